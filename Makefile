@@ -1,0 +1,43 @@
+# The two commands of the README: `make run` and `make test`.
+# Each installs what is missing first (scripts/install-deps, apt-get).
+
+JOBS ?= $(shell nproc)
+CTEST_JOBS ?= 2
+
+.PHONY: run test deps build build-windows build-fuzz test-linux test-fuzz test-windows bench package clean
+
+run: build
+	./build/dev/src/vanto-ai
+
+test: deps test-linux test-fuzz test-windows
+
+deps:
+	@scripts/install-deps
+
+build: deps
+	cmake --preset dev
+	cmake --build --preset dev -j $(JOBS)
+
+test-linux: build
+	ctest --preset dev -j $(CTEST_JOBS)
+
+build-fuzz: deps
+	cmake --preset fuzz
+	cmake --build --preset fuzz -j $(JOBS)
+
+test-fuzz: build-fuzz
+	ctest --preset fuzz -j $(CTEST_JOBS)
+
+# The Windows executable; the generator runs from the Linux build.
+build-windows: build
+	cmake --preset windows
+	cmake --build --preset windows -j $(JOBS)
+
+test-windows: build-windows
+	ctest --preset windows -j 1
+
+bench: build
+	scripts/run-benchmarks
+
+clean:
+	rm -rf build

@@ -1,0 +1,63 @@
+// The application builder and the start-up plumbing around it.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "shell/context.hpp"
+#include "shell/result.hpp"
+
+namespace shell {
+
+class App;  // the running application, handed to the setup hook
+
+using SetupHook = Result<void> (*)(App&);
+
+class ShellBuilder {
+ public:
+  ShellBuilder();  // the shell's defaults: a setup hook that does nothing
+
+  ShellBuilder& setup(SetupHook hook) {
+    setup_ = hook;
+    return *this;
+  }
+
+  // Builds the application from the context and runs the event loop on the
+  // calling thread. On a normal end the process exits from inside with the
+  // loop's status and this does not return; it returns an error if the
+  // application cannot be built or run, and success if the loop was asked
+  // to return instead of exiting.
+  static Result<void> run(ShellBuilder builder, AppContext context);
+
+  [[nodiscard]] SetupHook setup_hook() const { return setup_; }
+
+ private:
+  SetupHook setup_;
+};
+
+// The runtime start routine: names the calling thread "main", runs `body`
+// under a guard that turns a fatal failure into status 101, and returns the
+// status (0 when `body` returns).
+int start_runtime(void (*body)());
+
+// A thread of our own with a reserved stack.
+class Thread {
+ public:
+  static Result<Thread> spawn(std::string name, std::size_t stack_size, std::function<void()> body);
+  Thread(Thread&&) noexcept;
+  Thread& operator=(Thread&&) noexcept;
+  Thread(const Thread&) = delete;
+  Thread& operator=(const Thread&) = delete;
+  ~Thread();
+  // Blocks until the thread has ended (no time limit) and releases it.
+  void join();
+
+ private:
+  Thread() = default;
+  void* handle_ = nullptr;
+};
+
+}  // namespace shell

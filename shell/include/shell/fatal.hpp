@@ -1,0 +1,39 @@
+// Fatal failures: a failure report on the error stream, then unwinding to the
+// thread's entry, which turns it into the process's exit status.
+#pragma once
+
+#include <source_location>
+#include <string>
+#include <string_view>
+
+#include "shell/result.hpp"
+
+namespace shell {
+
+// Thrown after the failure report has been written. Caught only by a thread's
+// entry routine (the runtime start routine on the main thread, the
+// context-creation thread's body); never by ordinary code.
+struct FatalFailure {};
+
+// Writes "thread '<name>' failed at <file>:<line>:\n<message>[: <detail>]" to
+// stderr and throws FatalFailure.
+[[noreturn]] void fail(std::string_view message, std::string_view detail = {},
+                       std::source_location where = std::source_location::current());
+
+// Unwraps a result or fails with `message` and the error's description.
+template <typename T>
+T expect(Result<T> result, std::string_view message,
+         std::source_location where = std::source_location::current()) {
+  if (!result.ok()) fail(message, result.error().message, where);
+  if constexpr (!std::is_void_v<T>) return std::move(result).value();
+}
+
+// The current thread's name as failure reports give it ("main" on the main
+// thread once the runtime start routine has named it).
+std::string_view current_thread_name();
+
+// Names the current thread: kept for failure reports and handed to the
+// operating system (thread name / thread description) where it has one.
+void set_current_thread_name(std::string_view name);
+
+}  // namespace shell
