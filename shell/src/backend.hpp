@@ -2,6 +2,7 @@
 // is compiled in, chosen at build time.
 #pragma once
 
+#include <source_location>
 #include <string_view>
 
 #include "shell/app.hpp"
@@ -13,10 +14,19 @@ namespace shell::backend {
 // setup hook, then runs the event loop on the calling thread until the
 // application ends. Returns the loop's exit status, or an error if the
 // application could not be built or run.
+//
+// If the start-up windows cannot be created once the loop is ready (the web
+// engine's runtime is missing, say), the backend does not call the setup
+// hook: it reports through `setup_failed` and ends its loop with the status
+// that returns.
 Result<int> run(App& app);
 
-// Gives the calling thread its name at the operating system's level, where
-// the system offers a way to; skipped silently otherwise.
-void name_os_thread(std::string_view name);
-
 }  // namespace shell::backend
+
+namespace shell {
+
+// Writes the main thread's report "Failed to setup app: <description>" and
+// returns the exit status the event loop ends with after it (101).
+int setup_failed(std::string_view description, std::source_location where = std::source_location::current());
+
+}  // namespace shell

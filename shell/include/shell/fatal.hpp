@@ -15,6 +15,11 @@ namespace shell {
 // context-creation thread's body); never by ordinary code.
 struct FatalFailure {};
 
+// Writes the failure report without unwinding: "thread '<name>' failed at
+// <file>:<line>:\n<message>[: <detail>]".
+void write_failure_report(std::string_view message, std::string_view detail = {},
+                          std::source_location where = std::source_location::current());
+
 // Writes "thread '<name>' failed at <file>:<line>:\n<message>[: <detail>]" to
 // stderr and throws FatalFailure.
 [[noreturn]] void fail(std::string_view message, std::string_view detail = {},

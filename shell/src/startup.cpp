@@ -1,0 +1,49 @@
+// Start-up plumbing of the shell: the runtime start routine, the builder and
+// its run operation.
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "backend.hpp"
+#include "shell/app.hpp"
+#include "shell/builder.hpp"
+#include "shell/fatal.hpp"
+
+namespace shell {
+namespace {
+Result<void> default_setup(App& /*app*/) { return {}; }
+}  // namespace
+
+ShellBuilder::ShellBuilder() : setup_(default_setup) {}
+
+Result<void> ShellBuilder::run(ShellBuilder builder, AppContext context) {
+  // The application lives until the process ends; the loop's end exits.
+  auto* app = new App(std::move(context), builder.setup_hook());
+  Result<int> status = backend::run(*app);
+  if (!status.ok()) {
+    delete app;
+    return status.error();
+  }
+  std::fflush(nullptr);
+  std::exit(status.value());
+}
+
+int setup_failed(std::string_view description, std::source_location where) {
+  write_failure_report("Failed to setup app", description, where);
+  return 101;
+}
+
+int start_runtime(void (*body)()) {
+  set_current_thread_name("main");
+  try {
+    body();
+  } catch (const FatalFailure&) {
+    // The report was written where the failure arose.
+    std::fflush(nullptr);
+    return 101;
+  }
+  std::fflush(nullptr);
+  return 0;
+}
+
+}  // namespace shell
