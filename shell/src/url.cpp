@@ -1,1 +1,769 @@
-// placeholder: filled in by its owner
+// Absolute-URL parser after the WHATWG URL standard's basic URL parser, for
+// inputs without a base URL and without a state override.
+#include "shell/url.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <vector>
+
+namespace shell {
+namespace {
+
+constexpr std::size_t kEof = static_cast<std::size_t>(-1);
+
+bool is_alpha(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_hex(char c) { return is_digit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
+char to_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+int hex_value(char c) {
+  if (is_digit(c)) return c - '0';
+  return to_lower(c) - 'a' + 10;
+}
+unsigned char byte(char c) { return static_cast<unsigned char>(c); }
+
+// ---------------------------------------------------------------- encode sets
+
+bool in_c0_control_set(unsigned char b) { return b < 0x20 || b > 0x7E; }
+bool in_fragment_set(unsigned char b) {
+  return in_c0_control_set(b) || b == ' ' || b == '"' || b == '<' || b == '>' || b == '`';
+}
+bool in_query_set(unsigned char b) {
+  return in_c0_control_set(b) || b == ' ' || b == '"' || b == '#' || b == '<' || b == '>';
+}
+bool in_special_query_set(unsigned char b) { return in_query_set(b) || b == '\''; }
+bool in_path_set(unsigned char b) {
+  return in_query_set(b) || b == '?' || b == '^' || b == '`' || b == '{' || b == '}';
+}
+bool in_userinfo_set(unsigned char b) {
+  return in_path_set(b) || b == '/' || b == ':' || b == ';' || b == '=' || b == '@' ||
+         (b >= '[' && b <= '^') || b == '|';
+}
+
+using EncodeSet = bool (*)(unsigned char);
+
+void percent_encode(std::string& out, char c, EncodeSet set) {
+  const auto b = byte(c);
+  if (!set(b)) {
+    out.push_back(c);
+    return;
+  }
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  out.push_back('%');
+  out.push_back(kHex[b >> 4]);
+  out.push_back(kHex[b & 0xF]);
+}
+
+std::string percent_encode_all(std::string_view text, EncodeSet set) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) percent_encode(out, c, set);
+  return out;
+}
+
+std::string percent_decode(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size() && is_hex(text[i + 1]) && is_hex(text[i + 2])) {
+      out.push_back(static_cast<char>(hex_value(text[i + 1]) * 16 + hex_value(text[i + 2])));
+      i += 2;
+    } else {
+      out.push_back(text[i]);
+    }
+  }
+  return out;
+}
+
+// Input bytes that are not valid UTF-8 become U+FFFD, as a decoder of the
+// byte stream would make them.
+std::string sanitise_utf8(std::string_view in) {
+  std::string out;
+  out.reserve(in.size());
+  std::size_t i = 0;
+  while (i < in.size()) {
+    const auto b0 = byte(in[i]);
+    if (b0 < 0x80) {
+      out.push_back(in[i]);
+      ++i;
+      continue;
+    }
+    std::size_t len = 0;
+    unsigned char lo = 0x80;
+    unsigned char hi = 0xBF;
+    if (b0 >= 0xC2 && b0 <= 0xDF) {
+      len = 2;
+    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+      len = 3;
+      if (b0 == 0xE0) lo = 0xA0;
+      if (b0 == 0xED) hi = 0x9F;
+    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+      len = 4;
+      if (b0 == 0xF0) lo = 0x90;
+      if (b0 == 0xF4) hi = 0x8F;
+    }
+    std::size_t n = 1;  // bytes of a maximal valid prefix
+    if (len != 0) {
+      while (n < len && i + n < in.size()) {
+        const auto b = byte(in[i + n]);
+        const unsigned char l = n == 1 ? lo : 0x80;
+        const unsigned char h = n == 1 ? hi : 0xBF;
+        if (b < l || b > h) break;
+        ++n;
+      }
+    }
+    if (len != 0 && n == len) {
+      out.append(in.substr(i, len));
+    } else {
+      out.append("\xEF\xBF\xBD");
+    }
+    i += (len != 0 && n == len) ? len : std::max<std::size_t>(1, n);
+  }
+  return out;
+}
+
+// ---------------------------------------------------------------- schemes
+
+struct SpecialScheme {
+  std::string_view name;
+  std::optional<std::uint16_t> port;
+};
+constexpr std::array<SpecialScheme, 6> kSpecial{{
+    {"ftp", 21}, {"file", std::nullopt}, {"http", 80}, {"https", 443}, {"ws", 80}, {"wss", 443}}};
+
+bool special_scheme(std::string_view scheme) {
+  return std::any_of(kSpecial.begin(), kSpecial.end(), [&](const auto& s) { return s.name == scheme; });
+}
+
+// ---------------------------------------------------------------- hosts
+
+bool forbidden_host_code_point(char c) {
+  switch (c) {
+    case '\0': case '\t': case '\n': case '\r': case ' ': case '#': case '/': case ':':
+    case '<': case '>': case '?': case '@': case '[': case '\\': case ']': case '^': case '|':
+      return true;
+    default:
+      return false;
+  }
+}
+bool forbidden_domain_code_point(char c) {
+  const auto b = byte(c);
+  return forbidden_host_code_point(c) || b <= 0x1F || c == '%' || b == 0x7F;
+}
+
+// One IPv4 number: decimal, "0x" hex, or "0" octal. Values beyond 2^32 are
+// clamped (they fail later in any case).
+std::optional<std::uint64_t> parse_ipv4_number(std::string_view in) {
+  if (in.empty()) return std::nullopt;
+  int radix = 10;
+  if (in.size() >= 2 && in[0] == '0' && (in[1] == 'x' || in[1] == 'X')) {
+    in.remove_prefix(2);
+    radix = 16;
+  } else if (in.size() >= 2 && in[0] == '0') {
+    in.remove_prefix(1);
+    radix = 8;
+  }
+  std::uint64_t value = 0;
+  for (char c : in) {
+    int d = 0;
+    if (radix == 16 && is_hex(c)) {
+      d = hex_value(c);
+    } else if (radix == 10 && is_digit(c)) {
+      d = c - '0';
+    } else if (radix == 8 && c >= '0' && c <= '7') {
+      d = c - '0';
+    } else {
+      return std::nullopt;
+    }
+    value = std::min<std::uint64_t>(value * static_cast<std::uint64_t>(radix) + static_cast<std::uint64_t>(d),
+                                    std::uint64_t{1} << 40);
+  }
+  return value;
+}
+
+std::vector<std::string_view> split_dots(std::string_view s) {
+  std::vector<std::string_view> parts;
+  std::size_t start = 0;
+  while (true) {
+    const auto dot = s.find('.', start);
+    if (dot == std::string_view::npos) {
+      parts.push_back(s.substr(start));
+      return parts;
+    }
+    parts.push_back(s.substr(start, dot - start));
+    start = dot + 1;
+  }
+}
+
+bool ends_in_a_number(std::string_view domain) {
+  auto parts = split_dots(domain);
+  if (parts.back().empty()) {
+    if (parts.size() == 1) return false;
+    parts.pop_back();
+  }
+  const auto last = parts.back();
+  if (!last.empty() && std::all_of(last.begin(), last.end(), is_digit)) return true;
+  return parse_ipv4_number(last).has_value();
+}
+
+Result<std::string> parse_ipv4(std::string_view domain) {
+  auto parts = split_dots(domain);
+  if (parts.back().empty() && parts.size() > 1) parts.pop_back();
+  if (parts.size() > 4) return make_error("IPv4 address with more than four parts");
+  std::vector<std::uint64_t> numbers;
+  for (auto part : parts) {
+    auto n = parse_ipv4_number(part);
+    if (!n) return make_error("IPv4 address with a part that is not a number");
+    numbers.push_back(*n);
+  }
+  for (std::size_t i = 0; i + 1 < numbers.size(); ++i) {
+    if (numbers[i] > 255) return make_error("IPv4 address part out of range");
+  }
+  const std::uint64_t limit = std::uint64_t{1} << (8 * (5 - numbers.size()));
+  if (numbers.back() >= limit) return make_error("IPv4 address out of range");
+  std::uint64_t address = numbers.back();
+  for (std::size_t i = 0; i + 1 < numbers.size(); ++i) address += numbers[i] << (8 * (3 - i));
+  std::string out;
+  for (int shift = 24; shift >= 0; shift -= 8) {
+    out += std::to_string((address >> shift) & 0xFF);
+    if (shift != 0) out.push_back('.');
+  }
+  return out;
+}
+
+Result<std::string> parse_ipv6(std::string_view in) {
+  std::array<std::uint16_t, 8> address{};
+  std::size_t piece = 0;
+  std::optional<std::size_t> compress;
+  std::size_t p = 0;
+  auto at = [&](std::size_t i) { return i < in.size() ? in[i] : '\0'; };
+  auto fail = [](const char* what) { return make_error(std::string("invalid IPv6 address: ") + what); };
+  if (at(p) == ':' && p < in.size()) {
+    if (at(p + 1) != ':' || p + 1 >= in.size()) return fail("leading single colon");
+    p += 2;
+    ++piece;
+    compress = piece;
+  }
+  while (p < in.size()) {
+    if (piece == 8) return fail("too many pieces");
+    if (in[p] == ':') {
+      if (compress) return fail("more than one \"::\"");
+      ++p;
+      ++piece;
+      compress = piece;
+      continue;
+    }
+    unsigned value = 0;
+    std::size_t length = 0;
+    while (length < 4 && p < in.size() && is_hex(in[p])) {
+      value = value * 16 + static_cast<unsigned>(hex_value(in[p]));
+      ++p;
+      ++length;
+    }
+    if (p < in.size() && in[p] == '.') {
+      if (length == 0) return fail("IPv4 part without digits");
+      p -= length;
+      if (piece > 6) return fail("IPv4 part too late");
+      int numbers_seen = 0;
+      while (p < in.size()) {
+        std::optional<unsigned> v4;
+        if (numbers_seen > 0) {
+          if (in[p] == '.' && numbers_seen < 4) {
+            ++p;
+          } else {
+            return fail("bad IPv4 part");
+          }
+        }
+        if (p >= in.size() || !is_digit(in[p])) return fail("bad IPv4 part");
+        while (p < in.size() && is_digit(in[p])) {
+          const unsigned number = static_cast<unsigned>(in[p] - '0');
+          if (!v4) {
+            v4 = number;
+          } else if (*v4 == 0) {
+            return fail("IPv4 part with a leading zero");
+          } else {
+            v4 = *v4 * 10 + number;
+          }
+          if (*v4 > 255) return fail("IPv4 part out of range");
+          ++p;
+        }
+        address[piece] = static_cast<std::uint16_t>(address[piece] * 0x100 + *v4);
+        ++numbers_seen;
+        if (numbers_seen == 2 || numbers_seen == 4) ++piece;
+      }
+      if (numbers_seen != 4) return fail("IPv4 part too short");
+      break;
+    }
+    if (p < in.size() && in[p] == ':') {
+      ++p;
+      if (p >= in.size()) return fail("trailing colon");
+    } else if (p < in.size()) {
+      return fail("unexpected code point");
+    }
+    address[piece] = static_cast<std::uint16_t>(value);
+    ++piece;
+  }
+  if (compress) {
+    std::size_t swaps = piece - *compress;
+    piece = 7;
+    while (piece != 0 && swaps > 0) {
+      std::swap(address[piece], address[*compress + swaps - 1]);
+      --piece;
+      --swaps;
+    }
+  } else if (piece != 8) {
+    return fail("too few pieces");
+  }
+
+  // Serialise: the first longest run of two or more zero pieces becomes "::".
+  std::optional<std::size_t> run_start;
+  std::size_t run_len = 1;
+  for (std::size_t i = 0; i < 8;) {
+    if (address[i] != 0) {
+      ++i;
+      continue;
+    }
+    std::size_t j = i;
+    while (j < 8 && address[j] == 0) ++j;
+    if (j - i > run_len) {
+      run_start = i;
+      run_len = j - i;
+    }
+    i = j;
+  }
+  std::string out = "[";
+  static constexpr char kHex[] = "0123456789abcdef";
+  bool ignore0 = false;
+  for (std::size_t i = 0; i < 8; ++i) {
+    if (ignore0 && address[i] == 0) continue;
+    ignore0 = false;
+    if (run_start == i) {
+      out += i == 0 ? "::" : ":";
+      ignore0 = true;
+      continue;
+    }
+    std::string digits;
+    unsigned v = address[i];
+    do {
+      digits.insert(digits.begin(), kHex[v & 0xF]);
+      v >>= 4;
+    } while (v != 0);
+    out += digits;
+    if (i != 7) out.push_back(':');
+  }
+  out.push_back(']');
+  return out;
+}
+
+Result<std::string> parse_opaque_host(std::string_view in) {
+  if (std::any_of(in.begin(), in.end(), forbidden_host_code_point)) {
+    return make_error("forbidden code point in host");
+  }
+  return percent_encode_all(in, in_c0_control_set);
+}
+
+// ASCII-only domain-to-ASCII: lower case, and the checks that apply to
+// domains. Anything that would need IDNA processing is refused.
+Result<std::string> domain_to_ascii(std::string_view domain) {
+  if (std::any_of(domain.begin(), domain.end(), [](char c) { return byte(c) >= 0x80; })) {
+    return make_error("internationalised domain names are not supported");
+  }
+  std::string ascii;
+  ascii.reserve(domain.size());
+  for (char c : domain) ascii.push_back(to_lower(c));
+  for (auto label : split_dots(ascii)) {
+    if (label.starts_with("xn--")) return make_error("internationalised domain names are not supported");
+  }
+  if (ascii.empty()) return make_error("empty host");
+  if (std::any_of(ascii.begin(), ascii.end(), forbidden_domain_code_point)) {
+    return make_error("forbidden code point in host");
+  }
+  return ascii;
+}
+
+Result<std::string> parse_host(std::string_view in, bool special) {
+  if (!in.empty() && in.front() == '[') {
+    if (in.back() != ']' || in.size() < 2) return make_error("unclosed IPv6 address");
+    return parse_ipv6(in.substr(1, in.size() - 2));
+  }
+  if (!special) return parse_opaque_host(in);
+  if (in.empty()) return make_error("empty host");
+  auto ascii = domain_to_ascii(percent_decode(in));
+  if (!ascii) return ascii;
+  if (ends_in_a_number(*ascii)) return parse_ipv4(*ascii);
+  return ascii;
+}
+
+// ---------------------------------------------------------------- paths
+
+bool is_windows_drive_letter(std::string_view s) {
+  return s.size() == 2 && is_alpha(s[0]) && (s[1] == ':' || s[1] == '|');
+}
+bool is_normalized_windows_drive_letter(std::string_view s) {
+  return s.size() == 2 && is_alpha(s[0]) && s[1] == ':';
+}
+
+bool ieq(std::string_view a, std::string_view b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return to_lower(x) == to_lower(y); });
+}
+bool is_single_dot(std::string_view s) { return s == "." || ieq(s, "%2e"); }
+bool is_double_dot(std::string_view s) {
+  return s == ".." || ieq(s, ".%2e") || ieq(s, "%2e.") || ieq(s, "%2e%2e");
+}
+
+// ---------------------------------------------------------------- parser
+
+enum class State {
+  scheme_start,
+  scheme,
+  special_authority_slashes,
+  special_authority_ignore_slashes,
+  path_or_authority,
+  authority,
+  host,
+  port,
+  file,
+  file_slash,
+  file_host,
+  path_start,
+  path,
+  opaque_path,
+  query,
+  fragment,
+};
+
+class Parser {
+ public:
+  explicit Parser(std::string input) : in_(std::move(input)) {}
+
+  Result<Url> run() {
+    State state = State::scheme_start;
+    std::string buffer;
+    bool at_sign_seen = false;
+    bool inside_brackets = false;
+    bool password_token_seen = false;
+    std::vector<std::string> segments;
+
+    // Position in_.size() is the end of input; states that hand the current
+    // code point to the next state step back one position, even at the end.
+    for (std::size_t p = 0; p <= in_.size(); ++p) {
+      const bool eof = p == in_.size();
+      const char c = eof ? '\0' : in_[p];
+      auto remaining_starts_with = [&](char x) { return p + 1 < in_.size() && in_[p + 1] == x; };
+      const bool special = special_scheme(url_.scheme);
+      const bool slash = !eof && (c == '/' || (special && c == '\\'));
+
+      switch (state) {
+        case State::scheme_start:
+          if (!eof && is_alpha(c)) {
+            buffer.push_back(to_lower(c));
+            state = State::scheme;
+          } else {
+            return make_error("not an absolute URL: no scheme");
+          }
+          break;
+
+        case State::scheme:
+          if (!eof && (is_alpha(c) || is_digit(c) || c == '+' || c == '-' || c == '.')) {
+            buffer.push_back(to_lower(c));
+          } else if (!eof && c == ':') {
+            url_.scheme = std::move(buffer);
+            buffer.clear();
+            if (url_.scheme == "file") {
+              state = State::file;
+            } else if (special_scheme(url_.scheme)) {
+              state = State::special_authority_slashes;
+            } else if (remaining_starts_with('/')) {
+              state = State::path_or_authority;
+              ++p;
+            } else {
+              url_.opaque_path = true;
+              state = State::opaque_path;
+            }
+          } else {
+            return make_error("not an absolute URL: no scheme");
+          }
+          break;
+
+        case State::special_authority_slashes:
+          if (c == '/' && !eof && remaining_starts_with('/')) {
+            ++p;
+          } else {
+            --p;
+          }
+          state = State::special_authority_ignore_slashes;
+          break;
+
+        case State::special_authority_ignore_slashes:
+          if (eof || (c != '/' && c != '\\')) {
+            state = State::authority;
+            --p;
+          }
+          break;
+
+        case State::path_or_authority:
+          if (!eof && c == '/') {
+            state = State::authority;
+          } else {
+            state = State::path;
+            --p;
+          }
+          break;
+
+        case State::authority:
+          if (!eof && c == '@') {
+            if (at_sign_seen) buffer.insert(0, "%40");
+            at_sign_seen = true;
+            for (char b : buffer) {
+              if (b == ':' && !password_token_seen) {
+                password_token_seen = true;
+                continue;
+              }
+              percent_encode(password_token_seen ? url_.password : url_.username, b, in_userinfo_set);
+            }
+            buffer.clear();
+          } else if (eof || slash || c == '?' || c == '#') {
+            if (at_sign_seen && buffer.empty()) return make_error("credentials without a host");
+            p -= buffer.size() + 1;
+            buffer.clear();
+            state = State::host;
+          } else {
+            buffer.push_back(c);
+          }
+          break;
+
+        case State::host:
+          if (!eof && c == ':' && !inside_brackets) {
+            if (buffer.empty()) return make_error("port without a host");
+            auto host = parse_host(buffer, special);
+            if (!host) return host.error();
+            url_.host = std::move(*host);
+            buffer.clear();
+            state = State::port;
+          } else if (eof || slash || c == '?' || c == '#') {
+            --p;
+            if (special && buffer.empty()) return make_error("missing host");
+            auto host = parse_host(buffer, special);
+            if (!host) return host.error();
+            url_.host = std::move(*host);
+            buffer.clear();
+            state = State::path_start;
+          } else {
+            if (c == '[') inside_brackets = true;
+            if (c == ']') inside_brackets = false;
+            buffer.push_back(c);
+          }
+          break;
+
+        case State::port:
+          if (!eof && is_digit(c)) {
+            buffer.push_back(c);
+          } else if (eof || slash || c == '?' || c == '#') {
+            if (!buffer.empty()) {
+              std::uint32_t port = 0;
+              for (char d : buffer) {
+                port = port * 10 + static_cast<std::uint32_t>(d - '0');
+                if (port > 65535) return make_error("port out of range");
+              }
+              if (default_port(url_.scheme) != port) url_.port = static_cast<std::uint16_t>(port);
+              buffer.clear();
+            }
+            state = State::path_start;
+            --p;
+          } else {
+            return make_error("invalid port");
+          }
+          break;
+
+        case State::file:
+          url_.host = std::string();
+          if (!eof && (c == '/' || c == '\\')) {
+            state = State::file_slash;
+          } else {
+            state = State::path;
+            --p;
+          }
+          break;
+
+        case State::file_slash:
+          if (!eof && (c == '/' || c == '\\')) {
+            state = State::file_host;
+          } else {
+            state = State::path;
+            --p;
+          }
+          break;
+
+        case State::file_host:
+          if (eof || c == '/' || c == '\\' || c == '?' || c == '#') {
+            --p;
+            if (is_windows_drive_letter(buffer)) {
+              // A drive letter, not a host: it stays in the buffer and
+              // becomes the path's first segment.
+              state = State::path;
+            } else if (buffer.empty()) {
+              url_.host = std::string();
+              state = State::path_start;
+            } else {
+              auto host = parse_host(buffer, true);
+              if (!host) return host.error();
+              url_.host = *host == "localhost" ? std::string() : std::move(*host);
+              buffer.clear();
+              state = State::path_start;
+            }
+          } else {
+            buffer.push_back(c);
+          }
+          break;
+
+        case State::path_start:
+          if (special) {
+            state = State::path;
+            if (eof || (c != '/' && c != '\\')) --p;
+          } else if (!eof && c == '?') {
+            url_.query.emplace();
+            state = State::query;
+          } else if (!eof && c == '#') {
+            url_.fragment.emplace();
+            state = State::fragment;
+          } else if (!eof) {
+            state = State::path;
+            if (c != '/') --p;
+          }
+          break;
+
+        case State::path:
+          if (eof || slash || c == '?' || c == '#') {
+            if (is_double_dot(buffer)) {
+              shorten_path(segments);
+              if (!slash) segments.emplace_back();
+            } else if (is_single_dot(buffer) && !slash) {
+              segments.emplace_back();
+            } else if (!is_single_dot(buffer)) {
+              if (url_.scheme == "file" && segments.empty() && is_windows_drive_letter(buffer)) buffer[1] = ':';
+              segments.push_back(std::move(buffer));
+            }
+            buffer.clear();
+            if (c == '?' && !eof) {
+              url_.query.emplace();
+              state = State::query;
+            } else if (c == '#' && !eof) {
+              url_.fragment.emplace();
+              state = State::fragment;
+            }
+          } else {
+            percent_encode(buffer, c, in_path_set);
+          }
+          break;
+
+        case State::opaque_path:
+          if (!eof && (c == '?' || c == '#')) {
+            // Spaces that end an opaque path before a query or fragment go.
+            while (!url_.path.empty() && url_.path.back() == ' ') url_.path.pop_back();
+            if (c == '?') {
+              url_.query.emplace();
+              state = State::query;
+            } else {
+              url_.fragment.emplace();
+              state = State::fragment;
+            }
+          } else if (!eof) {
+            percent_encode(url_.path, c, in_c0_control_set);
+          }
+          break;
+
+        case State::query:
+          if (!eof && c == '#') {
+            url_.fragment.emplace();
+            state = State::fragment;
+          } else if (!eof) {
+            percent_encode(*url_.query, c, special ? in_special_query_set : in_query_set);
+          }
+          break;
+
+        case State::fragment:
+          if (!eof) percent_encode(*url_.fragment, c, in_fragment_set);
+          break;
+      }
+    }
+
+    if (!url_.opaque_path) {
+      for (const auto& s : segments) {
+        url_.path.push_back('/');
+        url_.path += s;
+      }
+    }
+    return std::move(url_);
+  }
+
+ private:
+  void shorten_path(std::vector<std::string>& segments) const {
+    if (url_.scheme == "file" && segments.size() == 1 && is_normalized_windows_drive_letter(segments[0])) return;
+    if (!segments.empty()) segments.pop_back();
+  }
+
+  std::string in_;
+  Url url_;
+};
+
+}  // namespace
+
+std::optional<std::uint16_t> default_port(std::string_view scheme) {
+  for (const auto& s : kSpecial) {
+    if (s.name == scheme) return s.port;
+  }
+  return std::nullopt;
+}
+
+bool Url::is_special() const { return special_scheme(scheme); }
+
+std::optional<std::uint16_t> Url::port_or_default() const { return port ? port : default_port(scheme); }
+
+std::string Url::href() const {
+  std::string out = scheme + ":";
+  if (host) {
+    out += "//";
+    if (!username.empty() || !password.empty()) {
+      out += username;
+      if (!password.empty()) out += ":" + password;
+      out += "@";
+    }
+    out += *host;
+    if (port) out += ":" + std::to_string(*port);
+  } else if (!opaque_path && path.starts_with("//")) {
+    // Keeps a path whose first segment is empty from reading as an authority.
+    out += "/.";
+  }
+  out += path;
+  if (query) out += "?" + *query;
+  if (fragment) out += "#" + *fragment;
+  return out;
+}
+
+std::string Url::origin() const {
+  if (scheme == "blob") {
+    auto inner = parse_url(path);
+    if (inner && (inner->scheme == "http" || inner->scheme == "https")) return inner->origin();
+    return "null";
+  }
+  if (scheme == "file" || !is_special() || !host) return "null";
+  std::string out = scheme + "://" + *host;
+  if (port) out += ":" + std::to_string(*port);
+  return out;
+}
+
+Result<Url> parse_url(std::string_view input) {
+  std::string text = sanitise_utf8(input);
+  auto is_c0_or_space = [](char c) { return byte(c) <= 0x20; };
+  const auto first = std::find_if_not(text.begin(), text.end(), is_c0_or_space);
+  const auto last = std::find_if_not(text.rbegin(), std::make_reverse_iterator(first), is_c0_or_space).base();
+  std::string cleaned;
+  cleaned.reserve(static_cast<std::size_t>(last - first));
+  for (auto it = first; it < last; ++it) {
+    if (*it != '\t' && *it != '\n' && *it != '\r') cleaned.push_back(*it);
+  }
+  return Parser(std::move(cleaned)).run();
+}
+
+}  // namespace shell
