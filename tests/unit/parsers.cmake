@@ -4,3 +4,8 @@ add_executable(url_test ${CMAKE_CURRENT_LIST_DIR}/url_test.cpp)
 target_link_libraries(url_test PRIVATE shell_core nlohmann_json::nlohmann_json GTest::gtest_main)
 target_compile_definitions(url_test PRIVATE VANTO_TESTDATA="${VANTO_TESTDATA}")
 add_test(NAME url_test COMMAND url_test)
+
+add_executable(semver_test ${CMAKE_CURRENT_LIST_DIR}/semver_test.cpp)
+target_link_libraries(semver_test PRIVATE shell_core GTest::gtest_main)
+target_compile_definitions(semver_test PRIVATE VANTO_TESTDATA="${VANTO_TESTDATA}")
+add_test(NAME semver_test COMMAND semver_test)
