@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <vector>
 
+#include "utf8.hpp"
+
 namespace shell {
 namespace {
 
@@ -71,53 +73,6 @@ std::string percent_decode(std::string_view text) {
     } else {
       out.push_back(text[i]);
     }
-  }
-  return out;
-}
-
-// Input bytes that are not valid UTF-8 become U+FFFD, as a decoder of the
-// byte stream would make them.
-std::string sanitise_utf8(std::string_view in) {
-  std::string out;
-  out.reserve(in.size());
-  std::size_t i = 0;
-  while (i < in.size()) {
-    const auto b0 = byte(in[i]);
-    if (b0 < 0x80) {
-      out.push_back(in[i]);
-      ++i;
-      continue;
-    }
-    std::size_t len = 0;
-    unsigned char lo = 0x80;
-    unsigned char hi = 0xBF;
-    if (b0 >= 0xC2 && b0 <= 0xDF) {
-      len = 2;
-    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-      len = 3;
-      if (b0 == 0xE0) lo = 0xA0;
-      if (b0 == 0xED) hi = 0x9F;
-    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-      len = 4;
-      if (b0 == 0xF0) lo = 0x90;
-      if (b0 == 0xF4) hi = 0x8F;
-    }
-    std::size_t n = 1;  // bytes of a maximal valid prefix
-    if (len != 0) {
-      while (n < len && i + n < in.size()) {
-        const auto b = byte(in[i + n]);
-        const unsigned char l = n == 1 ? lo : 0x80;
-        const unsigned char h = n == 1 ? hi : 0xBF;
-        if (b < l || b > h) break;
-        ++n;
-      }
-    }
-    if (len != 0 && n == len) {
-      out.append(in.substr(i, len));
-    } else {
-      out.append("\xEF\xBF\xBD");
-    }
-    i += (len != 0 && n == len) ? len : std::max<std::size_t>(1, n);
   }
   return out;
 }
@@ -754,7 +709,9 @@ std::string Url::origin() const {
 }
 
 Result<Url> parse_url(std::string_view input) {
-  std::string text = sanitise_utf8(input);
+  // Bytes that are not valid UTF-8 become U+FFFD, as a decoder of the byte
+  // stream would make them.
+  std::string text = utf8::repair(input);
   auto is_c0_or_space = [](char c) { return byte(c) <= 0x20; };
   const auto first = std::find_if_not(text.begin(), text.end(), is_c0_or_space);
   const auto last = std::find_if_not(text.rbegin(), std::make_reverse_iterator(first), is_c0_or_space).base();
