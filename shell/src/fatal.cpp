@@ -4,6 +4,7 @@
 #include <string>
 
 #include "os_thread.hpp"
+#include "shell/builder.hpp"
 
 namespace shell {
 namespace {
@@ -39,6 +40,19 @@ void write_failure_report(std::string_view message, std::string_view detail, std
 void fail(std::string_view message, std::string_view detail, std::source_location where) {
   write_failure_report(message, detail, where);
   throw FatalFailure{};
+}
+
+int start_runtime(void (*body)()) {
+  set_current_thread_name("main");
+  try {
+    body();
+  } catch (const FatalFailure&) {
+    // The report was written where the failure arose.
+    std::fflush(nullptr);
+    return 101;
+  }
+  std::fflush(nullptr);
+  return 0;
 }
 
 }  // namespace shell

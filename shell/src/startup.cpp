@@ -1,5 +1,4 @@
-// Start-up plumbing of the shell: the runtime start routine, the builder and
-// its run operation.
+// The application builder and its run operation.
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -31,19 +30,6 @@ Result<void> ShellBuilder::run(ShellBuilder builder, AppContext context) {
 int setup_failed(std::string_view description, std::source_location where) {
   write_failure_report("Failed to setup app", description, where);
   return 101;
-}
-
-int start_runtime(void (*body)()) {
-  set_current_thread_name("main");
-  try {
-    body();
-  } catch (const FatalFailure&) {
-    // The report was written where the failure arose.
-    std::fflush(nullptr);
-    return 101;
-  }
-  std::fflush(nullptr);
-  return 0;
 }
 
 }  // namespace shell
