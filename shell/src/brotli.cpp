@@ -1,1 +1,905 @@
-// placeholder: filled in by its owner
+// A portable Brotli (RFC 7932) decoder.
+//
+// The whole output stays in memory, so back-references read straight from
+// the output buffer and no ring buffer is needed. Every read of the input is
+// bounded: the bit reader feeds zeros past the end of the stream and counts
+// them, and the decoder checks that count before it trusts anything that was
+// read (at each command, each meta-block and the end of the stream), so a
+// truncated stream fails without reading out of bounds. Output is bounded by
+// the meta-block lengths, which are checked against `max_output` before any
+// byte is produced.
+#include "shell/brotli.hpp"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
+#include <initializer_list>
+
+#include "brotli_internal.hpp"
+
+namespace shell {
+
+namespace brotli_internal {
+namespace {
+
+// --- Word transforms -------------------------------------------------------
+
+enum : std::uint8_t {
+  kIdentity = 0,
+  // kOmitLast1..kOmitLast9 are 1..9
+  kUppercaseFirst = 10,
+  kUppercaseAll = 11,
+  // kOmitFirst1..kOmitFirst9 are 12..20
+};
+constexpr std::uint8_t omit_last(unsigned n) { return static_cast<std::uint8_t>(n); }
+constexpr std::uint8_t omit_first(unsigned n) { return static_cast<std::uint8_t>(11 + n); }
+
+struct Transform {
+  const char* prefix;
+  std::uint8_t type;
+  const char* suffix;
+};
+
+// clang-format off
+constexpr Transform kTransforms[transform_count] = {
+  {"", kIdentity, ""},                  {"", kIdentity, " "},                {" ", kIdentity, " "},
+  {"", omit_first(1), ""},              {"", kUppercaseFirst, " "},          {"", kIdentity, " the "},
+  {" ", kIdentity, ""},                 {"s ", kIdentity, " "},              {"", kIdentity, " of "},
+  {"", kUppercaseFirst, ""},            {"", kIdentity, " and "},            {"", omit_first(2), ""},
+  {"", omit_last(1), ""},               {", ", kIdentity, " "},              {"", kIdentity, ", "},
+  {" ", kUppercaseFirst, " "},          {"", kIdentity, " in "},             {"", kIdentity, " to "},
+  {"e ", kIdentity, " "},               {"", kIdentity, "\""},               {"", kIdentity, "."},
+  {"", kIdentity, "\">"},               {"", kIdentity, "\n"},               {"", omit_last(3), ""},
+  {"", kIdentity, "]"},                 {"", kIdentity, " for "},            {"", omit_first(3), ""},
+  {"", omit_last(2), ""},               {"", kIdentity, " a "},              {"", kIdentity, " that "},
+  {" ", kUppercaseFirst, ""},           {"", kIdentity, ". "},               {".", kIdentity, ""},
+  {" ", kIdentity, ", "},               {"", omit_first(4), ""},             {"", kIdentity, " with "},
+  {"", kIdentity, "'"},                 {"", kIdentity, " from "},           {"", kIdentity, " by "},
+  {"", omit_first(5), ""},              {"", omit_first(6), ""},             {" the ", kIdentity, ""},
+  {"", omit_last(4), ""},               {"", kIdentity, ". The "},           {"", kUppercaseAll, ""},
+  {"", kIdentity, " on "},              {"", kIdentity, " as "},             {"", kIdentity, " is "},
+  {"", omit_last(7), ""},               {"", omit_last(1), "ing "},          {"", kIdentity, "\n\t"},
+  {"", kIdentity, ":"},                 {" ", kIdentity, ". "},              {"", kIdentity, "ed "},
+  {"", omit_first(9), ""},              {"", omit_first(7), ""},             {"", omit_last(6), ""},
+  {"", kIdentity, "("},                 {"", kUppercaseFirst, ", "},         {"", omit_last(8), ""},
+  {"", kIdentity, " at "},              {"", kIdentity, "ly "},              {" the ", kIdentity, " of "},
+  {"", omit_last(5), ""},               {"", omit_last(9), ""},              {" ", kUppercaseFirst, ", "},
+  {"", kUppercaseFirst, "\""},          {".", kIdentity, "("},               {"", kUppercaseAll, " "},
+  {"", kUppercaseFirst, "\">"},         {"", kIdentity, "=\""},              {" ", kIdentity, "."},
+  {".com/", kIdentity, ""},             {" the ", kIdentity, " of the "},    {"", kUppercaseFirst, "'"},
+  {"", kIdentity, ". This "},           {"", kIdentity, ","},                {".", kIdentity, " "},
+  {"", kUppercaseFirst, "("},           {"", kUppercaseFirst, "."},          {"", kIdentity, " not "},
+  {" ", kIdentity, "=\""},              {"", kIdentity, "er "},              {" ", kUppercaseAll, " "},
+  {"", kIdentity, "al "},               {" ", kUppercaseAll, ""},            {"", kIdentity, "='"},
+  {"", kUppercaseAll, "\""},            {"", kUppercaseFirst, ". "},         {" ", kIdentity, "("},
+  {"", kIdentity, "ful "},              {" ", kUppercaseFirst, ". "},        {"", kIdentity, "ive "},
+  {"", kIdentity, "less "},             {"", kUppercaseAll, "'"},            {"", kIdentity, "est "},
+  {" ", kUppercaseFirst, "."},          {"", kUppercaseAll, "\">"},          {" ", kIdentity, "='"},
+  {"", kUppercaseFirst, ","},           {"", kIdentity, "ize "},             {"", kUppercaseAll, "."},
+  {"\xc2\xa0", kIdentity, ""},          {" ", kIdentity, ","},               {"", kUppercaseFirst, "=\""},
+  {"", kUppercaseAll, "=\""},           {"", kIdentity, "ous "},             {"", kUppercaseAll, ", "},
+  {"", kUppercaseFirst, "='"},          {" ", kUppercaseFirst, ","},         {" ", kUppercaseAll, "=\""},
+  {" ", kUppercaseAll, ", "},           {"", kUppercaseAll, ","},            {"", kUppercaseAll, "("},
+  {"", kUppercaseAll, ". "},            {" ", kUppercaseAll, "."},           {"", kUppercaseAll, "='"},
+  {" ", kUppercaseAll, ". "},           {" ", kUppercaseFirst, "=\""},       {" ", kUppercaseAll, "='"},
+  {" ", kUppercaseFirst, "='"},
+};
+// clang-format on
+
+// Upper-cases the character that starts at word[i] in the word's own simple
+// way (ASCII letters; for longer UTF-8 sequences a fixed bit of the second or
+// third byte) and returns its length in bytes. Bytes past the end of the word
+// are left alone.
+std::size_t to_upper(std::uint8_t* word, std::size_t i, std::size_t length) {
+  const std::uint8_t c = word[i];
+  if (c < 0xc0) {
+    if (c >= 'a' && c <= 'z') word[i] = static_cast<std::uint8_t>(c ^ 32);
+    return 1;
+  }
+  if (c < 0xe0) {
+    if (i + 1 < length) word[i + 1] = static_cast<std::uint8_t>(word[i + 1] ^ 32);
+    return 2;
+  }
+  if (i + 2 < length) word[i + 2] = static_cast<std::uint8_t>(word[i + 2] ^ 5);
+  return 3;
+}
+
+// --- Literal context -------------------------------------------------------
+
+// clang-format off
+constexpr std::uint8_t kUtf8Last[256] = {  // by the last byte
+   0,  0,  0,  0,  0,  0,  0,  0,  0,  4,  4,  0,  0,  4,  0,  0,
+   0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,
+   8, 12, 16, 12, 12, 20, 12, 16, 24, 28, 12, 12, 32, 12, 36, 12,
+  44, 44, 44, 44, 44, 44, 44, 44, 44, 44, 32, 32, 24, 40, 28, 12,
+  12, 48, 52, 52, 52, 48, 52, 52, 52, 48, 52, 52, 52, 52, 52, 48,
+  52, 52, 52, 52, 52, 48, 52, 52, 52, 52, 52, 24, 12, 28, 12, 12,
+  12, 56, 60, 60, 60, 56, 60, 60, 60, 56, 60, 60, 60, 60, 60, 56,
+  60, 60, 60, 60, 60, 56, 60, 60, 60, 60, 60, 24, 12, 28, 12,  0,
+   0,  1,  0,  1,  0,  1,  0,  1,  0,  1,  0,  1,  0,  1,  0,  1,
+   0,  1,  0,  1,  0,  1,  0,  1,  0,  1,  0,  1,  0,  1,  0,  1,
+   0,  1,  0,  1,  0,  1,  0,  1,  0,  1,  0,  1,  0,  1,  0,  1,
+   0,  1,  0,  1,  0,  1,  0,  1,  0,  1,  0,  1,  0,  1,  0,  1,
+   2,  3,  2,  3,  2,  3,  2,  3,  2,  3,  2,  3,  2,  3,  2,  3,
+   2,  3,  2,  3,  2,  3,  2,  3,  2,  3,  2,  3,  2,  3,  2,  3,
+   2,  3,  2,  3,  2,  3,  2,  3,  2,  3,  2,  3,  2,  3,  2,  3,
+   2,  3,  2,  3,  2,  3,  2,  3,  2,  3,  2,  3,  2,  3,  2,  3,
+};
+constexpr std::uint8_t kUtf8SecondLast[256] = {  // by the byte before it
+  0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+  0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+  0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
+  2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 1, 1, 1, 1, 1, 1,
+  1, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2,
+  2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 1, 1, 1, 1, 1,
+  1, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3,
+  3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 1, 1, 1, 1, 0,
+  0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+  0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+  0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+  0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+  0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+  0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+  2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2,
+  2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2,
+};
+// clang-format on
+
+// The signed mode's class of a byte read as a signed number: 0 for 0, then
+// 1..3 for growing positive, 4..7 for growing negative magnitudes.
+constexpr std::uint8_t signed_class(unsigned b) {
+  if (b == 0) return 0;
+  if (b < 16) return 1;
+  if (b < 64) return 2;
+  if (b < 128) return 3;
+  if (b < 192) return 4;
+  if (b < 240) return 5;
+  if (b < 255) return 6;
+  return 7;
+}
+
+// For each mode, 256 entries by the last byte then 256 by the byte before;
+// the context id is the two looked-up values ORed together.
+struct ContextTable {
+  std::uint8_t v[4][2][256];
+};
+constexpr ContextTable make_context_table() {
+  ContextTable t{};
+  for (unsigned b = 0; b < 256; ++b) {
+    t.v[0][0][b] = static_cast<std::uint8_t>(b & 0x3f);
+    t.v[0][1][b] = 0;
+    t.v[1][0][b] = static_cast<std::uint8_t>(b >> 2);
+    t.v[1][1][b] = 0;
+    t.v[2][0][b] = kUtf8Last[b];
+    t.v[2][1][b] = kUtf8SecondLast[b];
+    t.v[3][0][b] = static_cast<std::uint8_t>(signed_class(b) << 3);
+    t.v[3][1][b] = signed_class(b);
+  }
+  return t;
+}
+constexpr ContextTable kContext = make_context_table();
+
+}  // namespace
+
+std::size_t transform_word(std::uint8_t* dst, const std::uint8_t* word, std::size_t length, unsigned transform) {
+  const Transform& t = kTransforms[transform];
+  std::size_t n = 0;
+  for (const char* p = t.prefix; *p; ++p) dst[n++] = static_cast<std::uint8_t>(*p);
+  std::size_t skip = 0;
+  std::size_t keep = length;
+  if (t.type >= 1 && t.type <= 9) {
+    keep = t.type < length ? length - t.type : 0;
+  } else if (t.type >= omit_first(1)) {
+    skip = t.type - omit_first(1) + 1u;
+    keep = skip < length ? length - skip : 0;
+  }
+  std::uint8_t* w = dst + n;
+  std::memcpy(w, word + skip, keep);
+  if (t.type == kUppercaseFirst && keep > 0) {
+    to_upper(w, 0, keep);
+  } else if (t.type == kUppercaseAll) {
+    for (std::size_t i = 0; i < keep;) i += to_upper(w, i, keep);
+  }
+  n += keep;
+  for (const char* p = t.suffix; *p; ++p) dst[n++] = static_cast<std::uint8_t>(*p);
+  return n;
+}
+
+std::uint8_t literal_context(unsigned mode, std::uint8_t p1, std::uint8_t p2) {
+  return static_cast<std::uint8_t>(kContext.v[mode & 3][0][p1] | kContext.v[mode & 3][1][p2]);
+}
+
+}  // namespace brotli_internal
+
+namespace {
+
+using brotli_internal::kContext;
+
+// --- Bit reader ------------------------------------------------------------
+
+// Reads bits least significant first. Past the end of the input it supplies
+// zero bits and remembers that it did (overrun()).
+class BitReader {
+ public:
+  BitReader(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+
+  // Makes at least 56 bits available.
+  void refill() {
+    if (next_ + 8 <= size_) {
+      std::uint64_t word;
+      std::memcpy(&word, data_ + next_, 8);
+      word = to_little_endian(word);
+      bits_ |= word << count_;
+      next_ += (63 - count_) >> 3;
+      count_ |= 56;
+    } else {
+      while (count_ <= 56) {
+        const std::uint64_t byte = next_ < size_ ? data_[next_] : 0;
+        bits_ |= byte << count_;
+        ++next_;
+        count_ += 8;
+      }
+    }
+  }
+  void ensure(unsigned n) {
+    if (count_ < n) refill();
+  }
+  // The next bits; at least as many as a preceding ensure() asked for.
+  std::uint64_t peek() const { return bits_; }
+  void drop(unsigned n) {
+    bits_ >>= n;
+    count_ -= n;
+  }
+  // Reads n <= 32 bits.
+  std::uint32_t read(unsigned n) {
+    ensure(n);
+    const auto v = static_cast<std::uint32_t>(bits_ & ((std::uint64_t{1} << n) - 1));
+    drop(n);
+    return v;
+  }
+  // True once more bits were taken than the input holds.
+  bool overrun() const { return next_ * 8 - count_ > size_ * 8; }
+
+  // Skips to the next byte boundary; the skipped bits must be zero.
+  bool align() { return read(count_ & 7) == 0; }
+  // The position, in bytes, after align().
+  std::size_t byte_position() const { return next_ - count_ / 8; }
+  // Continues reading at byte `pos` (after align()).
+  void seek(std::size_t pos) {
+    next_ = pos;
+    bits_ = 0;
+    count_ = 0;
+  }
+  const std::uint8_t* data() const { return data_; }
+  std::size_t size() const { return size_; }
+
+ private:
+  static std::uint64_t to_little_endian(std::uint64_t v) {
+    if constexpr (std::endian::native == std::endian::little) {
+      return v;
+    } else {
+      std::uint64_t r = 0;
+      for (int i = 0; i < 8; ++i) r |= ((v >> (8 * i)) & 0xff) << (8 * (7 - i));
+      return r;
+    }
+  }
+
+  const std::uint8_t* data_;
+  std::size_t size_;
+  std::size_t next_ = 0;  // next byte to load
+  std::uint64_t bits_ = 0;
+  unsigned count_ = 0;  // valid bits in bits_
+};
+
+// --- Prefix codes ----------------------------------------------------------
+
+constexpr unsigned kRootBits = 8;
+constexpr unsigned kMaxCodeLength = 15;
+constexpr unsigned kMaxAlphabet = 704;
+
+// One slot of a decoding table. In the root table, `bits` > kRootBits marks a
+// link: `value` is the offset of a second-level table (relative to the root)
+// indexed by the next bits - kRootBits bits. Otherwise `bits` is the code's
+// length (in a second-level table: its length minus kRootBits) and `value`
+// the symbol.
+struct Entry {
+  std::uint8_t bits;
+  std::uint16_t value;
+};
+
+unsigned reverse_bits(unsigned code, unsigned length) {
+  unsigned r = 0;
+  for (unsigned i = 0; i < length; ++i) {
+    r = (r << 1) | (code & 1);
+    code >>= 1;
+  }
+  return r;
+}
+
+// Appends to `arena` the decoding table of a complete canonical prefix code
+// and returns its offset. `sorted` lists the symbols ordered by code length,
+// then by value; count[l] is the number of symbols of length l (1..15).
+std::uint32_t build_table(std::vector<Entry>& arena, const std::uint16_t* sorted, const std::uint16_t* count) {
+  const std::size_t base = arena.size();
+  arena.resize(base + (1u << kRootBits));
+  unsigned code = 0;
+  std::size_t k = 0;
+  for (unsigned len = 1; len <= kRootBits; ++len, code <<= 1) {
+    for (unsigned i = 0; i < count[len]; ++i, ++code) {
+      const Entry e{static_cast<std::uint8_t>(len), sorted[k++]};
+      for (unsigned j = reverse_bits(code, len); j < (1u << kRootBits); j += 1u << len) arena[base + j] = e;
+    }
+  }
+  std::uint16_t left[kMaxCodeLength + 1];
+  std::copy(count, count + kMaxCodeLength + 1, left);
+  unsigned prefix = ~0u;
+  std::size_t sub = 0;
+  unsigned sub_bits = 0;
+  for (unsigned len = kRootBits + 1; len <= kMaxCodeLength; ++len, code <<= 1) {
+    for (unsigned i = 0; i < count[len]; ++i, ++code) {
+      const unsigned rev = reverse_bits(code, len);
+      if ((rev & ((1u << kRootBits) - 1)) != prefix) {
+        // A new second-level table, just deep enough for the codes below
+        // this root slot.
+        prefix = rev & ((1u << kRootBits) - 1);
+        sub_bits = len - kRootBits;
+        int space = 1 << sub_bits;
+        while (sub_bits + kRootBits < kMaxCodeLength) {
+          space -= left[sub_bits + kRootBits];
+          if (space <= 0) break;
+          ++sub_bits;
+          space <<= 1;
+        }
+        sub = arena.size();
+        arena.resize(sub + (std::size_t{1} << sub_bits));
+        arena[base + prefix] = Entry{static_cast<std::uint8_t>(kRootBits + sub_bits), static_cast<std::uint16_t>(sub - base)};
+      }
+      const Entry e{static_cast<std::uint8_t>(len - kRootBits), sorted[k++]};
+      for (unsigned j = rev >> kRootBits; j < (1u << sub_bits); j += 1u << (len - kRootBits)) arena[sub + j] = e;
+      --left[len];
+    }
+  }
+  return static_cast<std::uint32_t>(base);
+}
+
+// A table whose every slot yields `symbol` without reading a bit.
+std::uint32_t build_single(std::vector<Entry>& arena, std::uint16_t symbol) {
+  const std::size_t base = arena.size();
+  arena.resize(base + (1u << kRootBits), Entry{0, symbol});
+  return static_cast<std::uint32_t>(base);
+}
+
+std::uint32_t build_from_lengths(std::vector<Entry>& arena, const std::uint8_t* lengths, unsigned alphabet) {
+  std::uint16_t count[kMaxCodeLength + 1] = {};
+  for (unsigned s = 0; s < alphabet; ++s) ++count[lengths[s]];
+  std::uint16_t offset[kMaxCodeLength + 2] = {};
+  for (unsigned l = 1; l <= kMaxCodeLength; ++l) offset[l + 1] = static_cast<std::uint16_t>(offset[l] + count[l]);
+  std::uint16_t sorted[kMaxAlphabet];
+  for (unsigned s = 0; s < alphabet; ++s) {
+    if (lengths[s] != 0) sorted[offset[lengths[s]]++] = static_cast<std::uint16_t>(s);
+  }
+  count[0] = 0;
+  return build_table(arena, sorted, count);
+}
+
+inline std::uint32_t decode_symbol(BitReader& br, const Entry* table) {
+  br.ensure(kMaxCodeLength);
+  const std::uint64_t bits = br.peek();
+  Entry e = table[bits & ((1u << kRootBits) - 1)];
+  if (e.bits > kRootBits) {
+    const unsigned sub_bits = e.bits - kRootBits;
+    e = table[e.value + ((bits >> kRootBits) & ((1u << sub_bits) - 1))];
+    br.drop(kRootBits + e.bits);
+  } else {
+    br.drop(e.bits);
+  }
+  return e.value;
+}
+
+// --- Format tables -----------------------------------------------------------
+
+struct Range {
+  std::uint32_t base;
+  std::uint8_t extra;
+};
+
+constexpr Range kBlockCount[26] = {
+    {1, 2},    {5, 2},    {9, 2},    {13, 2},   {17, 3},    {25, 3},   {33, 3},   {41, 3},   {49, 4},
+    {65, 4},   {81, 4},   {97, 4},   {113, 5},  {145, 5},   {177, 5},  {209, 5},  {241, 6},  {305, 6},
+    {369, 7},  {497, 8},  {753, 9},  {1265, 10}, {2289, 11}, {4337, 12}, {8433, 13}, {16625, 24},
+};
+constexpr Range kInsertLength[24] = {
+    {0, 0},   {1, 0},   {2, 0},   {3, 0},   {4, 0},    {5, 0},    {6, 1},    {8, 1},
+    {10, 2},  {14, 2},  {18, 3},  {26, 3},  {34, 4},   {50, 4},   {66, 5},   {98, 5},
+    {130, 6}, {194, 7}, {322, 8}, {578, 9}, {1090, 10}, {2114, 12}, {6210, 14}, {22594, 24},
+};
+constexpr Range kCopyLength[24] = {
+    {2, 0},   {3, 0},   {4, 0},   {5, 0},   {6, 0},    {7, 0},    {8, 0},     {9, 0},
+    {10, 1},  {12, 1},  {14, 2},  {18, 2},  {22, 3},   {30, 3},   {38, 4},    {54, 4},
+    {70, 5},  {102, 5}, {134, 6}, {198, 7}, {326, 8},  {582, 9},  {1094, 10}, {2118, 24},
+};
+
+// The insert-and-copy alphabet in cells of 64 symbols: the base insert and
+// copy length codes of each cell. The first two cells use the last distance.
+constexpr std::uint8_t kCellInsert[11] = {0, 0, 0, 0, 8, 8, 0, 16, 8, 16, 16};
+constexpr std::uint8_t kCellCopy[11] = {0, 8, 0, 8, 0, 8, 16, 0, 16, 8, 16};
+
+// Order in which the lengths of the code-length alphabet are stored.
+constexpr std::uint8_t kCodeLengthOrder[18] = {1, 2, 3, 4, 0, 5, 17, 6, 16, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+
+constexpr unsigned kTransformCount = brotli_internal::transform_count;
+
+// --- The decoder -----------------------------------------------------------
+
+// Block-type state of one category (literals, commands, distances).
+struct Blocks {
+  unsigned types = 1;
+  std::uint32_t left = 1u << 24;  // symbols left in the current block
+  unsigned type = 0;
+  unsigned previous = 1;
+  std::uint32_t type_table = 0;   // offsets into the arena
+  std::uint32_t count_table = 0;
+  const Entry* type_codes = nullptr;
+  const Entry* count_codes = nullptr;
+};
+
+class Decoder {
+ public:
+  Decoder(std::span<const std::uint8_t> in, std::size_t max_output) : br_(in.data(), in.size()), max_output_(max_output) {
+    arena_.reserve(4096);
+  }
+
+  std::optional<std::vector<std::uint8_t>> run() {
+    if (!read_window()) return std::nullopt;
+    for (;;) {
+      if (br_.overrun()) return std::nullopt;
+      const bool last = br_.read(1) != 0;
+      if (last && br_.read(1) != 0) break;  // last and empty
+      if (!meta_block(last)) return std::nullopt;
+      if (last) break;
+    }
+    // The last byte's spare bits must be zero and nothing may follow it.
+    if (!br_.align() || br_.overrun() || br_.byte_position() != br_.size()) return std::nullopt;
+    out_.resize(pos_);
+    return std::move(out_);
+  }
+
+ private:
+  bool read_window() {
+    unsigned wbits = 16;
+    if (br_.read(1)) {
+      const unsigned n = br_.read(3);
+      if (n != 0) {
+        wbits = 17 + n;
+      } else {
+        const unsigned m = br_.read(3);
+        if (m == 1) return false;  // the large-window extension is not RFC 7932
+        wbits = m != 0 ? 8 + m : 17;
+      }
+    }
+    window_ = (std::size_t{1} << wbits) - 16;
+    return true;
+  }
+
+  // NBLTYPES and NTREES: 1..256.
+  unsigned read_count256() {
+    if (!br_.read(1)) return 1;
+    const unsigned n = br_.read(3);
+    return (1u << n) + br_.read(n) + 1;
+  }
+
+  bool meta_block(bool last) {
+    const unsigned nibbles_code = br_.read(2);
+    if (nibbles_code == 3) return metadata();
+    const unsigned nibbles = nibbles_code + 4;
+    const std::uint32_t length_minus_one = br_.read(4 * nibbles);
+    if (nibbles > 4 && (length_minus_one >> (4 * (nibbles - 1))) == 0) return false;
+    const std::size_t length = std::size_t{length_minus_one} + 1;
+    if (length > max_output_ - pos_) return false;
+    if (!last && br_.read(1)) return uncompressed(length);
+    if (br_.overrun()) return false;
+    return compressed(length);
+  }
+
+  bool metadata() {
+    if (br_.read(1) != 0) return false;  // reserved
+    const unsigned skip_bytes = br_.read(2);
+    std::size_t skip = 0;
+    if (skip_bytes > 0) {
+      const std::uint32_t v = br_.read(8 * skip_bytes);
+      if (skip_bytes > 1 && (v >> (8 * (skip_bytes - 1))) == 0) return false;
+      skip = std::size_t{v} + 1;
+    }
+    if (!br_.align() || br_.overrun()) return false;
+    const std::size_t at = br_.byte_position();
+    if (skip > br_.size() - at) return false;
+    br_.seek(at + skip);
+    return true;
+  }
+
+  bool uncompressed(std::size_t length) {
+    if (!br_.align() || br_.overrun()) return false;
+    const std::size_t at = br_.byte_position();
+    if (length > br_.size() - at) return false;
+    grow(length, length);
+    std::memcpy(out_.data() + pos_, br_.data() + at, length);
+    pos_ += length;
+    br_.seek(at + length);
+    return true;
+  }
+
+  // Makes room for `n` more bytes at pos_, within a meta-block that has
+  // `rest` bytes (>= n) still to come.
+  void grow(std::size_t n, std::size_t rest) {
+    if (pos_ + n <= out_.size()) return;
+    const std::size_t want = std::max(pos_ + n, std::min(pos_ + rest, std::max<std::size_t>(out_.size() * 2, 4096)));
+    out_.resize(want);
+  }
+
+  // Reads one prefix code over `alphabet` symbols into the arena.
+  bool read_code(unsigned alphabet, std::uint32_t& table) {
+    const unsigned hskip = br_.read(2);
+    if (hskip == 1) return read_simple_code(alphabet, table);
+
+    // The code-length code: lengths 0..5 in a fixed variable-length code.
+    std::uint8_t cl_lengths[18] = {};
+    int space = 32;
+    unsigned nonzero = 0;
+    for (unsigned i = hskip; i < 18 && space > 0; ++i) {
+      br_.ensure(4);
+      static constexpr std::uint8_t kLen[16] = {2, 2, 2, 3, 2, 2, 2, 4, 2, 2, 2, 3, 2, 2, 2, 4};
+      static constexpr std::uint8_t kVal[16] = {0, 4, 3, 2, 0, 4, 3, 1, 0, 4, 3, 2, 0, 4, 3, 5};
+      const unsigned peek = static_cast<unsigned>(br_.peek() & 15);
+      br_.drop(kLen[peek]);
+      const unsigned v = kVal[peek];
+      cl_lengths[kCodeLengthOrder[i]] = static_cast<std::uint8_t>(v);
+      if (v != 0) {
+        space -= 32 >> v;
+        ++nonzero;
+      }
+    }
+    if (nonzero != 1 && space != 0) return false;
+    const std::size_t mark = arena_.size();
+    std::uint32_t cl_table;
+    if (nonzero == 1) {
+      unsigned s = 0;
+      while (cl_lengths[s] == 0) ++s;
+      cl_table = build_single(arena_, static_cast<std::uint16_t>(s));
+    } else {
+      cl_table = build_from_lengths(arena_, cl_lengths, 18);
+    }
+
+    std::uint8_t lengths[kMaxAlphabet];
+    unsigned symbol = 0;
+    unsigned previous = 8;
+    unsigned repeat = 0;
+    unsigned repeat_length = 0;
+    space = 32768;
+    const Entry* cl = arena_.data() + cl_table;
+    while (symbol < alphabet && space > 0) {
+      const unsigned c = decode_symbol(br_, cl);
+      if (c < 16) {
+        repeat = 0;
+        lengths[symbol++] = static_cast<std::uint8_t>(c);
+        if (c != 0) {
+          previous = c;
+          space -= 32768 >> c;
+        }
+        continue;
+      }
+      const unsigned extra = c == 16 ? 2 : 3;
+      const unsigned length = c == 16 ? previous : 0;
+      if (repeat_length != length) {
+        repeat = 0;
+        repeat_length = length;
+      }
+      const unsigned old = repeat;
+      if (repeat > 0) repeat = (repeat - 2) << extra;
+      repeat += br_.read(extra) + 3;
+      const unsigned delta = repeat - old;
+      if (delta > alphabet - symbol) return false;
+      std::memset(lengths + symbol, static_cast<int>(length), delta);
+      symbol += delta;
+      if (length != 0) space -= static_cast<int>(delta) * (32768 >> length);
+    }
+    if (space != 0) return false;
+    std::memset(lengths + symbol, 0, alphabet - symbol);
+    arena_.resize(mark);
+    table = build_from_lengths(arena_, lengths, alphabet);
+    return true;
+  }
+
+  bool read_simple_code(unsigned alphabet, std::uint32_t& table) {
+    const unsigned nsym = br_.read(2) + 1;
+    unsigned bits = 0;
+    while ((1u << bits) < alphabet) ++bits;
+    std::uint16_t symbols[4];
+    for (unsigned i = 0; i < nsym; ++i) {
+      symbols[i] = static_cast<std::uint16_t>(br_.read(bits));
+      if (symbols[i] >= alphabet) return false;
+      for (unsigned j = 0; j < i; ++j) {
+        if (symbols[j] == symbols[i]) return false;
+      }
+    }
+    if (nsym == 1) {
+      table = build_single(arena_, symbols[0]);
+      return true;
+    }
+    // Code lengths in the order the symbols were read.
+    std::uint8_t lengths[4] = {1, 1, 0, 0};
+    if (nsym == 3) {
+      lengths[1] = 2;
+      lengths[2] = 2;
+    } else if (nsym == 4) {
+      if (br_.read(1) == 0) {
+        lengths[0] = lengths[1] = lengths[2] = lengths[3] = 2;
+      } else {
+        lengths[1] = 2;
+        lengths[2] = lengths[3] = 3;
+      }
+    }
+    std::uint16_t order[4] = {0, 1, 2, 3};
+    std::sort(order, order + nsym, [&](std::uint16_t a, std::uint16_t b) {
+      return lengths[a] != lengths[b] ? lengths[a] < lengths[b] : symbols[a] < symbols[b];
+    });
+    std::uint16_t sorted[4];
+    std::uint16_t count[kMaxCodeLength + 1] = {};
+    for (unsigned i = 0; i < nsym; ++i) {
+      sorted[i] = symbols[order[i]];
+      ++count[lengths[order[i]]];
+    }
+    table = build_table(arena_, sorted, count);
+    return true;
+  }
+
+  std::uint32_t read_block_length(const Entry* codes) {
+    const Range& r = kBlockCount[decode_symbol(br_, codes)];
+    return r.base + br_.read(r.extra);
+  }
+
+  bool read_blocks(Blocks& b) {
+    b = Blocks{};
+    b.types = read_count256();
+    if (b.types < 2) return true;
+    if (!read_code(b.types + 2, b.type_table) || !read_code(26, b.count_table)) return false;
+    // Block lengths are read through the tables, which only move while the
+    // arena grows; resolve now and again once all tables exist.
+    b.left = read_block_length(arena_.data() + b.count_table);
+    return true;
+  }
+
+  void switch_block(Blocks& b) {
+    if (b.types < 2) {
+      // One block type: its block never ends within a meta-block.
+      b.left = 1u << 24;
+      return;
+    }
+    const unsigned code = decode_symbol(br_, b.type_codes);
+    unsigned t = code == 0 ? b.previous : code == 1 ? b.type + 1 : code - 2;
+    if (t >= b.types) t -= b.types;
+    b.previous = b.type;
+    b.type = t;
+    b.left = read_block_length(b.count_codes);
+  }
+
+  bool read_context_map(unsigned size, unsigned& trees, std::uint8_t* map) {
+    trees = read_count256();
+    if (trees < 2) {
+      std::memset(map, 0, size);
+      return true;
+    }
+    const unsigned rle_max = br_.read(1) ? br_.read(4) + 1 : 0;
+    const std::size_t mark = arena_.size();
+    std::uint32_t table;
+    if (!read_code(trees + rle_max, table)) return false;
+    const Entry* codes = arena_.data() + table;
+    for (unsigned i = 0; i < size;) {
+      if (br_.overrun()) return false;
+      const unsigned c = decode_symbol(br_, codes);
+      if (c == 0) {
+        map[i++] = 0;
+      } else if (c <= rle_max) {
+        const std::uint32_t run = (1u << c) + br_.read(c);
+        if (run > size - i) return false;
+        std::memset(map + i, 0, run);
+        i += run;
+      } else {
+        map[i++] = static_cast<std::uint8_t>(c - rle_max);
+      }
+    }
+    if (br_.read(1)) {  // inverse move-to-front
+      std::uint8_t mtf[256];
+      for (unsigned i = 0; i < 256; ++i) mtf[i] = static_cast<std::uint8_t>(i);
+      for (unsigned i = 0; i < size; ++i) {
+        const unsigned index = map[i];
+        const std::uint8_t v = mtf[index];
+        map[i] = v;
+        std::memmove(mtf + 1, mtf, index);
+        mtf[0] = v;
+      }
+    }
+    arena_.resize(mark);
+    return true;
+  }
+
+  bool compressed(std::size_t length) {
+    arena_.clear();
+    Blocks lit, cmd, dist;
+    if (!read_blocks(lit) || !read_blocks(cmd) || !read_blocks(dist)) return false;
+    const unsigned npostfix = br_.read(2);
+    const unsigned ndirect = br_.read(4) << npostfix;
+    const unsigned postfix_mask = (1u << npostfix) - 1;
+    const unsigned dist_alphabet = 16 + ndirect + (48u << npostfix);
+
+    std::uint8_t modes[256];
+    for (unsigned i = 0; i < lit.types; ++i) modes[i] = static_cast<std::uint8_t>(br_.read(2));
+    unsigned lit_trees = 0;
+    unsigned dist_trees = 0;
+    if (!read_context_map(64 * lit.types, lit_trees, lit_map_) || !read_context_map(4 * dist.types, dist_trees, dist_map_)) {
+      return false;
+    }
+    if (br_.overrun()) return false;
+
+    std::array<std::uint32_t, 256> lit_off, cmd_off, dist_off;
+    for (unsigned i = 0; i < lit_trees; ++i) {
+      if (!read_code(256, lit_off[i])) return false;
+    }
+    for (unsigned i = 0; i < cmd.types; ++i) {
+      if (!read_code(kMaxAlphabet, cmd_off[i])) return false;
+    }
+    for (unsigned i = 0; i < dist_trees; ++i) {
+      if (!read_code(dist_alphabet, dist_off[i])) return false;
+    }
+    if (br_.overrun()) return false;
+
+    // The arena is complete: turn offsets into pointers.
+    const Entry* arena = arena_.data();
+    std::array<const Entry*, 256> lit_codes, cmd_codes, dist_codes;
+    for (unsigned i = 0; i < lit_trees; ++i) lit_codes[i] = arena + lit_off[i];
+    for (unsigned i = 0; i < cmd.types; ++i) cmd_codes[i] = arena + cmd_off[i];
+    for (unsigned i = 0; i < dist_trees; ++i) dist_codes[i] = arena + dist_off[i];
+    for (Blocks* b : {&lit, &cmd, &dist}) {
+      b->type_codes = arena + b->type_table;
+      b->count_codes = arena + b->count_table;
+    }
+
+    std::size_t rest = length;
+    const std::uint8_t* lit_row = lit_map_;
+    const std::uint8_t(*ctx)[256] = kContext.v[modes[0]];
+    const Entry* cmd_code = cmd_codes[0];
+
+    while (rest > 0) {
+      if (br_.overrun()) return false;
+      if (cmd.left == 0) {
+        switch_block(cmd);
+        cmd_code = cmd_codes[cmd.type];
+      }
+      --cmd.left;
+      const unsigned symbol = decode_symbol(br_, cmd_code);
+      const unsigned cell = symbol >> 6;
+      const Range& ins = kInsertLength[kCellInsert[cell] + ((symbol >> 3) & 7)];
+      const Range& cpy = kCopyLength[kCellCopy[cell] + (symbol & 7)];
+      const std::size_t insert = ins.base + br_.read(ins.extra);
+      const std::size_t copy = cpy.base + br_.read(cpy.extra);
+
+      if (insert > rest) return false;
+      if (insert > 0) {
+        grow(insert, rest);
+        std::uint8_t* o = out_.data();
+        std::uint8_t p1 = pos_ > 0 ? o[pos_ - 1] : 0;
+        std::uint8_t p2 = pos_ > 1 ? o[pos_ - 2] : 0;
+        for (std::size_t i = 0; i < insert; ++i) {
+          if (lit.left == 0) {
+            switch_block(lit);
+            lit_row = lit_map_ + 64 * lit.type;
+            ctx = kContext.v[modes[lit.type]];
+          }
+          --lit.left;
+          const unsigned context = ctx[0][p1] | ctx[1][p2];
+          const auto byte = static_cast<std::uint8_t>(decode_symbol(br_, lit_codes[lit_row[context]]));
+          o[pos_++] = byte;
+          p2 = p1;
+          p1 = byte;
+        }
+        rest -= insert;
+        if (rest == 0) break;
+      }
+
+      std::size_t distance;
+      bool remember = true;
+      if (symbol < 128) {
+        distance = last_[0];
+        remember = false;
+      } else {
+        if (dist.left == 0) switch_block(dist);
+        --dist.left;
+        const unsigned context = copy > 4 ? 3 : static_cast<unsigned>(copy) - 2;
+        const unsigned code = decode_symbol(br_, dist_codes[dist_map_[4 * dist.type + context]]);
+        if (code < 16) {
+          static constexpr std::uint8_t kSlot[16] = {0, 1, 2, 3, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1};
+          static constexpr std::int8_t kDelta[16] = {0, 0, 0, 0, -1, 1, -2, 2, -3, 3, -1, 1, -2, 2, -3, 3};
+          const std::int64_t d = std::int64_t{last_[kSlot[code]]} + kDelta[code];
+          if (d <= 0) return false;
+          distance = static_cast<std::size_t>(d);
+          remember = code != 0;
+        } else if (code < 16 + ndirect) {
+          distance = code - 15;
+        } else {
+          const unsigned c = code - ndirect - 16;
+          const unsigned nbits = 1 + (c >> (npostfix + 1));
+          const unsigned hcode = c >> npostfix;
+          const unsigned lcode = c & postfix_mask;
+          const std::size_t offset = ((std::size_t{2} + (hcode & 1)) << nbits) - 4;
+          distance = ((offset + br_.read(nbits)) << npostfix) + lcode + ndirect + 1;
+        }
+      }
+
+      const std::size_t max_distance = std::min(pos_, window_);
+      if (distance > max_distance) {
+        // A word of the static dictionary.
+        if (copy < 4 || copy > 24) return false;
+        const unsigned size_bits = brotli_internal::dictionary_size_bits[copy];
+        const std::size_t id = distance - max_distance - 1;
+        const std::size_t transform = id >> size_bits;
+        if (transform >= kTransformCount) return false;
+        const std::size_t index = id & ((std::size_t{1} << size_bits) - 1);
+        const std::uint8_t* word = brotli_internal::dictionary + kWordOffset[copy] + index * copy;
+        std::uint8_t buffer[brotli_internal::max_transformed_length];
+        const std::size_t n =
+            brotli_internal::transform_word(buffer, word, copy, static_cast<unsigned>(transform));
+        if (n > rest) return false;
+        grow(n, rest);
+        std::memcpy(out_.data() + pos_, buffer, n);
+        pos_ += n;
+        rest -= n;
+        continue;
+      }
+
+      if (copy > rest) return false;
+      grow(copy, rest);
+      std::uint8_t* dst = out_.data() + pos_;
+      const std::uint8_t* src = dst - distance;
+      if (distance >= copy) {
+        std::memcpy(dst, src, copy);
+      } else {
+        for (std::size_t i = 0; i < copy; ++i) dst[i] = src[i];
+      }
+      pos_ += copy;
+      rest -= copy;
+      if (remember) {
+        last_[3] = last_[2];
+        last_[2] = last_[1];
+        last_[1] = last_[0];
+        last_[0] = static_cast<std::uint32_t>(distance);
+      }
+    }
+    return !br_.overrun();
+  }
+
+  static constexpr std::array<std::uint32_t, 25> kWordOffset = [] {
+    std::array<std::uint32_t, 25> a{};
+    for (unsigned l = 4; l <= 24; ++l) a[l] = brotli_internal::dictionary_offset(l);
+    return a;
+  }();
+  static_assert(brotli_internal::dictionary_offset(25) == brotli_internal::dictionary_size);
+
+  BitReader br_;
+  std::size_t max_output_;
+  std::size_t window_ = 0;
+  std::vector<std::uint8_t> out_;
+  std::size_t pos_ = 0;  // bytes produced so far
+  std::vector<Entry> arena_;
+  std::uint32_t last_[4] = {4, 11, 15, 16};  // last distances, most recent first
+  std::uint8_t lit_map_[64 * 256];
+  std::uint8_t dist_map_[4 * 256];
+};
+
+}  // namespace
+
+std::optional<std::vector<std::uint8_t>> brotli_decompress(std::span<const std::uint8_t> stream, std::size_t max_output) {
+  Decoder decoder(stream, max_output);
+  return decoder.run();
+}
+
+}  // namespace shell

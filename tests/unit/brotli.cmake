@@ -1,0 +1,12 @@
+# The portable Brotli decoder, cross-checked against Debian's libbrotli.
+if(CMAKE_CROSSCOMPILING)
+  return()  # the reference library exists for the build machine only
+endif()
+if(NOT TARGET PkgConfig::VANTO_BROTLI_REFERENCE)
+  pkg_check_modules(VANTO_BROTLI_REFERENCE REQUIRED IMPORTED_TARGET libbrotlienc libbrotlidec libbrotlicommon)
+endif()
+add_executable(brotli_test ${CMAKE_CURRENT_LIST_DIR}/brotli_test.cpp)
+target_include_directories(brotli_test PRIVATE ${PROJECT_SOURCE_DIR}/shell/src ${CMAKE_CURRENT_LIST_DIR})
+target_link_libraries(brotli_test PRIVATE shell_core PkgConfig::VANTO_BROTLI_REFERENCE GTest::gtest_main)
+target_compile_definitions(brotli_test PRIVATE VANTO_TESTDATA="${VANTO_TESTDATA}" VANTO_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+gtest_discover_tests(brotli_test DISCOVERY_TIMEOUT 60)
