@@ -1,0 +1,19 @@
+# The Win32 backend: native windows, WebView2 found and started without
+# Microsoft's loader, the missing-runtime dialog.
+add_library(shell_backend STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/backend_win32.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/dialog.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/runtime.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/text.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/webview.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/webview2_abi.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/window.cpp
+)
+target_include_directories(shell_backend PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
+target_link_libraries(shell_backend PUBLIC shell_core)
+target_compile_options(shell_backend PRIVATE -Wall -Wextra -Wpedantic)
+# System DLLs only; comctl32's task dialog is looked up at run time.
+target_link_libraries(shell_backend PUBLIC ole32 shell32 shlwapi user32 gdi32 advapi32)
+# The core's start-up calls into the backend: link them as a cycle so the
+# order on the command line does not matter.
+target_link_libraries(shell_core INTERFACE shell_backend)

@@ -1,0 +1,251 @@
+// The Win32 backend: native windows with an embedded WebView2, the event
+// loop, and the missing-runtime path.
+#include <windows.h>
+#include <objbase.h>
+
+#include <algorithm>
+#include <climits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "backend.hpp"
+#include "shell/app.hpp"
+#include "win32/dialog.hpp"
+#include "win32/runtime.hpp"
+#include "win32/text.hpp"
+#include "win32/webview.hpp"
+#include "win32/window.hpp"
+
+namespace shell {
+namespace win32 {
+namespace {
+
+constexpr wchar_t kDefaultClassName[] = L"VantoWindow";
+
+struct MainWindow {
+  const WindowSpec* spec = nullptr;
+  WindowStyles styles;
+  HWND hwnd = nullptr;
+  HICON icon = nullptr;
+  std::unique_ptr<WebView> webview;
+};
+
+int g_open_windows = 0;
+
+MainWindow* window_of(HWND hwnd) { return reinterpret_cast<MainWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)); }
+
+LRESULT CALLBACK window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_NCCREATE) {
+    auto* create = reinterpret_cast<CREATESTRUCTW*>(lparam);
+    auto* window = static_cast<MainWindow*>(create->lpCreateParams);
+    window->hwnd = hwnd;
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(window));
+    // Per-monitor v1 needs this for the frame to follow DPI changes.
+    using EnableScalingFn = BOOL(WINAPI*)(HWND);
+    if (auto enable = reinterpret_cast<EnableScalingFn>(reinterpret_cast<void*>(
+            GetProcAddress(GetModuleHandleW(L"user32.dll"), "EnableNonClientDpiScaling")))) {
+      enable(hwnd);
+    }
+    return DefWindowProcW(hwnd, message, wparam, lparam);
+  }
+  MainWindow* window = window_of(hwnd);
+  if (window == nullptr) return DefWindowProcW(hwnd, message, wparam, lparam);
+
+  switch (message) {
+    case WM_GETMINMAXINFO: {
+      const unsigned dpi = dpi_for_window(hwnd);
+      const TrackLimits limits = track_limits(*window->spec, dpi, frame_insets(window->styles, dpi));
+      auto* info = reinterpret_cast<MINMAXINFO*>(lparam);
+      if (limits.min) {
+        info->ptMinTrackSize.x = std::max(info->ptMinTrackSize.x, limits.min->cx);
+        info->ptMinTrackSize.y = std::max(info->ptMinTrackSize.y, limits.min->cy);
+      }
+      if (limits.max) {
+        if (limits.max->cx != LONG_MAX) info->ptMaxTrackSize.x = limits.max->cx;
+        if (limits.max->cy != LONG_MAX) info->ptMaxTrackSize.y = limits.max->cy;
+      }
+      return 0;
+    }
+    case WM_DPICHANGED: {
+      const auto* suggested = reinterpret_cast<const RECT*>(lparam);
+      SetWindowPos(hwnd, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                   suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+      return 0;
+    }
+    case WM_SIZE:
+      if (window->webview) {
+        RECT client{};
+        GetClientRect(hwnd, &client);
+        window->webview->resize(client);
+      }
+      return 0;
+    case WM_SETFOCUS:
+      if (window->webview) window->webview->focus();
+      return 0;
+    case WM_MOVE:
+      if (window->webview) window->webview->notify_moved();
+      return 0;
+    case WM_CLOSE:
+      if (!window->spec->closable) return 0;
+      DestroyWindow(hwnd);
+      return 0;
+    case WM_DESTROY:
+      if (window->webview) window->webview->close();
+      if (--g_open_windows == 0) PostQuitMessage(0);
+      return 0;
+    case WM_NCDESTROY:
+      SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+      if (window->icon) DestroyIcon(window->icon);
+      window->icon = nullptr;
+      window->hwnd = nullptr;
+      break;
+    default:
+      break;
+  }
+  return DefWindowProcW(hwnd, message, wparam, lparam);
+}
+
+Result<void> register_class(const std::wstring& name, const WindowSpec& spec, HICON icon) {
+  WNDCLASSEXW existing{};
+  existing.cbSize = sizeof existing;
+  if (GetClassInfoExW(GetModuleHandleW(nullptr), name.c_str(), &existing)) return {};
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  wc.style = CS_HREDRAW | CS_VREDRAW;
+  wc.lpfnWndProc = window_proc;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  wc.hIcon = icon;
+  wc.hIconSm = icon;
+  wc.hbrBackground = spec.background_color
+                         ? CreateSolidBrush(RGB(spec.background_color->r, spec.background_color->g,
+                                                spec.background_color->b))
+                         : static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+  wc.lpszClassName = name.c_str();
+  if (!RegisterClassExW(&wc)) return Error{"the window class could not be registered (os error " +
+                                           std::to_string(GetLastError()) + ")"};
+  return {};
+}
+
+// The native window, hidden until its web view is in place.
+Result<std::unique_ptr<MainWindow>> create_native_window(const AppContext& context, const WindowSpec& spec) {
+  auto window = std::make_unique<MainWindow>();
+  window->spec = &spec;
+  window->styles = window_styles(spec);
+  const Image& image = context.window_icon;
+  window->icon = create_icon(image.rgba, image.width, image.height);
+
+  const std::wstring class_name = spec.window_classname ? widen(*spec.window_classname) : kDefaultClassName;
+  if (auto registered = register_class(class_name, spec, window->icon); !registered) return registered.error();
+
+  // The monitor the window opens on: the one under its position if it has
+  // one, else the primary monitor.
+  POINT anchor{0, 0};
+  HMONITOR monitor = MonitorFromPoint(anchor, MONITOR_DEFAULTTOPRIMARY);
+  unsigned dpi = dpi_for_monitor(monitor);
+  if (spec.x && spec.y) {
+    anchor = POINT{to_physical(*spec.x, dpi), to_physical(*spec.y, dpi)};
+    monitor = MonitorFromPoint(anchor, MONITOR_DEFAULTTOPRIMARY);
+    dpi = dpi_for_monitor(monitor);
+  }
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
+  GetMonitorInfoW(monitor, &info);
+  const Placement placement = place_window(spec, dpi, info.rcWork, frame_insets(window->styles, dpi));
+
+  const std::wstring title = widen(spec.title);
+  HWND hwnd = CreateWindowExW(window->styles.ex_style, class_name.c_str(), title.c_str(), window->styles.style,
+                              placement.origin ? placement.origin->x : CW_USEDEFAULT,
+                              placement.origin ? placement.origin->y : CW_USEDEFAULT, placement.outer.cx,
+                              placement.outer.cy, nullptr, nullptr, GetModuleHandleW(nullptr), window.get());
+  if (hwnd == nullptr) {
+    return Error{"the window \"" + spec.label + "\" could not be created (os error " + std::to_string(GetLastError()) +
+                 ")"};
+  }
+  ++g_open_windows;
+  if (window->icon) {
+    SendMessageW(hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(window->icon));
+    SendMessageW(hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(window->icon));
+  }
+  if (!spec.closable) {
+    EnableMenuItem(GetSystemMenu(hwnd, FALSE), SC_CLOSE, MF_BYCOMMAND | MF_DISABLED | MF_GRAYED);
+  }
+  if (spec.content_protected) {
+    // Excluded from capture where the system knows that (Windows 10 2004),
+    // else shown black in captures.
+    if (!SetWindowDisplayAffinity(hwnd, 0x11 /* WDA_EXCLUDEFROMCAPTURE */)) SetWindowDisplayAffinity(hwnd, WDA_MONITOR);
+  }
+  return window;
+}
+
+void show(MainWindow& window) {
+  const WindowSpec& spec = *window.spec;
+  HWND hwnd = window.hwnd;
+  if (spec.fullscreen) {
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    GetMonitorInfoW(MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST), &info);
+    SetWindowLongPtrW(hwnd, GWL_STYLE,
+                      static_cast<LONG_PTR>((window.styles.style & ~(WS_CAPTION | WS_THICKFRAME)) | WS_POPUP));
+    const RECT& r = info.rcMonitor;
+    SetWindowPos(hwnd, HWND_TOP, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_FRAMECHANGED | SWP_NOACTIVATE);
+  }
+  if (!spec.visible) return;
+  const bool take_focus = spec.focus && spec.focusable;
+  ShowWindow(hwnd, spec.maximized ? SW_SHOWMAXIMIZED : (take_focus ? SW_SHOW : SW_SHOWNOACTIVATE));
+  if (spec.always_on_bottom) SetWindowPos(hwnd, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  if (take_focus) {
+    SetForegroundWindow(hwnd);
+    if (window.webview) window.webview->focus();
+  }
+  UpdateWindow(hwnd);
+}
+
+}  // namespace
+}  // namespace win32
+
+Result<int> backend::run(App& app) {
+  using namespace win32;
+  enable_per_monitor_dpi_awareness();
+  if (HRESULT hr = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED); FAILED(hr)) {
+    return Error{"COM could not be initialised on the main thread (HRESULT " + std::to_string(hr) + ")"};
+  }
+
+  const AppConfig& config = app.config();
+  const RuntimeOverrides overrides = read_runtime_overrides();
+  ComPtr<ICoreWebView2Environment> environment;
+  std::vector<std::unique_ptr<MainWindow>> windows;
+
+  for (const WindowSpec& spec : config.app.windows) {
+    if (!spec.create) continue;
+    if (!environment) {
+      auto made = create_environment(overrides, widen(config.identifier),
+                                     widen(spec.additional_browser_args.value_or(std::string())));
+      if (const auto* error = std::get_if<EnvironmentError>(&made)) {
+        if (error->runtime_missing) show_missing_runtime_dialog(nullptr);
+        return setup_failed(error->description);
+      }
+      environment = std::get<ComPtr<ICoreWebView2Environment>>(std::move(made));
+    }
+    auto window = create_native_window(app.context(), spec);
+    if (!window) return setup_failed(window.error().message);
+    auto webview = attach_webview(app, spec, (*window)->hwnd, environment.get());
+    if (!webview) return setup_failed(webview.error().message);
+    (*window)->webview = std::move(*webview);
+    show(**window);
+    windows.push_back(std::move(*window));
+  }
+
+  app.context().assets->setup();
+  if (auto hook = app.call_setup_hook(); !hook) return setup_failed(hook.error().message);
+
+  MSG msg{};
+  while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+  return static_cast<int>(msg.wParam);
+}
+
+}  // namespace shell

@@ -1,0 +1,158 @@
+#include "win32/runtime.hpp"
+
+#include <windows.h>
+
+#include <algorithm>
+
+namespace shell::win32 {
+namespace {
+
+std::wstring read_variable(const wchar_t* name) {
+  DWORD n = GetEnvironmentVariableW(name, nullptr, 0);
+  if (n == 0) return {};
+  std::wstring value(n, L'\0');
+  n = GetEnvironmentVariableW(name, value.data(), n);
+  value.resize(n);
+  return value;
+}
+
+std::wstring_view trim(std::wstring_view s) {
+  while (!s.empty() && (s.front() == L' ' || s.front() == L'\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == L' ' || s.back() == L'\t')) s.remove_suffix(1);
+  return s;
+}
+
+std::wstring_view last_component(std::wstring_view path) {
+  while (!path.empty() && (path.back() == L'\\' || path.back() == L'/')) path.remove_suffix(1);
+  auto cut = path.find_last_of(L"\\/");
+  return cut == std::wstring_view::npos ? path : path.substr(cut + 1);
+}
+
+}  // namespace
+
+RuntimeOverrides read_runtime_overrides() {
+  return RuntimeOverrides{
+      .browser_executable_folder = read_variable(L"WEBVIEW2_BROWSER_EXECUTABLE_FOLDER"),
+      .user_data_folder = read_variable(L"WEBVIEW2_USER_DATA_FOLDER"),
+      .release_channel_preference = read_variable(L"WEBVIEW2_RELEASE_CHANNEL_PREFERENCE"),
+      .channel_search_kind = read_variable(L"WEBVIEW2_CHANNEL_SEARCH_KIND"),
+      .release_channels = read_variable(L"WEBVIEW2_RELEASE_CHANNELS"),
+      .additional_browser_arguments = read_variable(L"WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS"),
+  };
+}
+
+std::wstring_view channel_guid(Channel channel) {
+  switch (channel) {
+    case Channel::stable: return L"{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}";
+    case Channel::beta: return L"{2CD8A007-E189-409D-A2C8-9AF4EF3C72AA}";
+    case Channel::dev: return L"{0D50BFEC-CD6A-4F9A-964C-C7416E3ACB10}";
+    case Channel::canary: return L"{65C35B14-6C1D-4122-AC46-7148CC9D6497}";
+  }
+  return {};
+}
+
+std::vector<Channel> channel_search_order(const RuntimeOverrides& overrides) {
+  std::vector<Channel> order{Channel::stable, Channel::beta, Channel::dev, Channel::canary};
+  if (std::wstring_view listed = trim(overrides.release_channels); !listed.empty()) {
+    std::array<bool, 4> wanted{};
+    while (true) {
+      auto comma = listed.find(L',');
+      std::wstring_view item = trim(listed.substr(0, comma));
+      int index = 0;
+      if (item.size() == 1 && item[0] >= L'0' && item[0] <= L'3') index = item[0] - L'0';
+      wanted[static_cast<std::size_t>(index)] = true;
+      if (comma == std::wstring_view::npos) break;
+      listed.remove_prefix(comma + 1);
+    }
+    std::erase_if(order, [&](Channel c) { return !wanted[static_cast<std::size_t>(c)]; });
+  }
+  if (trim(overrides.channel_search_kind) == L"1" || trim(overrides.release_channel_preference) == L"1") {
+    std::reverse(order.begin(), order.end());
+  }
+  return order;
+}
+
+std::optional<RuntimeVersion> parse_runtime_version(std::wstring_view text) {
+  RuntimeVersion v;
+  for (std::size_t i = 0; i < 4; ++i) {
+    if (text.empty() || text[0] < L'0' || text[0] > L'9') return std::nullopt;
+    std::uint64_t part = 0;
+    while (!text.empty() && text[0] >= L'0' && text[0] <= L'9') {
+      part = part * 10 + static_cast<std::uint64_t>(text[0] - L'0');
+      if (part > 0xFFFFFFFFu) return std::nullopt;
+      text.remove_prefix(1);
+    }
+    v.parts[i] = static_cast<std::uint32_t>(part);
+    if (i < 3) {
+      if (text.empty() || text[0] != L'.') return std::nullopt;
+      text.remove_prefix(1);
+    }
+  }
+  if (!text.empty()) return std::nullopt;
+  return v;
+}
+
+std::wstring_view client_dll_relative_path() {
+#if defined(__aarch64__)
+  return L"EBWebView\\arm64\\EmbeddedBrowserWebView.dll";
+#elif defined(__x86_64__)
+  return L"EBWebView\\x64\\EmbeddedBrowserWebView.dll";
+#else
+  return L"EBWebView\\x86\\EmbeddedBrowserWebView.dll";
+#endif
+}
+
+bool is_absolute_path(std::wstring_view path) {
+  if (path.size() >= 3 && path[1] == L':' && (path[2] == L'\\' || path[2] == L'/')) return true;
+  return !path.empty() && (path[0] == L'\\' || path[0] == L'/');
+}
+
+std::wstring join_path(std::wstring_view folder, std::wstring_view name) {
+  std::wstring out(folder);
+  if (!out.empty() && out.back() != L'\\' && out.back() != L'/') out += L'\\';
+  out += name;
+  return out;
+}
+
+std::optional<RuntimeLocation> find_runtime(const RuntimeOverrides& overrides, std::wstring_view exe_folder,
+                                            const RegistryReader& registry, const FileExists& exists) {
+  if (!overrides.browser_executable_folder.empty()) {
+    std::wstring folder = is_absolute_path(overrides.browser_executable_folder)
+                              ? overrides.browser_executable_folder
+                              : join_path(exe_folder, overrides.browser_executable_folder);
+    std::wstring dll = join_path(folder, client_dll_relative_path());
+    if (!exists(dll)) return std::nullopt;  // a set folder is used or nothing is
+    return RuntimeLocation{std::move(dll), RuntimeKind::fixed_version};
+  }
+  for (Channel channel : channel_search_order(overrides)) {
+    std::wstring key = L"Software\\Microsoft\\EdgeUpdate\\ClientState\\";
+    key += channel_guid(channel);
+    for (Hive hive : {Hive::machine, Hive::user}) {
+      std::optional<std::wstring> folder = registry(hive, key, L"EBWebView");
+      if (!folder || folder->empty()) continue;
+      std::optional<RuntimeVersion> version = parse_runtime_version(last_component(*folder));
+      if (!version || *version < kMinimumRuntimeVersion) continue;
+      std::wstring dll = join_path(*folder, client_dll_relative_path());
+      if (exists(dll)) return RuntimeLocation{std::move(dll), RuntimeKind::installed};
+    }
+  }
+  return std::nullopt;
+}
+
+std::wstring user_data_folder(const RuntimeOverrides& overrides, std::wstring_view local_app_data,
+                              std::wstring_view identifier) {
+  if (!overrides.user_data_folder.empty()) return overrides.user_data_folder;
+  return join_path(local_app_data, identifier);
+}
+
+std::wstring browser_arguments(std::wstring_view from_window, const RuntimeOverrides& overrides) {
+  std::wstring out(trim(from_window));
+  std::wstring_view extra = trim(overrides.additional_browser_arguments);
+  if (!extra.empty()) {
+    if (!out.empty()) out += L' ';
+    out += extra;
+  }
+  return out;
+}
+
+}  // namespace shell::win32

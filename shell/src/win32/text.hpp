@@ -1,0 +1,12 @@
+// UTF-8 <-> UTF-16 for the Win32 backend.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace shell::win32 {
+
+std::wstring widen(std::string_view utf8);
+std::string narrow(std::wstring_view utf16);
+
+}  // namespace shell::win32

@@ -1,0 +1,361 @@
+#include "win32/webview.hpp"
+
+#include <shlobj.h>
+#include <shlwapi.h>
+
+#include <cstdio>
+
+#include "win32/text.hpp"
+
+namespace shell::win32 {
+namespace {
+
+constexpr wchar_t kEntryPoint[] = L"CreateWebViewEnvironmentWithOptionsInternal";
+constexpr wchar_t kMinimumVersionText[] = L"86.0.616.0";
+
+std::string hresult_text(HRESULT hr) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "0x%08lX", static_cast<unsigned long>(hr));
+  return buf;
+}
+
+// Runs the message loop until `done` is set by a callback; false if the
+// loop was asked to end meanwhile (the quit message is put back).
+bool pump_until(const bool& done) {
+  MSG msg;
+  while (!done) {
+    BOOL r = GetMessageW(&msg, nullptr, 0, 0);
+    if (r == 0) {
+      PostQuitMessage(static_cast<int>(msg.wParam));
+      return false;
+    }
+    if (r == -1) return false;
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+  return true;
+}
+
+std::optional<std::wstring> read_registry(Hive hive, std::wstring_view subkey, std::wstring_view value) {
+  HKEY key = nullptr;
+  std::wstring sub(subkey);
+  if (RegOpenKeyExW(hive == Hive::machine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER, sub.c_str(), 0,
+                    KEY_READ | KEY_WOW64_32KEY, &key) != ERROR_SUCCESS) {
+    return std::nullopt;
+  }
+  std::wstring name(value);
+  DWORD bytes = 0;
+  std::optional<std::wstring> out;
+  if (RegGetValueW(key, nullptr, name.c_str(), RRF_RT_REG_SZ, nullptr, nullptr, &bytes) == ERROR_SUCCESS && bytes > 0) {
+    std::wstring text(bytes / sizeof(wchar_t), L'\0');
+    if (RegGetValueW(key, nullptr, name.c_str(), RRF_RT_REG_SZ, nullptr, text.data(), &bytes) == ERROR_SUCCESS) {
+      text.resize(wcsnlen(text.c_str(), text.size()));
+      out = std::move(text);
+    }
+  }
+  RegCloseKey(key);
+  return out;
+}
+
+bool file_exists(const std::wstring& path) {
+  DWORD attributes = GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+std::wstring exe_folder() {
+  std::wstring path(MAX_PATH, L'\0');
+  while (true) {
+    DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (n < path.size()) {
+      path.resize(n);
+      break;
+    }
+    path.resize(path.size() * 2);
+  }
+  auto cut = path.find_last_of(L"\\/");
+  return cut == std::wstring::npos ? std::wstring() : path.substr(0, cut);
+}
+
+std::wstring local_app_data() {
+  wchar_t path[MAX_PATH] = {};
+  if (SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_LOCAL_APPDATA | CSIDL_FLAG_CREATE, nullptr, 0, path))) return path;
+  return {};
+}
+
+// The options the engine asks of its host: extra arguments, and the oldest
+// runtime this backend's interfaces need.
+class EnvironmentOptions final : public ComObject<ICoreWebView2EnvironmentOptions> {
+ public:
+  explicit EnvironmentOptions(std::wstring arguments) : arguments_(std::move(arguments)) {}
+
+  HRESULT STDMETHODCALLTYPE get_AdditionalBrowserArguments(LPWSTR* value) override {
+    return co_string(arguments_, true, value);
+  }
+  HRESULT STDMETHODCALLTYPE put_AdditionalBrowserArguments(LPCWSTR value) override {
+    arguments_ = value ? value : L"";
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_Language(LPWSTR* value) override { return co_string(language_, true, value); }
+  HRESULT STDMETHODCALLTYPE put_Language(LPCWSTR value) override {
+    language_ = value ? value : L"";
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_TargetCompatibleBrowserVersion(LPWSTR* value) override {
+    return co_string(target_version_, false, value);
+  }
+  HRESULT STDMETHODCALLTYPE put_TargetCompatibleBrowserVersion(LPCWSTR value) override {
+    target_version_ = value ? value : L"";
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_AllowSingleSignOnUsingOSPrimaryAccount(BOOL* allow) override {
+    if (allow == nullptr) return E_POINTER;
+    *allow = sso_;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE put_AllowSingleSignOnUsingOSPrimaryAccount(BOOL allow) override {
+    sso_ = allow;
+    return S_OK;
+  }
+
+ private:
+  std::wstring arguments_;
+  std::wstring language_;
+  std::wstring target_version_ = kMinimumVersionText;
+  BOOL sso_ = FALSE;
+};
+
+bool iequals_ascii(std::wstring_view a, std::wstring_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    wchar_t x = a[i], y = b[i];
+    if (x >= L'A' && x <= L'Z') x = static_cast<wchar_t>(x - L'A' + L'a');
+    if (y >= L'A' && y <= L'Z') y = static_cast<wchar_t>(y - L'A' + L'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+const char* reason_phrase(int status) {
+  switch (status) {
+    case 200: return "OK";
+    case 404: return "Not Found";
+    default: return "";
+  }
+}
+
+}  // namespace
+
+std::wstring start_address(const PageRef& url) {
+  if (const auto* absolute = std::get_if<Url>(&url)) return widen(absolute->href());
+  std::string path = std::get<AppPath>(url).path.generic_string();
+  while (!path.empty() && path.front() == '/') path.erase(path.begin());
+  return std::wstring(kAssetOrigin) + L"/" + widen(path);
+}
+
+std::optional<std::string> asset_request_path(std::wstring_view uri) {
+  if (uri.size() < kAssetOrigin.size() || !iequals_ascii(uri.substr(0, kAssetOrigin.size()), kAssetOrigin)) {
+    return std::nullopt;
+  }
+  std::wstring_view rest = uri.substr(kAssetOrigin.size());
+  // The authority must end right after the host (no port, no longer name).
+  if (!rest.empty() && rest.front() != L'/' && rest.front() != L'?' && rest.front() != L'#') return std::nullopt;
+  std::string path = narrow(rest);
+  if (auto hash = path.find('#'); hash != std::string::npos) path.resize(hash);
+  if (path.empty() || path.front() != '/') path.insert(path.begin(), '/');
+  return path;
+}
+
+std::wstring response_headers(const AssetResponse& response) {
+  std::wstring block;
+  auto line = [&block](std::string_view name, std::string_view value) {
+    if (!block.empty()) block += L"\r\n";
+    block += widen(name);
+    block += L": ";
+    block += widen(value);
+  };
+  if (!response.content_type.empty()) line("Content-Type", response.content_type);
+  for (const auto& [name, value] : response.headers) line(name, value);
+  return block;
+}
+
+std::variant<ComPtr<ICoreWebView2Environment>, EnvironmentError> create_environment(
+    const RuntimeOverrides& overrides, std::wstring_view identifier, std::wstring_view window_arguments) {
+  constexpr HRESULT kNotFound = HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
+  std::optional<RuntimeLocation> location = find_runtime(overrides, exe_folder(), read_registry, file_exists);
+  if (!location) {
+    std::string where = overrides.browser_executable_folder.empty()
+                            ? std::string("no installed WebView2 Runtime of version 86.0.616.0 or later")
+                            : "no WebView2 Runtime in WEBVIEW2_BROWSER_EXECUTABLE_FOLDER \"" +
+                                  narrow(overrides.browser_executable_folder) + "\"";
+    return EnvironmentError{kNotFound, true,
+                            "could not find the WebView2 Runtime: " + where + " (" + hresult_text(kNotFound) + ")"};
+  }
+
+  // Loaded for good: the engine's objects live in it until the process ends.
+  HMODULE dll = LoadLibraryExW(location->client_dll.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+  if (dll == nullptr) {
+    HRESULT hr = HRESULT_FROM_WIN32(GetLastError());
+    return EnvironmentError{hr, false,
+                            "could not load " + narrow(location->client_dll) + " (" + hresult_text(hr) + ")"};
+  }
+  auto entry = reinterpret_cast<CreateWebViewEnvironmentWithOptionsInternalFn>(
+      reinterpret_cast<void*>(GetProcAddress(dll, narrow(kEntryPoint).c_str())));
+  if (entry == nullptr) {
+    HRESULT hr = HRESULT_FROM_WIN32(GetLastError());
+    return EnvironmentError{hr, false, "the WebView2 Runtime lacks its entry point (" + hresult_text(hr) + ")"};
+  }
+
+  struct State {
+    bool done = false;
+    HRESULT result = E_FAIL;
+    ComPtr<ICoreWebView2Environment> environment;
+  };
+  auto state = std::make_shared<State>();
+  auto handler = Handler<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler, HRESULT,
+                         ICoreWebView2Environment*>::make([state](HRESULT hr, ICoreWebView2Environment* env) {
+    state->result = hr;
+    state->environment = ComPtr<ICoreWebView2Environment>::retain(env);
+    state->done = true;
+    return S_OK;
+  });
+  auto options = ComPtr<ICoreWebView2EnvironmentOptions>::adopt(
+      new EnvironmentOptions(browser_arguments(window_arguments, overrides)));
+  const std::wstring data_folder = user_data_folder(overrides, local_app_data(), identifier);
+
+  HRESULT hr = entry(true, static_cast<int>(location->kind), data_folder.c_str(), options.get(), handler.get());
+  if (SUCCEEDED(hr) && !pump_until(state->done)) hr = E_ABORT;
+  if (SUCCEEDED(hr)) hr = state->result;
+  if (SUCCEEDED(hr) && !state->environment) hr = E_POINTER;
+  if (FAILED(hr)) {
+    return EnvironmentError{hr, hr == kNotFound,
+                            "the WebView2 environment could not be created (" + hresult_text(hr) + ")"};
+  }
+  return state->environment;
+}
+
+Result<std::unique_ptr<WebView>> attach_webview(App& app, const WindowSpec& spec, HWND hwnd,
+                                               ICoreWebView2Environment* environment) {
+  struct State {
+    bool done = false;
+    HRESULT result = E_FAIL;
+    ComPtr<ICoreWebView2Controller> controller;
+  };
+  auto state = std::make_shared<State>();
+  auto handler = Handler<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler, HRESULT,
+                         ICoreWebView2Controller*>::make([state](HRESULT hr, ICoreWebView2Controller* controller) {
+    state->result = hr;
+    state->controller = ComPtr<ICoreWebView2Controller>::retain(controller);
+    state->done = true;
+    return S_OK;
+  });
+  HRESULT hr = environment->CreateCoreWebView2Controller(hwnd, handler.get());
+  if (SUCCEEDED(hr) && !pump_until(state->done)) hr = E_ABORT;
+  if (SUCCEEDED(hr)) hr = state->result;
+  if (SUCCEEDED(hr) && !state->controller) hr = E_POINTER;
+  if (FAILED(hr)) return Error{"the web view could not be created (" + hresult_text(hr) + ")"};
+
+  std::unique_ptr<WebView> view(new WebView());
+  view->app_ = &app;
+  view->window_label_ = spec.label;
+  view->environment_ = ComPtr<ICoreWebView2Environment>::retain(environment);
+  view->controller_ = std::move(state->controller);
+  hr = view->controller_->get_CoreWebView2(view->webview_.put());
+  if (FAILED(hr) || !view->webview_) return Error{"the web view has no core object (" + hresult_text(hr) + ")"};
+  ICoreWebView2* webview = view->webview_.get();
+
+  ComPtr<ICoreWebView2Settings> settings;
+  if (SUCCEEDED(webview->get_Settings(settings.put())) && settings) {
+    settings->put_IsScriptEnabled(spec.javascript_disabled ? FALSE : TRUE);
+    settings->put_IsWebMessageEnabled(TRUE);
+    settings->put_AreHostObjectsAllowed(FALSE);
+    settings->put_IsZoomControlEnabled(spec.zoom_hotkeys_enabled ? TRUE : FALSE);
+#ifdef NDEBUG
+    const bool devtools_default = false;
+#else
+    const bool devtools_default = true;
+#endif
+    settings->put_AreDevToolsEnabled(spec.devtools.value_or(devtools_default) ? TRUE : FALSE);
+  }
+
+  EventRegistrationToken token{};
+  WebView* self = view.get();
+  const std::wstring filter = std::wstring(kAssetOrigin) + L"/*";
+  webview->AddWebResourceRequestedFilter(filter.c_str(), COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL);
+  webview->add_WebResourceRequested(
+      Handler<ICoreWebView2WebResourceRequestedEventHandler, ICoreWebView2*,
+              ICoreWebView2WebResourceRequestedEventArgs*>::make([self](ICoreWebView2*,
+                                                                        ICoreWebView2WebResourceRequestedEventArgs* args) {
+        self->serve(args);
+        return S_OK;
+      }).get(),
+      &token);
+  webview->add_WebMessageReceived(
+      Handler<ICoreWebView2WebMessageReceivedEventHandler, ICoreWebView2*,
+              ICoreWebView2WebMessageReceivedEventArgs*>::make([self](ICoreWebView2*,
+                                                                      ICoreWebView2WebMessageReceivedEventArgs* args) {
+        self->on_message(args);
+        return S_OK;
+      }).get(),
+      &token);
+  view->install_bridge();
+
+  RECT client{};
+  GetClientRect(hwnd, &client);
+  view->controller_->put_Bounds(client);
+  view->controller_->put_IsVisible(TRUE);
+  const std::wstring address = start_address(spec.url);
+  hr = webview->Navigate(address.c_str());
+  if (FAILED(hr)) return Error{"the web view could not load " + narrow(address) + " (" + hresult_text(hr) + ")"};
+  return view;
+}
+
+WebView::~WebView() { close(); }
+
+void WebView::resize(RECT client) {
+  if (controller_) controller_->put_Bounds(client);
+}
+
+void WebView::notify_moved() {
+  if (controller_) controller_->NotifyParentWindowPositionChanged();
+}
+
+void WebView::focus() {
+  if (controller_) controller_->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
+}
+
+void WebView::close() {
+  if (controller_) controller_->Close();
+  webview_.reset();
+  controller_.reset();
+}
+
+void WebView::serve(ICoreWebView2WebResourceRequestedEventArgs* args) {
+  ComPtr<ICoreWebView2WebResourceRequest> request;
+  if (FAILED(args->get_Request(request.put())) || !request) return;
+  CoString uri;
+  if (FAILED(request->get_Uri(uri.put()))) return;
+  std::optional<std::string> path = asset_request_path(uri.view());
+  if (!path) return;  // not ours: the request goes its normal way
+
+  const AppContext& context = app_->context();
+  std::optional<AssetResponse> response =
+      serve_asset(*context.assets, *path, narrow(kAssetOrigin), context.config.app.security);
+  AssetResponse reply = response ? std::move(*response) : AssetResponse{.status = 404};
+
+  ComPtr<IStream> stream = ComPtr<IStream>::adopt(
+      SHCreateMemStream(reply.body.empty() ? nullptr : reply.body.data(), static_cast<UINT>(reply.body.size())));
+  const std::wstring headers = response_headers(reply);
+  const std::wstring reason = widen(reason_phrase(reply.status));
+  ComPtr<ICoreWebView2WebResourceResponse> out;
+  if (SUCCEEDED(environment_->CreateWebResourceResponse(stream.get(), reply.status, reason.c_str(), headers.c_str(),
+                                                        out.put()))) {
+    args->put_Response(out.get());
+  }
+}
+
+}  // namespace shell::win32
+
+namespace shell::win32 {
+void WebView::install_bridge() {}
+void WebView::on_message(ICoreWebView2WebMessageReceivedEventArgs*) {}
+}  // namespace shell::win32

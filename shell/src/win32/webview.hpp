@@ -1,0 +1,79 @@
+// The web view's side of the Win32 backend: the engine's environment (once
+// per process) and, per window, the controller with its asset serving and
+// bridge.
+#pragma once
+
+#include <windows.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "shell/app.hpp"
+#include "shell/assets.hpp"
+#include "shell/result.hpp"
+#include "win32/com.hpp"
+#include "win32/runtime.hpp"
+#include "win32/webview2.hpp"
+
+namespace shell::win32 {
+
+// The fixed host under which the app's assets are served to the web view.
+inline constexpr std::wstring_view kAssetOrigin = L"http://vanto.localhost";
+
+// The address a window's first page is loaded from: an app path under the
+// asset origin, or the absolute address as given.
+std::wstring start_address(const PageRef& url);
+
+// The path (with query) of a request to the asset origin; nothing for any
+// other address. The host is matched without regard to case.
+std::optional<std::string> asset_request_path(std::wstring_view uri);
+
+// The response header block for CreateWebResourceResponse, one
+// "Name: value" line per header.
+std::wstring response_headers(const AssetResponse& response);
+
+// Why the environment could not be made.
+struct EnvironmentError {
+  HRESULT code = S_OK;
+  bool runtime_missing = false;
+  std::string description;
+};
+
+// Loads the runtime found by discovery and creates its environment, pumping
+// messages until the engine answers.
+std::variant<ComPtr<ICoreWebView2Environment>, EnvironmentError> create_environment(
+    const RuntimeOverrides& overrides, std::wstring_view identifier, std::wstring_view window_arguments);
+
+class WebView;
+
+// Puts a web view into `hwnd` and loads the window's first page, pumping
+// messages until the controller exists.
+Result<std::unique_ptr<WebView>> attach_webview(App& app, const WindowSpec& spec, HWND hwnd,
+                                               ICoreWebView2Environment* environment);
+
+class WebView {
+ public:
+  ~WebView();
+  void resize(RECT client);
+  void notify_moved();
+  void focus();
+  void close();
+
+ private:
+  friend Result<std::unique_ptr<WebView>> attach_webview(App&, const WindowSpec&, HWND, ICoreWebView2Environment*);
+  WebView() = default;
+  void serve(ICoreWebView2WebResourceRequestedEventArgs* args);
+  void install_bridge();
+  void on_message(ICoreWebView2WebMessageReceivedEventArgs* args);
+
+  App* app_ = nullptr;
+  std::string window_label_;
+  ComPtr<ICoreWebView2Environment> environment_;
+  ComPtr<ICoreWebView2Controller> controller_;
+  ComPtr<ICoreWebView2> webview_;
+};
+
+}  // namespace shell::win32

@@ -1,0 +1,142 @@
+#include "win32/webview2_abi.hpp"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "win32/webview2.hpp"
+
+namespace shell::win32 {
+namespace {
+
+// The vtable index a pointer to a virtual member function designates. g++
+// (Itanium C++ ABI, also on mingw-w64) represents such a pointer as
+// {1 + byte offset into the vtable, this-adjustment}; the offset is the
+// compiler's own layout of the declaration, not a number written by hand.
+template <typename C, typename R, typename... A>
+std::ptrdiff_t slot_of(R (STDMETHODCALLTYPE C::*member)(A...)) {
+  struct Representation {
+    std::uintptr_t ptr;
+    std::ptrdiff_t adj;
+  };
+  static_assert(sizeof(member) == sizeof(Representation));
+  Representation rep;
+  std::memcpy(&rep, &member, sizeof rep);
+  if ((rep.ptr & 1) == 0 || rep.adj != 0) return -1;
+  return static_cast<std::ptrdiff_t>((rep.ptr - 1) / sizeof(void*));
+}
+
+std::string iid_text(const GUID& g) {
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "{%08lX-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}",
+                static_cast<unsigned long>(g.Data1), g.Data2, g.Data3, g.Data4[0], g.Data4[1], g.Data4[2],
+                g.Data4[3], g.Data4[4], g.Data4[5], g.Data4[6], g.Data4[7]);
+  return buf;
+}
+
+#define VANTO_SLOT(I, m) MethodSlot{#m, slot_of(&I::m)}
+// QueryInterface has a template overload in the system header; name the
+// virtual one by its signature.
+#define VANTO_IUNKNOWN(I)                                                                           \
+  MethodSlot{"QueryInterface",                                                                      \
+             slot_of(static_cast<HRESULT (STDMETHODCALLTYPE I::*)(REFIID, void**)>(&I::QueryInterface))}, \
+      VANTO_SLOT(I, AddRef), VANTO_SLOT(I, Release)
+#define VANTO_INTERFACE(I, ...) InterfaceLayout{#I, iid_text(__uuidof(I)), {VANTO_IUNKNOWN(I), __VA_ARGS__}}
+
+}  // namespace
+
+std::vector<InterfaceLayout> declared_interfaces() {
+  using Opt = ICoreWebView2EnvironmentOptions;
+  using Env = ICoreWebView2Environment;
+  using Ctl = ICoreWebView2Controller;
+  using Wv = ICoreWebView2;
+  using Set = ICoreWebView2Settings;
+  using Req = ICoreWebView2WebResourceRequest;
+  using Res = ICoreWebView2WebResourceResponse;
+  using RArgs = ICoreWebView2WebResourceRequestedEventArgs;
+  using MArgs = ICoreWebView2WebMessageReceivedEventArgs;
+  return {
+      VANTO_INTERFACE(ICoreWebView2Environment, VANTO_SLOT(Env, CreateCoreWebView2Controller),
+                      VANTO_SLOT(Env, CreateWebResourceResponse), VANTO_SLOT(Env, get_BrowserVersionString),
+                      VANTO_SLOT(Env, add_NewBrowserVersionAvailable),
+                      VANTO_SLOT(Env, remove_NewBrowserVersionAvailable)),
+      VANTO_INTERFACE(ICoreWebView2EnvironmentOptions, VANTO_SLOT(Opt, get_AdditionalBrowserArguments),
+                      VANTO_SLOT(Opt, put_AdditionalBrowserArguments), VANTO_SLOT(Opt, get_Language),
+                      VANTO_SLOT(Opt, put_Language), VANTO_SLOT(Opt, get_TargetCompatibleBrowserVersion),
+                      VANTO_SLOT(Opt, put_TargetCompatibleBrowserVersion),
+                      VANTO_SLOT(Opt, get_AllowSingleSignOnUsingOSPrimaryAccount),
+                      VANTO_SLOT(Opt, put_AllowSingleSignOnUsingOSPrimaryAccount)),
+      VANTO_INTERFACE(ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler,
+                      VANTO_SLOT(ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler, Invoke)),
+      VANTO_INTERFACE(ICoreWebView2CreateCoreWebView2ControllerCompletedHandler,
+                      VANTO_SLOT(ICoreWebView2CreateCoreWebView2ControllerCompletedHandler, Invoke)),
+      VANTO_INTERFACE(ICoreWebView2Controller, VANTO_SLOT(Ctl, get_IsVisible), VANTO_SLOT(Ctl, put_IsVisible),
+                      VANTO_SLOT(Ctl, get_Bounds), VANTO_SLOT(Ctl, put_Bounds), VANTO_SLOT(Ctl, get_ZoomFactor),
+                      VANTO_SLOT(Ctl, put_ZoomFactor), VANTO_SLOT(Ctl, add_ZoomFactorChanged),
+                      VANTO_SLOT(Ctl, remove_ZoomFactorChanged), VANTO_SLOT(Ctl, SetBoundsAndZoomFactor),
+                      VANTO_SLOT(Ctl, MoveFocus), VANTO_SLOT(Ctl, add_MoveFocusRequested),
+                      VANTO_SLOT(Ctl, remove_MoveFocusRequested), VANTO_SLOT(Ctl, add_GotFocus),
+                      VANTO_SLOT(Ctl, remove_GotFocus), VANTO_SLOT(Ctl, add_LostFocus),
+                      VANTO_SLOT(Ctl, remove_LostFocus), VANTO_SLOT(Ctl, add_AcceleratorKeyPressed),
+                      VANTO_SLOT(Ctl, remove_AcceleratorKeyPressed), VANTO_SLOT(Ctl, get_ParentWindow),
+                      VANTO_SLOT(Ctl, put_ParentWindow), VANTO_SLOT(Ctl, NotifyParentWindowPositionChanged),
+                      VANTO_SLOT(Ctl, Close), VANTO_SLOT(Ctl, get_CoreWebView2)),
+      VANTO_INTERFACE(
+          ICoreWebView2, VANTO_SLOT(Wv, get_Settings), VANTO_SLOT(Wv, get_Source), VANTO_SLOT(Wv, Navigate),
+          VANTO_SLOT(Wv, NavigateToString), VANTO_SLOT(Wv, add_NavigationStarting),
+          VANTO_SLOT(Wv, remove_NavigationStarting), VANTO_SLOT(Wv, add_ContentLoading),
+          VANTO_SLOT(Wv, remove_ContentLoading), VANTO_SLOT(Wv, add_SourceChanged), VANTO_SLOT(Wv, remove_SourceChanged),
+          VANTO_SLOT(Wv, add_HistoryChanged), VANTO_SLOT(Wv, remove_HistoryChanged),
+          VANTO_SLOT(Wv, add_NavigationCompleted), VANTO_SLOT(Wv, remove_NavigationCompleted),
+          VANTO_SLOT(Wv, add_FrameNavigationStarting), VANTO_SLOT(Wv, remove_FrameNavigationStarting),
+          VANTO_SLOT(Wv, add_FrameNavigationCompleted), VANTO_SLOT(Wv, remove_FrameNavigationCompleted),
+          VANTO_SLOT(Wv, add_ScriptDialogOpening), VANTO_SLOT(Wv, remove_ScriptDialogOpening),
+          VANTO_SLOT(Wv, add_PermissionRequested), VANTO_SLOT(Wv, remove_PermissionRequested),
+          VANTO_SLOT(Wv, add_ProcessFailed), VANTO_SLOT(Wv, remove_ProcessFailed),
+          VANTO_SLOT(Wv, AddScriptToExecuteOnDocumentCreated), VANTO_SLOT(Wv, RemoveScriptToExecuteOnDocumentCreated),
+          VANTO_SLOT(Wv, ExecuteScript), VANTO_SLOT(Wv, CapturePreview), VANTO_SLOT(Wv, Reload),
+          VANTO_SLOT(Wv, PostWebMessageAsJson), VANTO_SLOT(Wv, PostWebMessageAsString),
+          VANTO_SLOT(Wv, add_WebMessageReceived), VANTO_SLOT(Wv, remove_WebMessageReceived),
+          VANTO_SLOT(Wv, CallDevToolsProtocolMethod), VANTO_SLOT(Wv, get_BrowserProcessId),
+          VANTO_SLOT(Wv, get_CanGoBack), VANTO_SLOT(Wv, get_CanGoForward), VANTO_SLOT(Wv, GoBack),
+          VANTO_SLOT(Wv, GoForward), VANTO_SLOT(Wv, GetDevToolsProtocolEventReceiver), VANTO_SLOT(Wv, Stop),
+          VANTO_SLOT(Wv, add_NewWindowRequested), VANTO_SLOT(Wv, remove_NewWindowRequested),
+          VANTO_SLOT(Wv, add_DocumentTitleChanged), VANTO_SLOT(Wv, remove_DocumentTitleChanged),
+          VANTO_SLOT(Wv, get_DocumentTitle), VANTO_SLOT(Wv, AddHostObjectToScript),
+          VANTO_SLOT(Wv, RemoveHostObjectFromScript), VANTO_SLOT(Wv, OpenDevToolsWindow),
+          VANTO_SLOT(Wv, add_ContainsFullScreenElementChanged), VANTO_SLOT(Wv, remove_ContainsFullScreenElementChanged),
+          VANTO_SLOT(Wv, get_ContainsFullScreenElement), VANTO_SLOT(Wv, add_WebResourceRequested),
+          VANTO_SLOT(Wv, remove_WebResourceRequested), VANTO_SLOT(Wv, AddWebResourceRequestedFilter),
+          VANTO_SLOT(Wv, RemoveWebResourceRequestedFilter), VANTO_SLOT(Wv, add_WindowCloseRequested),
+          VANTO_SLOT(Wv, remove_WindowCloseRequested)),
+      VANTO_INTERFACE(ICoreWebView2Settings, VANTO_SLOT(Set, get_IsScriptEnabled), VANTO_SLOT(Set, put_IsScriptEnabled),
+                      VANTO_SLOT(Set, get_IsWebMessageEnabled), VANTO_SLOT(Set, put_IsWebMessageEnabled),
+                      VANTO_SLOT(Set, get_AreDefaultScriptDialogsEnabled),
+                      VANTO_SLOT(Set, put_AreDefaultScriptDialogsEnabled), VANTO_SLOT(Set, get_IsStatusBarEnabled),
+                      VANTO_SLOT(Set, put_IsStatusBarEnabled), VANTO_SLOT(Set, get_AreDevToolsEnabled),
+                      VANTO_SLOT(Set, put_AreDevToolsEnabled), VANTO_SLOT(Set, get_AreDefaultContextMenusEnabled),
+                      VANTO_SLOT(Set, put_AreDefaultContextMenusEnabled), VANTO_SLOT(Set, get_AreHostObjectsAllowed),
+                      VANTO_SLOT(Set, put_AreHostObjectsAllowed), VANTO_SLOT(Set, get_IsZoomControlEnabled),
+                      VANTO_SLOT(Set, put_IsZoomControlEnabled), VANTO_SLOT(Set, get_IsBuiltInErrorPageEnabled),
+                      VANTO_SLOT(Set, put_IsBuiltInErrorPageEnabled)),
+      VANTO_INTERFACE(ICoreWebView2WebResourceRequestedEventHandler,
+                      VANTO_SLOT(ICoreWebView2WebResourceRequestedEventHandler, Invoke)),
+      VANTO_INTERFACE(ICoreWebView2WebResourceRequestedEventArgs, VANTO_SLOT(RArgs, get_Request),
+                      VANTO_SLOT(RArgs, get_Response), VANTO_SLOT(RArgs, put_Response), VANTO_SLOT(RArgs, GetDeferral),
+                      VANTO_SLOT(RArgs, get_ResourceContext)),
+      VANTO_INTERFACE(ICoreWebView2WebResourceRequest, VANTO_SLOT(Req, get_Uri), VANTO_SLOT(Req, put_Uri),
+                      VANTO_SLOT(Req, get_Method), VANTO_SLOT(Req, put_Method), VANTO_SLOT(Req, get_Content),
+                      VANTO_SLOT(Req, put_Content), VANTO_SLOT(Req, get_Headers)),
+      VANTO_INTERFACE(ICoreWebView2WebResourceResponse, VANTO_SLOT(Res, get_Content), VANTO_SLOT(Res, put_Content),
+                      VANTO_SLOT(Res, get_Headers), VANTO_SLOT(Res, get_StatusCode), VANTO_SLOT(Res, put_StatusCode),
+                      VANTO_SLOT(Res, get_ReasonPhrase), VANTO_SLOT(Res, put_ReasonPhrase)),
+      VANTO_INTERFACE(ICoreWebView2WebMessageReceivedEventHandler,
+                      VANTO_SLOT(ICoreWebView2WebMessageReceivedEventHandler, Invoke)),
+      VANTO_INTERFACE(ICoreWebView2WebMessageReceivedEventArgs, VANTO_SLOT(MArgs, get_Source),
+                      VANTO_SLOT(MArgs, get_WebMessageAsJson), VANTO_SLOT(MArgs, TryGetWebMessageAsString)),
+      VANTO_INTERFACE(ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler,
+                      VANTO_SLOT(ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler, Invoke)),
+  };
+}
+
+}  // namespace shell::win32

@@ -1,0 +1,191 @@
+#include "win32/window.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace shell::win32 {
+namespace {
+
+template <typename Fn>
+Fn system_function(const wchar_t* module, const char* name) {
+  HMODULE handle = GetModuleHandleW(module);
+  if (handle == nullptr) handle = LoadLibraryW(module);
+  if (handle == nullptr) return nullptr;
+  return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(handle, name)));
+}
+
+}  // namespace
+
+int to_physical(double logical, unsigned dpi) {
+  return static_cast<int>(std::lround(logical * static_cast<double>(dpi) / static_cast<double>(kBaseDpi)));
+}
+
+TrackLimits track_limits(const WindowSpec& spec, unsigned dpi, FrameInsets frame) {
+  const int fw = frame.left + frame.right;
+  const int fh = frame.top + frame.bottom;
+  TrackLimits limits;
+  if (spec.min_width || spec.min_height) {
+    limits.min = SIZE{spec.min_width ? to_physical(*spec.min_width, dpi) + fw : 0,
+                      spec.min_height ? to_physical(*spec.min_height, dpi) + fh : 0};
+  }
+  if (spec.max_width || spec.max_height) {
+    limits.max = SIZE{spec.max_width ? to_physical(*spec.max_width, dpi) + fw : LONG_MAX,
+                      spec.max_height ? to_physical(*spec.max_height, dpi) + fh : LONG_MAX};
+  }
+  return limits;
+}
+
+Placement place_window(const WindowSpec& spec, unsigned dpi, RECT work, FrameInsets frame) {
+  int cw = to_physical(spec.width, dpi);
+  int ch = to_physical(spec.height, dpi);
+  if (spec.max_width) cw = std::min(cw, to_physical(*spec.max_width, dpi));
+  if (spec.max_height) ch = std::min(ch, to_physical(*spec.max_height, dpi));
+  if (spec.min_width) cw = std::max(cw, to_physical(*spec.min_width, dpi));
+  if (spec.min_height) ch = std::max(ch, to_physical(*spec.min_height, dpi));
+
+  Placement p;
+  p.client = SIZE{cw, ch};
+  p.outer = SIZE{cw + frame.left + frame.right, ch + frame.top + frame.bottom};
+
+  const int work_w = work.right - work.left;
+  const int work_h = work.bottom - work.top;
+  if (spec.x && spec.y) {
+    p.origin = POINT{to_physical(*spec.x, dpi), to_physical(*spec.y, dpi)};
+  } else if (spec.center) {
+    p.origin = POINT{work.left + (work_w - p.outer.cx) / 2, work.top + (work_h - p.outer.cy) / 2};
+  }
+
+  if (spec.prevent_overflow) {
+    int margin_w = 0, margin_h = 0;
+    if (const auto* margin = std::get_if<Size>(&*spec.prevent_overflow)) {
+      margin_w = to_physical(margin->width, dpi);
+      margin_h = to_physical(margin->height, dpi);
+    } else if (!std::get<bool>(*spec.prevent_overflow)) {
+      return p;
+    }
+    const int avail_w = std::max(0, work_w - margin_w);
+    const int avail_h = std::max(0, work_h - margin_h);
+    p.outer.cx = std::min<int>(p.outer.cx, avail_w);
+    p.outer.cy = std::min<int>(p.outer.cy, avail_h);
+    p.client = SIZE{p.outer.cx - frame.left - frame.right, p.outer.cy - frame.top - frame.bottom};
+    if (p.origin) {
+      p.origin->x = std::clamp<LONG>(p.origin->x, work.left, work.left + avail_w - p.outer.cx);
+      p.origin->y = std::clamp<LONG>(p.origin->y, work.top, work.top + avail_h - p.outer.cy);
+    }
+  }
+  return p;
+}
+
+WindowStyles window_styles(const WindowSpec& spec) {
+  WindowStyles s;
+  if (spec.decorations) {
+    s.style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU;
+    if (spec.resizable) s.style |= WS_THICKFRAME;
+    if (spec.maximizable && spec.resizable) s.style |= WS_MAXIMIZEBOX;
+    if (spec.minimizable) s.style |= WS_MINIMIZEBOX;
+  } else {
+    s.style = WS_POPUP;
+    if (spec.resizable) s.style |= WS_THICKFRAME;
+  }
+  s.style |= WS_CLIPCHILDREN;
+  if (spec.always_on_top) s.ex_style |= WS_EX_TOPMOST;
+  if (spec.skip_taskbar) s.ex_style |= WS_EX_TOOLWINDOW;
+  else s.ex_style |= WS_EX_APPWINDOW;
+  if (!spec.focusable) s.ex_style |= WS_EX_NOACTIVATE;
+  return s;
+}
+
+std::vector<std::uint8_t> rgba_to_bgra(std::span<const std::uint8_t> rgba) {
+  std::vector<std::uint8_t> out(rgba.size() / 4 * 4);
+  for (std::size_t i = 0; i + 3 < rgba.size(); i += 4) {
+    out[i + 0] = rgba[i + 2];
+    out[i + 1] = rgba[i + 1];
+    out[i + 2] = rgba[i + 0];
+    out[i + 3] = rgba[i + 3];
+  }
+  return out;
+}
+
+HICON create_icon(std::span<const std::uint8_t> rgba, std::uint32_t width, std::uint32_t height) {
+  if (width == 0 || height == 0 || rgba.size() != std::size_t{width} * height * 4) return nullptr;
+  BITMAPV5HEADER header{};
+  header.bV5Size = sizeof header;
+  header.bV5Width = static_cast<LONG>(width);
+  header.bV5Height = -static_cast<LONG>(height);  // top-down rows
+  header.bV5Planes = 1;
+  header.bV5BitCount = 32;
+  header.bV5Compression = BI_BITFIELDS;
+  header.bV5RedMask = 0x00FF0000;
+  header.bV5GreenMask = 0x0000FF00;
+  header.bV5BlueMask = 0x000000FF;
+  header.bV5AlphaMask = 0xFF000000;
+
+  void* bits = nullptr;
+  HDC screen = GetDC(nullptr);
+  HBITMAP color = CreateDIBSection(screen, reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS, &bits, nullptr, 0);
+  ReleaseDC(nullptr, screen);
+  if (color == nullptr) return nullptr;
+  const std::vector<std::uint8_t> bgra = rgba_to_bgra(rgba);
+  std::copy(bgra.begin(), bgra.end(), static_cast<std::uint8_t*>(bits));
+  GdiFlush();
+
+  // The mask is ignored for 32-bit colour with alpha, but must exist.
+  HBITMAP mask = CreateBitmap(static_cast<int>(width), static_cast<int>(height), 1, 1, nullptr);
+  ICONINFO info{};
+  info.fIcon = TRUE;
+  info.hbmColor = color;
+  info.hbmMask = mask;
+  HICON icon = mask ? CreateIconIndirect(&info) : nullptr;
+  DeleteObject(color);
+  if (mask) DeleteObject(mask);
+  return icon;
+}
+
+void enable_per_monitor_dpi_awareness() {
+  using SetContextFn = BOOL(WINAPI*)(HANDLE);
+  if (auto set_context = system_function<SetContextFn>(L"user32.dll", "SetProcessDpiAwarenessContext")) {
+    // Per-monitor v2 (Windows 10 1703), else per-monitor v1.
+    if (set_context(reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(-4)))) return;
+    if (set_context(reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(-3)))) return;
+  }
+  using SetAwarenessFn = HRESULT(WINAPI*)(int);
+  if (auto set_awareness = system_function<SetAwarenessFn>(L"shcore.dll", "SetProcessDpiAwareness")) {
+    if (SUCCEEDED(set_awareness(2))) return;  // PROCESS_PER_MONITOR_DPI_AWARE
+  }
+  using SetAwareFn = BOOL(WINAPI*)();
+  if (auto set_aware = system_function<SetAwareFn>(L"user32.dll", "SetProcessDPIAware")) set_aware();
+}
+
+unsigned dpi_for_window(HWND hwnd) {
+  using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
+  static const auto get_dpi = system_function<GetDpiForWindowFn>(L"user32.dll", "GetDpiForWindow");
+  if (get_dpi != nullptr) {
+    if (UINT dpi = get_dpi(hwnd)) return dpi;
+  }
+  return dpi_for_monitor(MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST));
+}
+
+unsigned dpi_for_monitor(HMONITOR monitor) {
+  using GetDpiForMonitorFn = HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
+  static const auto get_dpi = system_function<GetDpiForMonitorFn>(L"shcore.dll", "GetDpiForMonitor");
+  if (get_dpi != nullptr) {
+    UINT x = 0, y = 0;
+    if (SUCCEEDED(get_dpi(monitor, 0 /* MDT_EFFECTIVE_DPI */, &x, &y)) && x != 0) return x;
+  }
+  HDC screen = GetDC(nullptr);
+  int dpi = GetDeviceCaps(screen, LOGPIXELSX);
+  ReleaseDC(nullptr, screen);
+  return dpi > 0 ? static_cast<unsigned>(dpi) : kBaseDpi;
+}
+
+FrameInsets frame_insets(WindowStyles styles, unsigned dpi) {
+  RECT r{0, 0, 0, 0};
+  using AdjustForDpiFn = BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT);
+  static const auto adjust_for_dpi = system_function<AdjustForDpiFn>(L"user32.dll", "AdjustWindowRectExForDpi");
+  if (adjust_for_dpi == nullptr || !adjust_for_dpi(&r, styles.style, FALSE, styles.ex_style, dpi)) {
+    AdjustWindowRectEx(&r, styles.style, FALSE, styles.ex_style);
+  }
+  return FrameInsets{-r.left, -r.top, r.right, r.bottom};
+}
+
+}  // namespace shell::win32

@@ -1,0 +1,66 @@
+// The main window's geometry and styles from its WindowSpec: pure decisions
+// in physical pixels, so they can be checked without a monitor.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "shell/config.hpp"
+
+namespace shell::win32 {
+
+inline constexpr unsigned kBaseDpi = 96;
+
+// Logical (device-independent) pixels at `dpi`, rounded to the nearest pixel.
+int to_physical(double logical, unsigned dpi);
+
+// What the frame adds around the client area, in physical pixels.
+struct FrameInsets {
+  int left = 0, top = 0, right = 0, bottom = 0;
+};
+
+struct Placement {
+  std::optional<POINT> origin;  // absent: the system picks the position
+  SIZE outer{};                 // the window's size including its frame
+  SIZE client{};
+};
+
+// Size and position of the window when it opens on a monitor with `dpi`
+// and work area `work` (both physical): inner size width x height clamped to
+// the minimum and maximum, centred on the work area when `center` is set
+// and no position is given, kept inside the work area under
+// `prevent_overflow`.
+Placement place_window(const WindowSpec& spec, unsigned dpi, RECT work, FrameInsets frame);
+
+// The outer-size limits for WM_GETMINMAXINFO; absent when the spec sets none.
+struct TrackLimits {
+  std::optional<SIZE> min;
+  std::optional<SIZE> max;
+};
+TrackLimits track_limits(const WindowSpec& spec, unsigned dpi, FrameInsets frame);
+
+struct WindowStyles {
+  DWORD style = 0;
+  DWORD ex_style = 0;
+};
+WindowStyles window_styles(const WindowSpec& spec);
+
+// RGBA rows (top to bottom) as BGRA with straight alpha, the layout of the
+// 32-bit top-down DIB section an icon's colour bitmap is made from.
+std::vector<std::uint8_t> rgba_to_bgra(std::span<const std::uint8_t> rgba);
+
+// A native icon from RGBA pixels; null if the image is empty or malformed.
+HICON create_icon(std::span<const std::uint8_t> rgba, std::uint32_t width, std::uint32_t height);
+
+// System services looked up at run time (newer than the oldest supported
+// Windows, and not to be named in the import table).
+void enable_per_monitor_dpi_awareness();
+unsigned dpi_for_window(HWND hwnd);
+unsigned dpi_for_monitor(HMONITOR monitor);
+FrameInsets frame_insets(WindowStyles styles, unsigned dpi);
+
+}  // namespace shell::win32
