@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -46,8 +47,13 @@ using Catalogue = std::map<std::string, PermissionManifest>;
 
 // ------------------------------------------------------------ grants
 
-// Wildcard text matched against a whole label: "*" matches any run of
-// characters, "?" any one character, "\\" escapes the next character.
+// Wildcard text matched against a whole label, byte for byte:
+//   "*"  matches any run of bytes, the empty run included;
+//   "?"  matches exactly one byte;
+//   a backslash makes the next character literal (backslash-star is a star).
+// Every other character matches itself, so "main" matches only "main".
+// Malformed: an empty pattern, a trailing lone backslash, control characters
+// (bytes below 0x20 and 0x7f).
 class LabelPattern {
  public:
   static Result<LabelPattern> compile(std::string_view text);
@@ -56,10 +62,24 @@ class LabelPattern {
 
  private:
   std::string text_;
-  std::vector<std::string> tokens_;  // compiled form, owned by the implementation
+  // Compiled form: the pattern with escapes removed, and per byte whether it
+  // is a literal or one of the two wildcards. Empty `kinds_` = no wildcard,
+  // match by equality with `literal_`.
+  std::string literal_;
+  std::string kinds_;  // 'l' literal, '?' one byte, '*' any run
 };
 
-// Matches remote page addresses for grants made to remote origins.
+// Matches remote page addresses for grants made to remote origins:
+//   <scheme>://<host>[:<port>][<path>]
+// scheme: "http" or "https". host: a lower-case domain name or IPv4 address,
+// optionally with a leading "*." that stands for one or more labels before
+// the rest ("*.example.com" matches "a.example.com", "a.b.example.com", not
+// "example.com"), or a bracketed IPv6 address. port: digits or "*" (any);
+// absent = the scheme's default. path: starts with "/", a wildcard text as
+// for labels ("/app/*"); absent = any path. The page's query and fragment
+// are ignored. Anything else (other schemes, user info, "#" in the pattern,
+// wildcards elsewhere, upper case in the host) is rejected at compile time,
+// so a pattern that compiles is one this matcher can decide.
 class UrlPattern {
  public:
   static Result<UrlPattern> compile(std::string_view text);
@@ -68,7 +88,11 @@ class UrlPattern {
 
  private:
   std::string text_;
-  std::vector<std::string> parts_;
+  std::string scheme_;
+  std::string host_;             // without the "*." prefix
+  bool any_subdomain_ = false;   // pattern host began with "*."
+  std::optional<std::uint16_t> port_;  // absent = any port ("*")
+  std::optional<LabelPattern> path_;   // absent = any path
 };
 
 struct LocalOrigin {};
@@ -88,15 +112,27 @@ struct ResolvedScope {
   std::vector<std::string> deny;
 };
 
+// Command key -> grants. Byte-order keys; the transparent comparator lets a
+// request's key be looked up without copying it.
+using CommandGrants = std::map<std::string, std::vector<CommandGrant>, std::less<>>;
+
 struct GrantTable {
-  std::map<std::string, std::vector<CommandGrant>> allowed_commands;
-  std::map<std::string, std::vector<CommandGrant>> denied_commands;
+  CommandGrants allowed_commands;
+  CommandGrants denied_commands;
   std::map<std::uint64_t, ResolvedScope> command_scopes;
   std::map<std::string, ResolvedScope> global_scopes;
   bool app_commands_governed = false;
 };
 
 // ------------------------------------------------------------ admission
+
+// Whether a document is one of the shell's own pages: its scheme and host are
+// those under which the shell serves its assets (a custom scheme and fixed
+// host, or http and a reserved host), with no port and no user info; or its
+// scheme is one the application registered. Everything else is remote,
+// whatever its host: a server on this machine (http://localhost:3001) too.
+bool is_local_origin(const Url& document, std::string_view asset_scheme, std::string_view asset_host,
+                     std::span<const std::string_view> app_schemes = {});
 
 // Where the sending document came from, as the shell (never the page) saw it.
 struct PageOrigin {
@@ -128,6 +164,14 @@ class Authority {
   Authority(Catalogue catalogue, GrantTable grants);
 
   // Pure decision: never touches state, safe from any thread.
+  //  1. A key without "plugin:" from a local page is an application command
+  //     (unless the table governs those): Verdict::app_command.
+  //  2. A key in the denied map is refused.
+  //  3. Grants under the key match when their origin matches the page (local
+  //     grant - local page; remote grant - remote page whose address its
+  //     pattern accepts) and a webview pattern matches the webview's label
+  //     or a window pattern matches the window's label.
+  //  4. Matching grants: admitted with them; none: refused.
   [[nodiscard]] Admission admit(const AdmissionRequest& request) const;
 
   [[nodiscard]] const Catalogue& catalogue() const { return catalogue_; }
