@@ -1,4 +1,7 @@
 # Parsers (URL, semantic version) and the asset-serving rule.
+if(CMAKE_CROSSCOMPILING)
+  return()  # GoogleTest and the reference Brotli encoder exist for the build machine only
+endif()
 
 add_executable(url_test ${CMAKE_CURRENT_LIST_DIR}/url_test.cpp)
 target_link_libraries(url_test PRIVATE shell_core nlohmann_json::nlohmann_json GTest::gtest_main)
