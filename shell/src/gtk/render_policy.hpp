@@ -1,0 +1,79 @@
+// How the web view renders: with the engine's GPU path where the machine has
+// a GPU, without accelerated compositing where it has none. Without a GPU the
+// engine composites through Mesa's software renderer, which loads LLVM into
+// two processes and costs much memory and CPU time for nothing a user sees;
+// the plain software path draws the same page sooner and smaller.
+//
+// The decision is a pure function of a description of the system, so that
+// it can be checked for any machine without that machine. The engine's own
+// variables always win: if the user set one, the shell leaves the engine
+// alone.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace shell::gtk {
+
+// A GPU device node: a DRM render node (/dev/dri/renderD*) or the GPU
+// paravirtualisation device of Windows' Linux subsystem (/dev/dxg).
+struct GpuNode {
+  std::string path;     // "/dev/dri/renderD128"
+  std::string driver;   // kernel driver: "i915", "amdgpu", "virtio_gpu", ... ("" if unknown)
+  bool accessible = false;  // this user may open it for reading and writing
+};
+
+// What the machine offers for rendering, and what the user asked for.
+struct RenderSystem {
+  std::vector<GpuNode> nodes;
+  // User-space GL drivers found: Mesa DRI driver names ("iris", "swrast",
+  // ...) and vendor GL libraries ("nvidia").
+  std::vector<std::string> gl_drivers;
+  // The environment variables the decision reads, by name; absent ones are
+  // not present.
+  std::function<std::optional<std::string>(std::string_view)> getenv;
+};
+
+enum class Acceleration {
+  engine_default,  // leave the engine's own choice (GPU path, or what the user's variables say)
+  never,           // no accelerated compositing: the engine draws in software, without GL
+};
+
+struct RenderPolicy {
+  Acceleration acceleration = Acceleration::engine_default;
+  std::string_view reason;  // one line, for people reading a log or a test
+};
+
+// Kernel drivers of render nodes that have no GPU behind them.
+bool is_virtual_gpu_driver(std::string_view driver);
+// User-space GL drivers that render on the CPU.
+bool is_software_gl_driver(std::string_view driver);
+
+// True if some node is accessible, has a real GPU driver, and a hardware GL
+// driver exists to drive it.
+bool has_hardware_gl(const RenderSystem& system);
+
+// The decision. In order:
+//  1. WEBKIT_DISABLE_COMPOSITING_MODE or WEBKIT_FORCE_COMPOSITING_MODE set
+//     (to any value): the user has chosen; the engine reads it itself.
+//  2. LIBGL_ALWAYS_SOFTWARE true, or GALLIUM_DRIVER naming a software
+//     renderer: GL would be software even with a GPU: never.
+//  3. A hardware GL path exists: engine default.
+//  4. Otherwise: never.
+RenderPolicy decide_render_policy(const RenderSystem& system);
+
+// Reads the system's description: GPU nodes under <root>/dev, their drivers
+// under <root>/sys/class/drm, DRI drivers and vendor GL libraries under
+// <root>/usr/lib*, and the process environment (or the given one).
+RenderSystem probe_render_system(
+    const std::filesystem::path& root = "/",
+    std::function<std::optional<std::string>(std::string_view)> getenv = {});
+
+// The policy of this process: probed and decided once, on first use.
+const RenderPolicy& render_policy();
+
+}  // namespace shell::gtk
