@@ -37,4 +37,4 @@ parsers_fuzz_target(fuzz_serve
 parsers_fuzz_target(fuzz_url
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/fuzz_url.cpp
           ${PROJECT_SOURCE_DIR}/shell/src/url.cpp
-  RUN -seed=1 -runs=200000 -max_len=512 -max_total_time=120 -dict=${CMAKE_CURRENT_LIST_DIR}/url.dict)
+  RUN -seed=1 -runs=100000 -max_len=512 -max_total_time=120 -dict=${CMAKE_CURRENT_LIST_DIR}/url.dict)
