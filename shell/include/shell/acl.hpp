@@ -22,6 +22,8 @@ struct PermissionSetDef {
   std::string identifier;
   std::string description;
   std::vector<std::string> permissions;  // same-area identifiers or "area:set" references
+
+  bool operator==(const PermissionSetDef&) const = default;
 };
 
 struct PermissionDef {
@@ -33,6 +35,8 @@ struct PermissionDef {
   std::optional<std::vector<std::string>> scope_deny;
   std::optional<std::vector<std::string>> platforms;
   std::optional<std::uint32_t> version;
+
+  bool operator==(const PermissionDef&) const = default;
 };
 
 struct PermissionManifest {
@@ -40,6 +44,8 @@ struct PermissionManifest {
   std::map<std::string, PermissionDef> permissions;
   std::map<std::string, PermissionSetDef> permission_sets;
   std::optional<std::string> global_scope_schema;  // JSON text
+
+  bool operator==(const PermissionManifest&) const = default;
 };
 
 // Area key ("core", "core:window", "log", ...) -> manifest.
@@ -59,6 +65,8 @@ class LabelPattern {
   static Result<LabelPattern> compile(std::string_view text);
   [[nodiscard]] bool matches(std::string_view label) const;
   [[nodiscard]] const std::string& text() const { return text_; }
+  // Patterns are equal when their texts are: the compiled form follows.
+  bool operator==(const LabelPattern& other) const { return text_ == other.text_; }
 
  private:
   std::string text_;
@@ -85,6 +93,7 @@ class UrlPattern {
   static Result<UrlPattern> compile(std::string_view text);
   [[nodiscard]] bool matches(const Url& url) const;
   [[nodiscard]] const std::string& text() const { return text_; }
+  bool operator==(const UrlPattern& other) const { return text_ == other.text_; }
 
  private:
   std::string text_;
@@ -95,9 +104,12 @@ class UrlPattern {
   std::optional<LabelPattern> path_;   // absent = any path
 };
 
-struct LocalOrigin {};
+struct LocalOrigin {
+  bool operator==(const LocalOrigin&) const = default;
+};
 struct RemoteOrigin {
   UrlPattern pattern;
+  bool operator==(const RemoteOrigin&) const = default;
 };
 
 struct CommandGrant {
@@ -105,11 +117,15 @@ struct CommandGrant {
   std::vector<LabelPattern> windows;
   std::vector<LabelPattern> webviews;
   std::optional<std::uint64_t> scope_id;
+
+  bool operator==(const CommandGrant&) const = default;
 };
 
 struct ResolvedScope {
   std::vector<std::string> allow;  // JSON texts
   std::vector<std::string> deny;
+
+  bool operator==(const ResolvedScope&) const = default;
 };
 
 // Command key -> grants. Byte-order keys; the transparent comparator lets a
@@ -122,6 +138,8 @@ struct GrantTable {
   std::map<std::uint64_t, ResolvedScope> command_scopes;
   std::map<std::string, ResolvedScope> global_scopes;
   bool app_commands_governed = false;
+
+  bool operator==(const GrantTable&) const = default;
 };
 
 // ------------------------------------------------------------ admission
