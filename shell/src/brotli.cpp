@@ -15,6 +15,7 @@
 #include <bit>
 #include <cstring>
 #include <initializer_list>
+#include <memory>
 
 #include "brotli_internal.hpp"
 
@@ -180,12 +181,40 @@ constexpr ContextTable make_context_table() {
 }
 constexpr ContextTable kContext = make_context_table();
 
+// The transforms in the form the decoder uses: prefix and suffix padded to
+// eight bytes, so that they are copied in one piece.
+struct PackedTransform {
+  std::uint8_t prefix[8];
+  std::uint8_t suffix[8];
+  std::uint8_t prefix_length;
+  std::uint8_t suffix_length;
+  std::uint8_t type;
+};
+constexpr std::array<PackedTransform, transform_count> kPacked = [] {
+  std::array<PackedTransform, transform_count> packed{};
+  for (unsigned i = 0; i < transform_count; ++i) {
+    const Transform& t = kTransforms[i];
+    PackedTransform& p = packed[i];
+    while (t.prefix[p.prefix_length] != 0) {
+      p.prefix[p.prefix_length] = static_cast<std::uint8_t>(t.prefix[p.prefix_length]);
+      ++p.prefix_length;
+    }
+    while (t.suffix[p.suffix_length] != 0) {
+      p.suffix[p.suffix_length] = static_cast<std::uint8_t>(t.suffix[p.suffix_length]);
+      ++p.suffix_length;
+    }
+    p.type = t.type;
+  }
+  return packed;
+}();
+static_assert(max_transformed_length >= 5 + 24 + 8 && dictionary_padding >= 9 + 24);
+
 }  // namespace
 
 std::size_t transform_word(std::uint8_t* dst, const std::uint8_t* word, std::size_t length, unsigned transform) {
-  const Transform& t = kTransforms[transform];
-  std::size_t n = 0;
-  for (const char* p = t.prefix; *p; ++p) dst[n++] = static_cast<std::uint8_t>(*p);
+  const PackedTransform& t = kPacked[transform];
+  std::memcpy(dst, t.prefix, 8);
+  std::size_t n = t.prefix_length;
   std::size_t skip = 0;
   std::size_t keep = length;
   if (t.type >= 1 && t.type <= 9) {
@@ -195,15 +224,15 @@ std::size_t transform_word(std::uint8_t* dst, const std::uint8_t* word, std::siz
     keep = skip < length ? length - skip : 0;
   }
   std::uint8_t* w = dst + n;
-  std::memcpy(w, word + skip, keep);
-  if (t.type == kUppercaseFirst && keep > 0) {
+  std::memcpy(w, word + skip, 24);
+  if (t.type == kUppercaseFirst) {
     to_upper(w, 0, keep);
   } else if (t.type == kUppercaseAll) {
     for (std::size_t i = 0; i < keep;) i += to_upper(w, i, keep);
   }
   n += keep;
-  for (const char* p = t.suffix; *p; ++p) dst[n++] = static_cast<std::uint8_t>(*p);
-  return n;
+  std::memcpy(dst + n, t.suffix, 8);
+  return n + t.suffix_length;
 }
 
 std::uint8_t literal_context(unsigned mode, std::uint8_t p1, std::uint8_t p2) {
@@ -218,6 +247,33 @@ using brotli_internal::kContext;
 
 // --- Bit reader ------------------------------------------------------------
 
+#if defined(__GNUC__)
+#define VANTO_INLINE [[gnu::always_inline]] inline
+#define VANTO_NOINLINE [[gnu::noinline]]
+#else
+#define VANTO_INLINE inline
+#define VANTO_NOINLINE
+#endif
+
+// The reader's state after loading bytes one at a time near the end of the
+// input (zeros past it). Values in and out, so that the reader itself never
+// has its address taken and can live in registers.
+struct Tail {
+  std::size_t next;
+  std::uint64_t bits;
+  unsigned count;
+};
+VANTO_NOINLINE Tail refill_tail(const std::uint8_t* data, std::size_t size, std::size_t next, std::uint64_t bits,
+                                unsigned count) {
+  while (count <= 56) {
+    const std::uint64_t byte = next < size ? data[next] : 0;
+    bits |= byte << count;
+    ++next;
+    count += 8;
+  }
+  return {next, bits, count};
+}
+
 // Reads bits least significant first. Past the end of the input it supplies
 // zero bits and remembers that it did (overrun()).
 class BitReader {
@@ -225,7 +281,7 @@ class BitReader {
   BitReader(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
 
   // Makes at least 56 bits available.
-  void refill() {
+  VANTO_INLINE void refill() {
     if (next_ + 8 <= size_) {
       std::uint64_t word;
       std::memcpy(&word, data_ + next_, 8);
@@ -234,15 +290,13 @@ class BitReader {
       next_ += (63 - count_) >> 3;
       count_ |= 56;
     } else {
-      while (count_ <= 56) {
-        const std::uint64_t byte = next_ < size_ ? data_[next_] : 0;
-        bits_ |= byte << count_;
-        ++next_;
-        count_ += 8;
-      }
+      const Tail t = refill_tail(data_, size_, next_, bits_, count_);
+      next_ = t.next;
+      bits_ = t.bits;
+      count_ = t.count;
     }
   }
-  void ensure(unsigned n) {
+  VANTO_INLINE void ensure(unsigned n) {
     if (count_ < n) refill();
   }
   // The next bits; at least as many as a preceding ensure() asked for.
@@ -252,7 +306,7 @@ class BitReader {
     count_ -= n;
   }
   // Reads n <= 32 bits.
-  std::uint32_t read(unsigned n) {
+  VANTO_INLINE std::uint32_t read(unsigned n) {
     ensure(n);
     const auto v = static_cast<std::uint32_t>(bits_ & ((std::uint64_t{1} << n) - 1));
     drop(n);
@@ -308,44 +362,109 @@ struct Entry {
   std::uint16_t value;
 };
 
-unsigned reverse_bits(unsigned code, unsigned length) {
-  unsigned r = 0;
-  for (unsigned i = 0; i < length; ++i) {
-    r = (r << 1) | (code & 1);
-    code >>= 1;
+constexpr std::array<std::uint8_t, 256> kReversed = [] {
+  std::array<std::uint8_t, 256> r{};
+  for (unsigned i = 0; i < 256; ++i) {
+    unsigned v = 0;
+    for (unsigned b = 0; b < 8; ++b) v |= ((i >> b) & 1) << (7 - b);
+    r[i] = static_cast<std::uint8_t>(v);
   }
   return r;
+}();
+
+// `code` (of `length` <= 15 bits) with its bits in reverse order: codes are
+// sent most significant bit first, the reader takes bits least significant
+// first.
+inline unsigned reverse_bits(unsigned code, unsigned length) {
+  const unsigned r16 = (unsigned{kReversed[code & 0xff]} << 8) | kReversed[(code >> 8) & 0xff];
+  return r16 >> (16 - length);
 }
 
-// Appends to `arena` the decoding table of a complete canonical prefix code
-// and returns its offset. `sorted` lists the symbols ordered by code length,
-// then by value; count[l] is the number of symbols of length l (1..15).
-std::uint32_t build_table(std::vector<Entry>& arena, const std::uint16_t* sorted, const std::uint16_t* count) {
+// The symbols of a prefix code by code length, each length's symbols in
+// increasing order (the canonical order), kept as linked lists so that no
+// pass over the whole alphabet is needed.
+struct CodeLengths {
+  std::uint16_t count[kMaxCodeLength + 1];
+  std::uint16_t head[kMaxCodeLength + 1];
+  std::uint16_t tail[kMaxCodeLength + 1];
+  std::uint16_t next[kMaxAlphabet];
+
+  CodeLengths() { std::memset(count, 0, sizeof count); }
+  // Symbols of each length must come in increasing order.
+  void add(unsigned symbol, unsigned length) {
+    if (count[length]++ == 0) {
+      head[length] = static_cast<std::uint16_t>(symbol);
+    } else {
+      next[tail[length]] = static_cast<std::uint16_t>(symbol);
+    }
+    tail[length] = static_cast<std::uint16_t>(symbol);
+  }
+};
+
+// Decoding tables of one meta-block, one after the other. Tables refer to
+// each other by offset, as the storage moves while it grows.
+class Arena {
+ public:
+  std::size_t size() const { return size_; }
+  void resize(std::size_t n) {
+    if (n > capacity_) {
+      const std::size_t capacity = std::max(n, std::max<std::size_t>(2 * capacity_, 2048));
+      std::unique_ptr<Entry[]> bigger(new Entry[capacity]);
+      if (size_ > 0) std::memcpy(bigger.get(), data_.get(), size_ * sizeof(Entry));
+      data_ = std::move(bigger);
+      capacity_ = capacity;
+    }
+    size_ = n;
+  }
+  Entry* data() { return data_.get(); }
+  Entry& operator[](std::size_t i) { return data_[i]; }
+
+ private:
+  std::unique_ptr<Entry[]> data_;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
+};
+
+// Appends the decoding table of a complete prefix code to `arena` and
+// returns its offset.
+std::uint32_t build_table(Arena& arena, const CodeLengths& code_lengths) {
   const std::size_t base = arena.size();
+  unsigned max_length = kMaxCodeLength;
+  while (max_length > 1 && code_lengths.count[max_length] == 0) --max_length;
+  // Codes no longer than the root: fill 2^max_length slots, then repeat them.
+  const unsigned fill_bits = std::min(max_length, kRootBits);
   arena.resize(base + (1u << kRootBits));
+  Entry* root = arena.data() + base;
   unsigned code = 0;
-  std::size_t k = 0;
-  for (unsigned len = 1; len <= kRootBits; ++len, code <<= 1) {
-    for (unsigned i = 0; i < count[len]; ++i, ++code) {
-      const Entry e{static_cast<std::uint8_t>(len), sorted[k++]};
-      for (unsigned j = reverse_bits(code, len); j < (1u << kRootBits); j += 1u << len) arena[base + j] = e;
+  for (unsigned len = 1; len <= fill_bits; ++len, code <<= 1) {
+    unsigned symbol = code_lengths.head[len];
+    for (unsigned i = 0; i < code_lengths.count[len]; ++i, ++code) {
+      const Entry e{static_cast<std::uint8_t>(len), static_cast<std::uint16_t>(symbol)};
+      for (unsigned j = reverse_bits(code, len); j < (1u << fill_bits); j += 1u << len) root[j] = e;
+      symbol = code_lengths.next[symbol];
     }
   }
+  for (unsigned filled = 1u << fill_bits; filled < (1u << kRootBits); filled *= 2) {
+    std::memcpy(root + filled, root, filled * sizeof(Entry));
+  }
+  if (max_length <= kRootBits) return static_cast<std::uint32_t>(base);
+
+  // Longer codes: a second-level table under each root slot they share.
   std::uint16_t left[kMaxCodeLength + 1];
-  std::copy(count, count + kMaxCodeLength + 1, left);
+  std::copy(std::begin(code_lengths.count), std::end(code_lengths.count), left);
   unsigned prefix = ~0u;
   std::size_t sub = 0;
   unsigned sub_bits = 0;
-  for (unsigned len = kRootBits + 1; len <= kMaxCodeLength; ++len, code <<= 1) {
-    for (unsigned i = 0; i < count[len]; ++i, ++code) {
+  for (unsigned len = kRootBits + 1; len <= max_length; ++len, code <<= 1) {
+    unsigned symbol = code_lengths.head[len];
+    for (unsigned i = 0; i < code_lengths.count[len]; ++i, ++code) {
       const unsigned rev = reverse_bits(code, len);
       if ((rev & ((1u << kRootBits) - 1)) != prefix) {
-        // A new second-level table, just deep enough for the codes below
-        // this root slot.
+        // Just deep enough for the codes below this root slot.
         prefix = rev & ((1u << kRootBits) - 1);
         sub_bits = len - kRootBits;
         int space = 1 << sub_bits;
-        while (sub_bits + kRootBits < kMaxCodeLength) {
+        while (sub_bits + kRootBits < max_length) {
           space -= left[sub_bits + kRootBits];
           if (space <= 0) break;
           ++sub_bits;
@@ -355,35 +474,24 @@ std::uint32_t build_table(std::vector<Entry>& arena, const std::uint16_t* sorted
         arena.resize(sub + (std::size_t{1} << sub_bits));
         arena[base + prefix] = Entry{static_cast<std::uint8_t>(kRootBits + sub_bits), static_cast<std::uint16_t>(sub - base)};
       }
-      const Entry e{static_cast<std::uint8_t>(len - kRootBits), sorted[k++]};
+      const Entry e{static_cast<std::uint8_t>(len - kRootBits), static_cast<std::uint16_t>(symbol)};
       for (unsigned j = rev >> kRootBits; j < (1u << sub_bits); j += 1u << (len - kRootBits)) arena[sub + j] = e;
       --left[len];
+      symbol = code_lengths.next[symbol];
     }
   }
   return static_cast<std::uint32_t>(base);
 }
 
 // A table whose every slot yields `symbol` without reading a bit.
-std::uint32_t build_single(std::vector<Entry>& arena, std::uint16_t symbol) {
+std::uint32_t build_single(Arena& arena, std::uint16_t symbol) {
   const std::size_t base = arena.size();
-  arena.resize(base + (1u << kRootBits), Entry{0, symbol});
+  arena.resize(base + (1u << kRootBits));
+  std::fill(arena.data() + base, arena.data() + arena.size(), Entry{0, symbol});
   return static_cast<std::uint32_t>(base);
 }
 
-std::uint32_t build_from_lengths(std::vector<Entry>& arena, const std::uint8_t* lengths, unsigned alphabet) {
-  std::uint16_t count[kMaxCodeLength + 1] = {};
-  for (unsigned s = 0; s < alphabet; ++s) ++count[lengths[s]];
-  std::uint16_t offset[kMaxCodeLength + 2] = {};
-  for (unsigned l = 1; l <= kMaxCodeLength; ++l) offset[l + 1] = static_cast<std::uint16_t>(offset[l] + count[l]);
-  std::uint16_t sorted[kMaxAlphabet];
-  for (unsigned s = 0; s < alphabet; ++s) {
-    if (lengths[s] != 0) sorted[offset[lengths[s]]++] = static_cast<std::uint16_t>(s);
-  }
-  count[0] = 0;
-  return build_table(arena, sorted, count);
-}
-
-inline std::uint32_t decode_symbol(BitReader& br, const Entry* table) {
+VANTO_INLINE std::uint32_t decode_symbol(BitReader& br, const Entry* table) {
   br.ensure(kMaxCodeLength);
   const std::uint64_t bits = br.peek();
   Entry e = table[bits & ((1u << kRootBits) - 1)];
@@ -446,9 +554,7 @@ struct Blocks {
 
 class Decoder {
  public:
-  Decoder(std::span<const std::uint8_t> in, std::size_t max_output) : br_(in.data(), in.size()), max_output_(max_output) {
-    arena_.reserve(4096);
-  }
+  Decoder(std::span<const std::uint8_t> in, std::size_t max_output) : br_(in.data(), in.size()), max_output_(max_output) {}
 
   std::optional<std::vector<std::uint8_t>> run() {
     if (!read_window()) return std::nullopt;
@@ -522,27 +628,33 @@ class Decoder {
     if (!br_.align() || br_.overrun()) return false;
     const std::size_t at = br_.byte_position();
     if (length > br_.size() - at) return false;
-    grow(length, length);
-    std::memcpy(out_.data() + pos_, br_.data() + at, length);
+    std::memcpy(grow(pos_, length, length) + pos_, br_.data() + at, length);
     pos_ += length;
     br_.seek(at + length);
     return true;
   }
 
-  // Makes room for `n` more bytes at pos_, within a meta-block that has
-  // `rest` bytes (>= n) still to come.
-  void grow(std::size_t n, std::size_t rest) {
-    if (pos_ + n <= out_.size()) return;
-    const std::size_t want = std::max(pos_ + n, std::min(pos_ + rest, std::max<std::size_t>(out_.size() * 2, 4096)));
-    out_.resize(want);
+  // Makes room for `n` more bytes at `pos`, plus kSlack bytes that copies
+  // may overwrite, within a meta-block that has `rest` (>= n) bytes still to
+  // come. Returns the output's storage.
+  std::uint8_t* grow(std::size_t pos, std::size_t n, std::size_t rest) {
+    if (pos + n + kSlack > out_.size()) {
+      const std::size_t want = std::max(pos + n, std::min(pos + rest, std::max<std::size_t>(out_.size() * 2, 4096)));
+      out_.resize(want + kSlack);
+    }
+    return out_.data();
   }
+  // Covers a 16-byte copy piece and a transformed word written in full.
+  static constexpr std::size_t kSlack = 48;
+  static_assert(kSlack >= brotli_internal::max_transformed_length);
 
   // Reads one prefix code over `alphabet` symbols into the arena.
   bool read_code(unsigned alphabet, std::uint32_t& table) {
     const unsigned hskip = br_.read(2);
     if (hskip == 1) return read_simple_code(alphabet, table);
 
-    // The code-length code: lengths 0..5 in a fixed variable-length code.
+    // The code-length code: lengths 0..5 of its 18 symbols, themselves in a
+    // fixed variable-length code, stored in a fixed order from `hskip` on.
     std::uint8_t cl_lengths[18] = {};
     int space = 32;
     unsigned nonzero = 0;
@@ -560,32 +672,42 @@ class Decoder {
       }
     }
     if (nonzero != 1 && space != 0) return false;
-    const std::size_t mark = arena_.size();
-    std::uint32_t cl_table;
+    // Its decoding table over 5 bits.
+    Entry cl[32];
     if (nonzero == 1) {
-      unsigned s = 0;
-      while (cl_lengths[s] == 0) ++s;
-      cl_table = build_single(arena_, static_cast<std::uint16_t>(s));
+      const unsigned s = static_cast<unsigned>(std::find_if(cl_lengths, cl_lengths + 18, [](std::uint8_t l) { return l != 0; }) - cl_lengths);
+      std::fill(std::begin(cl), std::end(cl), Entry{0, static_cast<std::uint16_t>(s)});
     } else {
-      cl_table = build_from_lengths(arena_, cl_lengths, 18);
+      unsigned code = 0;
+      for (unsigned len = 1; len <= 5; ++len, code <<= 1) {
+        for (unsigned s = 0; s < 18; ++s) {
+          if (cl_lengths[s] != len) continue;
+          const Entry e{static_cast<std::uint8_t>(len), static_cast<std::uint16_t>(s)};
+          for (unsigned j = reverse_bits(code, len); j < 32; j += 1u << len) cl[j] = e;
+          ++code;
+        }
+      }
     }
 
-    std::uint8_t lengths[kMaxAlphabet];
+    CodeLengths lengths;
     unsigned symbol = 0;
     unsigned previous = 8;
     unsigned repeat = 0;
     unsigned repeat_length = 0;
     space = 32768;
-    const Entry* cl = arena_.data() + cl_table;
     while (symbol < alphabet && space > 0) {
-      const unsigned c = decode_symbol(br_, cl);
+      br_.ensure(8);
+      const Entry e = cl[br_.peek() & 31];
+      br_.drop(e.bits);
+      const unsigned c = e.value;
       if (c < 16) {
         repeat = 0;
-        lengths[symbol++] = static_cast<std::uint8_t>(c);
         if (c != 0) {
+          lengths.add(symbol, c);
           previous = c;
           space -= 32768 >> c;
         }
+        ++symbol;
         continue;
       }
       const unsigned extra = c == 16 ? 2 : 3;
@@ -599,14 +721,14 @@ class Decoder {
       repeat += br_.read(extra) + 3;
       const unsigned delta = repeat - old;
       if (delta > alphabet - symbol) return false;
-      std::memset(lengths + symbol, static_cast<int>(length), delta);
+      if (length != 0) {
+        for (unsigned i = 0; i < delta; ++i) lengths.add(symbol + i, length);
+        space -= static_cast<int>(delta) * (32768 >> length);
+      }
       symbol += delta;
-      if (length != 0) space -= static_cast<int>(delta) * (32768 >> length);
     }
     if (space != 0) return false;
-    std::memset(lengths + symbol, 0, alphabet - symbol);
-    arena_.resize(mark);
-    table = build_from_lengths(arena_, lengths, alphabet);
+    table = build_table(arena_, lengths);
     return true;
   }
 
@@ -639,23 +761,19 @@ class Decoder {
         lengths[2] = lengths[3] = 3;
       }
     }
-    std::uint16_t order[4] = {0, 1, 2, 3};
-    std::sort(order, order + nsym, [&](std::uint16_t a, std::uint16_t b) {
+    unsigned order[4] = {0, 1, 2, 3};
+    std::sort(order, order + nsym, [&](unsigned a, unsigned b) {
       return lengths[a] != lengths[b] ? lengths[a] < lengths[b] : symbols[a] < symbols[b];
     });
-    std::uint16_t sorted[4];
-    std::uint16_t count[kMaxCodeLength + 1] = {};
-    for (unsigned i = 0; i < nsym; ++i) {
-      sorted[i] = symbols[order[i]];
-      ++count[lengths[order[i]]];
-    }
-    table = build_table(arena_, sorted, count);
+    CodeLengths code_lengths;
+    for (unsigned i = 0; i < nsym; ++i) code_lengths.add(symbols[order[i]], lengths[order[i]]);
+    table = build_table(arena_, code_lengths);
     return true;
   }
 
-  std::uint32_t read_block_length(const Entry* codes) {
-    const Range& r = kBlockCount[decode_symbol(br_, codes)];
-    return r.base + br_.read(r.extra);
+  VANTO_INLINE static std::uint32_t read_block_length(BitReader& br, const Entry* codes) {
+    const Range& r = kBlockCount[decode_symbol(br, codes)];
+    return r.base + br.read(r.extra);
   }
 
   bool read_blocks(Blocks& b) {
@@ -665,22 +783,23 @@ class Decoder {
     if (!read_code(b.types + 2, b.type_table) || !read_code(26, b.count_table)) return false;
     // Block lengths are read through the tables, which only move while the
     // arena grows; resolve now and again once all tables exist.
-    b.left = read_block_length(arena_.data() + b.count_table);
+    b.left = read_block_length(br_, arena_.data() + b.count_table);
     return true;
   }
 
-  void switch_block(Blocks& b) {
+  // Reads a block switch command: the next block's type and length.
+  VANTO_INLINE static void switch_block(BitReader& br, Blocks& b) {
     if (b.types < 2) {
       // One block type: its block never ends within a meta-block.
       b.left = 1u << 24;
       return;
     }
-    const unsigned code = decode_symbol(br_, b.type_codes);
+    const unsigned code = decode_symbol(br, b.type_codes);
     unsigned t = code == 0 ? b.previous : code == 1 ? b.type + 1 : code - 2;
     if (t >= b.types) t -= b.types;
     b.previous = b.type;
     b.type = t;
-    b.left = read_block_length(b.count_codes);
+    b.left = read_block_length(br, b.count_codes);
   }
 
   bool read_context_map(unsigned size, unsigned& trees, std::uint8_t* map) {
@@ -715,7 +834,7 @@ class Decoder {
         const unsigned index = map[i];
         const std::uint8_t v = mtf[index];
         map[i] = v;
-        std::memmove(mtf + 1, mtf, index);
+        for (unsigned j = index; j > 0; --j) mtf[j] = mtf[j - 1];
         mtf[0] = v;
       }
     }
@@ -724,7 +843,7 @@ class Decoder {
   }
 
   bool compressed(std::size_t length) {
-    arena_.clear();
+    arena_.resize(0);
     Blocks lit, cmd, dist;
     if (!read_blocks(lit) || !read_blocks(cmd) || !read_blocks(dist)) return false;
     const unsigned npostfix = br_.read(2);
@@ -764,41 +883,61 @@ class Decoder {
       b->count_codes = arena + b->count_table;
     }
 
+    // The loop works on local copies of the reader, position and counters:
+    // stores of output bytes could otherwise alias the decoder's members
+    // and force them through memory.
+    BitReader br = br_;
+    std::size_t pos = pos_;
+    std::uint32_t last[4] = {last_[0], last_[1], last_[2], last_[3]};
+    std::uint32_t lit_left = lit.left;
+    std::uint32_t cmd_left = cmd.left;
+    std::uint32_t dist_left = dist.left;
+    auto next_block = [&br](Blocks& b) {
+      switch_block(br, b);
+      return b.left;
+    };
+    // The literal code of each context id in the current literal block.
+    const Entry* lit_by_context[64];
+    auto select_literal_codes = [&] {
+      const std::uint8_t* row = lit_map_ + 64 * lit.type;
+      for (unsigned i = 0; i < 64; ++i) lit_by_context[i] = lit_codes[row[i]];
+    };
+    select_literal_codes();
+
     std::size_t rest = length;
-    const std::uint8_t* lit_row = lit_map_;
     const std::uint8_t(*ctx)[256] = kContext.v[modes[0]];
     const Entry* cmd_code = cmd_codes[0];
+    std::uint8_t* o = out_.data();
 
     while (rest > 0) {
-      if (br_.overrun()) return false;
-      if (cmd.left == 0) {
-        switch_block(cmd);
+      if (br.overrun()) return false;
+      if (cmd_left == 0) {
+        cmd_left = next_block(cmd);
         cmd_code = cmd_codes[cmd.type];
       }
-      --cmd.left;
-      const unsigned symbol = decode_symbol(br_, cmd_code);
+      --cmd_left;
+      const unsigned symbol = decode_symbol(br, cmd_code);
       const unsigned cell = symbol >> 6;
       const Range& ins = kInsertLength[kCellInsert[cell] + ((symbol >> 3) & 7)];
       const Range& cpy = kCopyLength[kCellCopy[cell] + (symbol & 7)];
-      const std::size_t insert = ins.base + br_.read(ins.extra);
-      const std::size_t copy = cpy.base + br_.read(cpy.extra);
+      const std::size_t insert = ins.base + br.read(ins.extra);
+      const std::size_t copy = cpy.base + br.read(cpy.extra);
 
       if (insert > rest) return false;
       if (insert > 0) {
-        grow(insert, rest);
-        std::uint8_t* o = out_.data();
-        std::uint8_t p1 = pos_ > 0 ? o[pos_ - 1] : 0;
-        std::uint8_t p2 = pos_ > 1 ? o[pos_ - 2] : 0;
+        o = grow(pos, insert, rest);
+        std::uint8_t p1 = pos > 0 ? o[pos - 1] : 0;
+        std::uint8_t p2 = pos > 1 ? o[pos - 2] : 0;
         for (std::size_t i = 0; i < insert; ++i) {
-          if (lit.left == 0) {
-            switch_block(lit);
-            lit_row = lit_map_ + 64 * lit.type;
+          if (lit_left == 0) {
+            lit_left = next_block(lit);
+            select_literal_codes();
             ctx = kContext.v[modes[lit.type]];
           }
-          --lit.left;
+          --lit_left;
           const unsigned context = ctx[0][p1] | ctx[1][p2];
-          const auto byte = static_cast<std::uint8_t>(decode_symbol(br_, lit_codes[lit_row[context]]));
-          o[pos_++] = byte;
+          const auto byte = static_cast<std::uint8_t>(decode_symbol(br, lit_by_context[context]));
+          o[pos++] = byte;
           p2 = p1;
           p1 = byte;
         }
@@ -809,17 +948,17 @@ class Decoder {
       std::size_t distance;
       bool remember = true;
       if (symbol < 128) {
-        distance = last_[0];
+        distance = last[0];
         remember = false;
       } else {
-        if (dist.left == 0) switch_block(dist);
-        --dist.left;
+        if (dist_left == 0) dist_left = next_block(dist);
+        --dist_left;
         const unsigned context = copy > 4 ? 3 : static_cast<unsigned>(copy) - 2;
-        const unsigned code = decode_symbol(br_, dist_codes[dist_map_[4 * dist.type + context]]);
+        const unsigned code = decode_symbol(br, dist_codes[dist_map_[4 * dist.type + context]]);
         if (code < 16) {
           static constexpr std::uint8_t kSlot[16] = {0, 1, 2, 3, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1};
           static constexpr std::int8_t kDelta[16] = {0, 0, 0, 0, -1, 1, -2, 2, -3, 3, -1, 1, -2, 2, -3, 3};
-          const std::int64_t d = std::int64_t{last_[kSlot[code]]} + kDelta[code];
+          const std::int64_t d = std::int64_t{last[kSlot[code]]} + kDelta[code];
           if (d <= 0) return false;
           distance = static_cast<std::size_t>(d);
           remember = code != 0;
@@ -831,11 +970,11 @@ class Decoder {
           const unsigned hcode = c >> npostfix;
           const unsigned lcode = c & postfix_mask;
           const std::size_t offset = ((std::size_t{2} + (hcode & 1)) << nbits) - 4;
-          distance = ((offset + br_.read(nbits)) << npostfix) + lcode + ndirect + 1;
+          distance = ((offset + br.read(nbits)) << npostfix) + lcode + ndirect + 1;
         }
       }
 
-      const std::size_t max_distance = std::min(pos_, window_);
+      const std::size_t max_distance = std::min(pos, window_);
       if (distance > max_distance) {
         // A word of the static dictionary.
         if (copy < 4 || copy > 24) return false;
@@ -845,35 +984,37 @@ class Decoder {
         if (transform >= kTransformCount) return false;
         const std::size_t index = id & ((std::size_t{1} << size_bits) - 1);
         const std::uint8_t* word = brotli_internal::dictionary + kWordOffset[copy] + index * copy;
-        std::uint8_t buffer[brotli_internal::max_transformed_length];
-        const std::size_t n =
-            brotli_internal::transform_word(buffer, word, copy, static_cast<unsigned>(transform));
+        o = grow(pos, std::min(rest, brotli_internal::max_transformed_length), rest);
+        const std::size_t n = brotli_internal::transform_word(o + pos, word, copy, static_cast<unsigned>(transform));
         if (n > rest) return false;
-        grow(n, rest);
-        std::memcpy(out_.data() + pos_, buffer, n);
-        pos_ += n;
+        pos += n;
         rest -= n;
         continue;
       }
 
       if (copy > rest) return false;
-      grow(copy, rest);
-      std::uint8_t* dst = out_.data() + pos_;
+      o = grow(pos, copy, rest);
+      std::uint8_t* dst = o + pos;
       const std::uint8_t* src = dst - distance;
-      if (distance >= copy) {
-        std::memcpy(dst, src, copy);
+      if (distance >= 16) {
+        // In 16-byte pieces; the last may write into the slack, to be
+        // overwritten later.
+        for (std::size_t i = 0; i < copy; i += 16) std::memcpy(dst + i, src + i, 16);
       } else {
         for (std::size_t i = 0; i < copy; ++i) dst[i] = src[i];
       }
-      pos_ += copy;
+      pos += copy;
       rest -= copy;
       if (remember) {
-        last_[3] = last_[2];
-        last_[2] = last_[1];
-        last_[1] = last_[0];
-        last_[0] = static_cast<std::uint32_t>(distance);
+        last[3] = last[2];
+        last[2] = last[1];
+        last[1] = last[0];
+        last[0] = static_cast<std::uint32_t>(distance);
       }
     }
+    br_ = br;
+    pos_ = pos;
+    std::copy(last, last + 4, last_);
     return !br_.overrun();
   }
 
@@ -889,7 +1030,7 @@ class Decoder {
   std::size_t window_ = 0;
   std::vector<std::uint8_t> out_;
   std::size_t pos_ = 0;  // bytes produced so far
-  std::vector<Entry> arena_;
+  Arena arena_;
   std::uint32_t last_[4] = {4, 11, 15, 16};  // last distances, most recent first
   std::uint8_t lit_map_[64 * 256];
   std::uint8_t dist_map_[4 * 256];

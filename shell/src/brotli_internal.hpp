@@ -7,10 +7,11 @@
 namespace shell::brotli_internal {
 
 // The format's static dictionary: words of 4 to 24 bytes, grouped by length.
-// The bytes are generated at build time (tools/brotlidict); the array carries
-// one extra terminating zero.
+// The bytes are generated at build time (tools/brotlidict). Zero bytes follow
+// the last word so that words can be read in fixed-size pieces.
 inline constexpr std::size_t dictionary_size = 122784;
-extern const unsigned char dictionary[dictionary_size + 1];
+inline constexpr std::size_t dictionary_padding = 40;
+extern const unsigned char dictionary[dictionary_size + dictionary_padding];
 
 // Number of dictionary words of each length, as a power of two (0 where no
 // word of that length exists), and where the words of each length start.
@@ -28,8 +29,10 @@ inline constexpr unsigned transform_count = 121;
 inline constexpr std::size_t max_transformed_length = 5 + 24 + 8;
 
 // Writes `word` (length 4..24) transformed by `transform` (< transform_count)
-// to `dst`, which has room for max_transformed_length bytes; returns the
-// number of bytes written.
+// to `dst` and returns the length of the result. It reads and writes in
+// fixed-size pieces: 40 bytes from `word` must be readable (as they are for
+// words of the padded dictionary) and `dst` must have room for
+// max_transformed_length bytes, past the result's end too.
 std::size_t transform_word(std::uint8_t* dst, const std::uint8_t* word, std::size_t length, unsigned transform);
 
 // The literal context id (0..63) for context mode `mode` (0 LSB6, 1 MSB6,

@@ -492,19 +492,26 @@ TEST(BrotliTables, TransformsMatchLibbrotli) {
   EXPECT_GT(checked, 100000u);
 }
 
-TEST(BrotliTables, UppercaseStopsAtTheEndOfTheWord) {
+TEST(BrotliTables, UppercasingMultiByteCharactersMatchesLibbrotli) {
   namespace bi = shell::brotli_internal;
-  // A word whose last byte starts a two-byte sequence: upper-casing must not
-  // touch the byte after it (transform 44: upper-case all, no suffix; 68: the
-  // same with a space after).
-  const std::uint8_t word[] = {'a', 'b', 'c', 0xc3};
-  for (unsigned t : {44u, 68u}) {
-    std::uint8_t out[bi::max_transformed_length];
-    std::fill(std::begin(out), std::end(out), 0x55);
-    const std::size_t n = bi::transform_word(out, word, 4, t);
-    ASSERT_GE(n, 4u);
-    EXPECT_EQ(Bytes(out, out + 4), (Bytes{'A', 'B', 'C', 0xc3}));
-    EXPECT_EQ(out[n], 0x55);
+  // Words that end inside a two- or three-byte sequence, or are made of
+  // them: upper-casing flips bits of the following bytes only within the
+  // word.
+  const std::vector<Bytes> words = {
+      {'a', 'b', 'c', 0xc3},        {'a', 'b', 0xe3, 0x81},         {0xc3, 0xa9, 0xc3, 0xa9},
+      {0xe3, 0x81, 0x82, 'x', 'y'}, {'z', 0xe3, 0x81, 0x82, 0xc3}, {0xf0, 0x9f, 0x98, 0x80, 'a', 'b'},
+  };
+  const BrotliTransforms* transforms = BrotliGetTransforms();
+  for (const Bytes& w : words) {
+    Bytes word = w;
+    word.resize(64, 0);  // the readable room that dictionary words have
+    for (unsigned t = 0; t < bi::transform_count; ++t) {
+      std::uint8_t ours[bi::max_transformed_length];
+      std::uint8_t theirs[bi::max_transformed_length + 8] = {};
+      const std::size_t n = bi::transform_word(ours, word.data(), w.size(), t);
+      const int m = BrotliTransformDictionaryWord(theirs, word.data(), static_cast<int>(w.size()), transforms, static_cast<int>(t));
+      ASSERT_EQ(Bytes(ours, ours + n), Bytes(theirs, theirs + m)) << "transform " << t;
+    }
   }
 }
 
