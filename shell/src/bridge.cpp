@@ -1,0 +1,208 @@
+// The bridge's decision path: read the request, admit it, run its handler,
+// and write the reply.
+#include "shell/bridge.hpp"
+
+#include <algorithm>
+#include <utility>
+
+#include "handlers/handlers.hpp"
+
+namespace shell::bridge {
+namespace {
+
+std::string dump(const json& value) {
+  // Texts from the system (folder names) need not be UTF-8; never throw.
+  return value.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+std::string ok_reply(const json& id, json value) {
+  return dump(json{{"id", id}, {"ok", true}, {"value", std::move(value)}});
+}
+
+std::string error_reply(const json& id, std::string_view text) {
+  return dump(json{{"id", id}, {"ok", false}, {"error", text}});
+}
+
+struct Parsed {
+  json id;
+  std::string cmd;
+  json args;
+};
+
+// The request's shape, or why it is malformed. `id` receives the request's
+// id as soon as it is known, so that even a malformed request's promise
+// settles.
+Result<Parsed> parse_request(std::string_view text, json& id_out) {
+  if (text.size() > kMaxMessageBytes) return Error{"message too large"};
+  bool too_deep = false;
+  json::parser_callback_t limit = [&too_deep](int depth, json::parse_event_t event, json&) {
+    if ((event == json::parse_event_t::object_start || event == json::parse_event_t::array_start) &&
+        depth >= kMaxDepth) {
+      too_deep = true;
+      return false;  // discard: the parser skips it without building it
+    }
+    return true;
+  };
+  json message = json::parse(text.begin(), text.end(), limit, /*allow_exceptions=*/false);
+  if (too_deep) return Error{"nested too deeply"};
+  if (message.is_discarded()) return Error{"not JSON"};
+  if (!message.is_object()) return Error{"not an object"};
+
+  Parsed parsed;
+  auto id = message.find("id");
+  if (id == message.end() || !id->is_number()) return Error{"no numeric id"};
+  parsed.id = *id;
+  id_out = *id;
+  auto cmd = message.find("cmd");
+  if (cmd == message.end() || !cmd->is_string()) return Error{"no command"};
+  parsed.cmd = cmd->get<std::string>();
+  auto args = message.find("args");
+  if (args == message.end()) {
+    parsed.args = json::object();
+  } else if (args->is_object()) {
+    parsed.args = std::move(*args);
+  } else {
+    return Error{"args is not an object"};
+  }
+  return parsed;
+}
+
+}  // namespace
+
+std::string malformed_reply(std::string_view why) {
+  return error_reply(nullptr, std::string("Malformed bridge message: ") + std::string(why));
+}
+
+Bridge::Bridge(const AppContext& context, UserDirs dirs) : context_(context), dirs_(std::move(dirs)) {}
+
+Outcome Bridge::handle(const Sender& sender, std::string_view request, const Host& host) {
+  Outcome outcome;
+  json request_id = nullptr;
+  Result<Parsed> parsed = parse_request(request, request_id);
+  if (!parsed.ok()) {
+    outcome.reply = error_reply(request_id, "Malformed bridge message: " + parsed.error().message);
+    return outcome;
+  }
+  const json& id = parsed->id;
+  const std::string& key = parsed->cmd;
+
+  Admission admission = context_.authority.admit(AdmissionRequest{
+      .key = key, .window_label = sender.window_label, .webview_label = sender.webview_label,
+      .origin = sender.origin});
+  switch (admission.verdict) {
+    case Verdict::refused:
+      outcome.reply = error_reply(id, refusal_text(key));
+      return outcome;
+    case Verdict::app_command:
+      // The application registers no commands of its own.
+      outcome.reply = error_reply(id, not_found_text(key));
+      return outcome;
+    case Verdict::admitted:
+      break;
+  }
+
+  constexpr std::string_view kPrefix = "plugin:";
+  std::string_view rest = std::string_view(key).substr(std::min(key.size(), kPrefix.size()));
+  std::size_t bar = rest.find('|');
+  if (!key.starts_with(kPrefix) || bar == std::string_view::npos) {
+    outcome.reply = error_reply(id, not_found_text(key));
+    return outcome;
+  }
+  std::string_view area = rest.substr(0, bar);
+  std::string_view command = rest.substr(bar + 1);
+
+  Call call{.command = command, .args = parsed->args, .sender = sender, .host = host};
+  Answer answer;
+  if (area == "app") {
+    answer = Handlers::app(*this, call);
+  } else if (area == "window") {
+    answer = Handlers::window(call);
+  } else if (area == "webview") {
+    answer = Handlers::webview(call);
+  } else if (area == "path") {
+    answer = Handlers::path(*this, call);
+  } else if (area == "event") {
+    answer = Handlers::event(*this, call, outcome.deliveries);
+  }
+
+  if (!answer) {
+    outcome.reply = error_reply(id, not_found_text(command));
+  } else if (!answer->ok()) {
+    outcome.reply = error_reply(id, answer->error().message);
+  } else {
+    outcome.reply = ok_reply(id, std::move(answer->value()));
+  }
+  return outcome;
+}
+
+void Bridge::document_replaced(std::string_view webview_label) {
+  std::erase_if(listeners_, [&](const Listener& l) { return l.webview_label == webview_label; });
+}
+
+// ------------------------------------------------------------ folders
+
+Result<std::filesystem::path> resolve_directory(std::string_view name, const UserDirs& dirs,
+                                                std::string_view identifier) {
+  struct AppFolder {
+    std::string_view name;
+    std::string_view base;
+    std::string_view suffix;
+  };
+  static constexpr AppFolder kAppFolders[] = {
+      {"AppData", "Data", ""},   {"AppLocalData", "LocalData", ""}, {"AppCache", "Cache", ""},
+      {"AppConfig", "Config", ""}, {"AppLog", "Data", "logs"},
+  };
+  static constexpr std::string_view kSystemFolders[] = {
+      "Home",     "Data",     "LocalData", "Cache",   "Config",   "Temp",   "Runtime",
+      "Desktop",  "Document", "Download",  "Audio",   "Picture",  "Public", "Video",
+      "Template", "Font",     "Executable", "Resource",
+  };
+
+  auto folder = [&](std::string_view base) -> Result<std::filesystem::path> {
+    auto it = dirs.folders.find(base);
+    if (it == dirs.folders.end() || it->second.empty()) {
+      return Error{"the folder " + std::string(base) + " is not available on this system"};
+    }
+    return it->second;
+  };
+
+  for (const AppFolder& app : kAppFolders) {
+    if (name != app.name) continue;
+    if (identifier.empty() || identifier.find('/') != std::string_view::npos || identifier == "." ||
+        identifier == "..") {
+      return Error{"the application identifier cannot name a folder"};
+    }
+    Result<std::filesystem::path> base = folder(app.base);
+    if (!base.ok()) return base;
+    std::filesystem::path result = *base / std::string(identifier);
+    if (!app.suffix.empty()) result /= std::string(app.suffix);
+    return result;
+  }
+  for (std::string_view system : kSystemFolders) {
+    if (name == system) return folder(system);
+  }
+  return Error{"unknown base directory " + std::string(name)};
+}
+
+// ------------------------------------------------------------ argument helpers
+
+Error invalid_arg(std::string_view command, std::string_view name, std::string_view why) {
+  return Error{"invalid args `" + std::string(name) + "` for command `" + std::string(command) +
+               "`: " + std::string(why)};
+}
+
+Result<std::string> string_arg(const Call& call, std::string_view name) {
+  auto it = call.args.find(name);
+  if (it == call.args.end()) return invalid_arg(call.command, name, "missing");
+  if (!it->is_string()) return invalid_arg(call.command, name, "expected a string");
+  return it->get<std::string>();
+}
+
+Result<std::optional<std::string>> optional_string_arg(const Call& call, std::string_view name) {
+  auto it = call.args.find(name);
+  if (it == call.args.end() || it->is_null()) return std::optional<std::string>{};
+  if (!it->is_string()) return invalid_arg(call.command, name, "expected a string");
+  return std::optional<std::string>{it->get<std::string>()};
+}
+
+}  // namespace shell::bridge

@@ -1,0 +1,26 @@
+# The Linux backend: GTK 3 + WebKitGTK 4.1.
+include(${CMAKE_CURRENT_LIST_DIR}/../bridge/bridge.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/render_policy.cmake)
+
+pkg_check_modules(SHELL_GTK REQUIRED IMPORTED_TARGET gtk+-3.0 webkit2gtk-4.1)
+
+# The backend's decisions, without GTK, for the unit tests.
+add_library(shell_gtk_decisions STATIC ${CMAKE_CURRENT_LIST_DIR}/decisions.cpp)
+target_include_directories(shell_gtk_decisions PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+target_link_libraries(shell_gtk_decisions PUBLIC shell_core nlohmann_json::nlohmann_json)
+target_compile_options(shell_gtk_decisions PRIVATE $<$<CXX_COMPILER_ID:GNU,Clang>:-Wall -Wextra -Wpedantic>)
+
+set(_scripts_dir "${CMAKE_CURRENT_BINARY_DIR}/gtk_scripts")
+shell_embed_scripts("${_scripts_dir}/bridge_scripts.hpp"
+  Invoke "${CMAKE_CURRENT_LIST_DIR}/../bridge/invoke.js"
+  TransportWebkit "${CMAKE_CURRENT_LIST_DIR}/../bridge/transport-webkit.js")
+
+add_library(shell_backend STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/backend.cpp
+  "${_scripts_dir}/bridge_scripts.hpp")
+target_include_directories(shell_backend PRIVATE ${CMAKE_CURRENT_LIST_DIR} ${CMAKE_CURRENT_LIST_DIR}/.. "${_scripts_dir}")
+target_link_libraries(shell_backend PUBLIC shell_core PRIVATE shell_bridge shell_gtk_decisions shell_render_policy PkgConfig::SHELL_GTK)
+target_compile_options(shell_backend PRIVATE $<$<CXX_COMPILER_ID:GNU,Clang>:-Wall -Wextra>)
+# The core's start-up calls into the backend: link them as a cycle so the
+# order on the command line does not matter.
+target_link_libraries(shell_core INTERFACE shell_backend)

@@ -1,0 +1,60 @@
+// The GTK backend's decisions, kept free of GTK so that they can be tested
+// without a window: where a bridge message came from, which asset a scheme
+// request asks for, the address of a window's first page, and the size a
+// window opens with.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "shell/acl.hpp"
+#include "shell/config.hpp"
+#include "shell/result.hpp"
+
+namespace shell::gtk {
+
+// The shell's own origin for assets: a custom scheme with a fixed host.
+inline constexpr std::string_view kAssetScheme = "app";
+inline constexpr std::string_view kAssetHost = "localhost";
+inline constexpr std::string_view kAssetOrigin = "app://localhost";
+
+// The script world that holds the transport and its message channel.
+inline constexpr const char* kBridgeWorld = "shell-bridge";
+inline constexpr const char* kBridgeChannel = "shell";
+
+// What the transport in the shell's script world sends with each request.
+struct Envelope {
+  std::string url;       // location.href of the sending document, read in that world
+  bool top = false;      // the sending document is the web view's top-level document
+  std::string document;  // random identity of the sending document
+  std::string request;   // the page's request text, unread
+};
+
+Result<Envelope> parse_envelope(std::string_view text);
+
+// The origin a request is judged by. Local only when the top-level document
+// sent it, its address (as its own script world reads it, which page
+// scripts cannot change) is a page of the shell, and the web view's
+// committed address is one too: a request that a remote page sent before a
+// navigation to the shell's origin stays remote; a request that a local page
+// sent but that arrives after the web view committed a remote page is
+// judged remote as well; frames are never local.
+PageOrigin sender_origin(const Envelope& envelope, std::string_view committed_uri);
+
+// The part after the authority ("/path?query") of a request to the shell's
+// scheme, or nothing when it names another host, a port or user info.
+std::optional<std::string> asset_request_target(std::string_view uri);
+
+// The address a web view first loads: app paths under the shell's origin.
+std::string page_uri(const PageRef& page);
+
+// The inner size a window opens with, in logical pixels: the definition's
+// size, kept within the work area (less the margin) when it asks to be.
+struct LogicalSize {
+  int width = 0;
+  int height = 0;
+};
+LogicalSize initial_size(const WindowSpec& spec, std::optional<LogicalSize> work_area);
+
+}  // namespace shell::gtk

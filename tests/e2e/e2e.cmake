@@ -1,0 +1,44 @@
+# End-to-end tests of the Linux shell: the real executable in a real window
+# under Xvfb, a real HTTP server on 127.0.0.1:3001, each test in a private
+# network namespace (its own port 3001 and X display).
+if(NOT TARGET shell_backend OR NOT VANTO_BACKEND STREQUAL "gtk")
+  return()
+endif()
+
+pkg_check_modules(E2E_X11 REQUIRED IMPORTED_TARGET x11)
+add_executable(xprobe ${CMAKE_CURRENT_LIST_DIR}/xprobe.cpp)
+target_link_libraries(xprobe PRIVATE PkgConfig::E2E_X11)
+
+# The application over a context whose frontend is a test page of the
+# shell's own origin.
+vanto_context(e2e_local_context
+  CONFIG "${PROJECT_SOURCE_DIR}/config/app.json"
+  CAPABILITIES "${PROJECT_SOURCE_DIR}/capabilities"
+  FRONTEND "${PROJECT_SOURCE_DIR}/tests/fixtures/e2e-local/frontend"
+  ICON "${PROJECT_SOURCE_DIR}/icons/icon.ico")
+vanto_app(vanto-e2e-local e2e_local_context)
+
+# The application over a context whose development address does not parse
+# (the context tests' fixture).
+vanto_context(e2e_bad_dev_url_context
+  CONFIG "${PROJECT_SOURCE_DIR}/tests/fixtures/contexts/bad-dev-url/app.json"
+  CAPABILITIES "${PROJECT_SOURCE_DIR}/capabilities"
+  FRONTEND "${PROJECT_SOURCE_DIR}/frontend"
+  ICON "${PROJECT_SOURCE_DIR}/icons/icon.ico")
+vanto_app(vanto-e2e-bad-dev-url e2e_bad_dev_url_context)
+
+find_program(E2E_UNSHARE unshare REQUIRED)
+set(_e2e_args
+  --app $<TARGET_FILE:vanto-ai>
+  --local-app $<TARGET_FILE:vanto-e2e-local>
+  --xprobe $<TARGET_FILE:xprobe>
+  --pages ${CMAKE_CURRENT_LIST_DIR}/pages
+  --bad-app $<TARGET_FILE:vanto-e2e-bad-dev-url>
+  --icon ${PROJECT_SOURCE_DIR}/icons/icon.ico)
+
+foreach(scenario launch refused local no-server cookie no-display bad-dev-url)
+  add_test(NAME e2e_${scenario}
+    COMMAND ${E2E_UNSHARE} -n -- sh -c "ip link set lo up && exec \"$0\" \"$@\""
+            python3 ${CMAKE_CURRENT_LIST_DIR}/harness.py ${scenario} ${_e2e_args})
+  set_tests_properties(e2e_${scenario} PROPERTIES TIMEOUT 240 LABELS e2e)
+endforeach()

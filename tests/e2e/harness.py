@@ -1,0 +1,469 @@
+#!/usr/bin/env python3
+"""End-to-end checks of the Linux shell: the real executable in a real window
+under Xvfb, against a real HTTP server on 127.0.0.1:3001 that this script
+runs. Each scenario is one CTest test; e2e.cmake runs it inside a private
+network namespace, so port 3001 and the X display are its own.
+
+    harness.py <scenario> --app EXE [--local-app EXE] [--bad-app EXE]
+               --xprobe EXE --pages DIR --icon ICO
+"""
+import argparse
+import http.server
+import json
+import os
+import queue
+import shutil
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import urllib.parse
+
+NAVY = (0x08, 0x19, 0x2D)
+SCREEN = (1920, 1080)
+REFUSAL = "Command {} not allowed by ACL"
+NOT_FOUND = "Command {} not found"
+
+
+class Failed(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise Failed(message)
+    print("  ok:", message, flush=True)
+
+
+def wait_for(predicate, timeout, what):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        value = predicate()
+        if value:
+            return value
+        time.sleep(0.05)
+    raise Failed("timed out waiting for " + what)
+
+
+# ---------------------------------------------------------------- HTTP server
+
+class Server:
+    """127.0.0.1:3001. Routes map a path to (status, headers, body); a route
+    may be held back until release() is called."""
+
+    def __init__(self, pages):
+        self.pages = pages
+        self.routes = {}
+        self.requests = []  # (path, headers) in arrival order
+        self.reports = queue.Queue()
+        self.hold = threading.Event()
+        self.hold.set()
+        self.lock = threading.Lock()
+        server = self
+
+        class Handler(http.server.BaseHTTPRequestHandler):
+            protocol_version = "HTTP/1.1"
+
+            def log_message(self, *args):
+                pass
+
+            def do_GET(self):
+                path = urllib.parse.urlsplit(self.path).path
+                with server.lock:
+                    server.requests.append((path, dict(self.headers)))
+                if path == "/":
+                    server.hold.wait(30)
+                route = server.routes.get(path)
+                if route is None:
+                    self.send_response(404)
+                    self.send_header("Content-Length", "0")
+                    self.end_headers()
+                    return
+                status, headers, body = route
+                self.send_response(status)
+                for name, value in headers:
+                    self.send_header(name, value)
+                self.send_header("Content-Length", str(len(body)))
+                self.end_headers()
+                self.wfile.write(body)
+
+            def do_POST(self):
+                length = int(self.headers.get("Content-Length", "0"))
+                body = self.rfile.read(length)
+                if urllib.parse.urlsplit(self.path).path == "/report":
+                    server.reports.put(json.loads(body))
+                self.send_response(204)
+                self.send_header("Access-Control-Allow-Origin", "*")
+                self.end_headers()
+
+        self.file("/report.js", os.path.join(pages, "report.js"), "text/javascript")
+        self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 3001), Handler)
+        self.httpd.daemon_threads = True
+        self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
+        self.thread.start()
+
+    def page(self, path, name, headers=()):
+        with open(os.path.join(self.pages, name), "rb") as f:
+            body = f.read()
+        self.routes[path] = (200, [("Content-Type", "text/html; charset=utf-8"), *headers], body)
+
+    def file(self, path, filename, content_type):
+        with open(filename, "rb") as f:
+            self.routes[path] = (200, [("Content-Type", content_type)], f.read())
+
+    def count(self, path):
+        with self.lock:
+            return sum(1 for p, _ in self.requests if p == path)
+
+    def report(self, kind, timeout=30):
+        deadline = time.monotonic() + timeout
+        while True:
+            left = deadline - time.monotonic()
+            if left <= 0:
+                raise Failed("no report " + kind + " from the page")
+            try:
+                message = self.reports.get(timeout=left)
+            except queue.Empty:
+                continue
+            if message.get("kind") == kind:
+                return message.get("data")
+
+    def close(self):
+        self.hold.set()
+        self.httpd.shutdown()
+        self.httpd.server_close()
+
+
+# ---------------------------------------------------------------- X display and the app
+
+class Display:
+    def __init__(self):
+        read, write = os.pipe()
+        self.proc = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write), "-screen", "0", "%dx%dx24" % SCREEN, "-nolisten", "tcp"],
+            pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write)
+        with os.fdopen(read) as f:
+            number = f.readline().strip()
+        if not number:
+            raise Failed("Xvfb did not start")
+        self.name = ":" + number
+
+    def close(self):
+        self.proc.terminate()
+        self.proc.wait(10)
+
+
+class Run:
+    """The executable with a private HOME and XDG folders."""
+
+    def __init__(self, exe, home, display):
+        self.home = home
+        env = {k: v for k, v in os.environ.items() if not k.startswith(("XDG_", "WAYLAND"))}
+        env.update(HOME=home, XDG_DATA_HOME=os.path.join(home, "data"), XDG_CACHE_HOME=os.path.join(home, "cache"),
+                   XDG_CONFIG_HOME=os.path.join(home, "config"), NO_AT_BRIDGE="1", GDK_BACKEND="x11")
+        # The engine's sandbox needs user namespaces that a test namespace may lack.
+        env["WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS"] = "1"
+        if display is None:
+            env.pop("DISPLAY", None)
+        else:
+            env["DISPLAY"] = display
+        self.stderr_path = os.path.join(home, "stderr-%d.txt" % time.monotonic_ns())
+        self.stderr_file = open(self.stderr_path, "wb")
+        self.proc = subprocess.Popen([exe, "--ignored", "arguments"], env=env, stdout=subprocess.DEVNULL,
+                                     stderr=self.stderr_file)
+
+    def stderr(self):
+        self.stderr_file.flush()
+        with open(self.stderr_path, "rb") as f:
+            return f.read().decode("utf-8", "replace")
+
+    def wait(self, timeout):
+        try:
+            return self.proc.wait(timeout)
+        except subprocess.TimeoutExpired:
+            raise Failed("the process did not end within %ss" % timeout)
+
+    def kill(self):
+        if self.proc.poll() is None:
+            self.proc.kill()
+            self.proc.wait()
+
+
+def x(display, *argv, check_rc=True):
+    result = subprocess.run(argv, env={**os.environ, "DISPLAY": display}, capture_output=True, text=True, timeout=30)
+    if check_rc and result.returncode != 0:
+        raise Failed("%s failed: %s" % (argv[0], result.stderr.strip()))
+    return result.stdout
+
+
+def find_window(display, title="VANTO AI", timeout=30):
+    def search():
+        out = x(display, "xdotool", "search", "--onlyvisible", "--name", "^%s$" % title, check_rc=False)
+        ids = out.split()
+        return ids[0] if ids else None
+    return wait_for(search, timeout, "the window titled " + title)
+
+
+def close_window(args, display, run):
+    window = find_window(display)
+    x(display, args.xprobe, "close", window)
+    status = run.wait(30)
+    check(status == 0, "closing the window ends the process with status 0 (got %s)" % status)
+
+
+def pixel(display, px, py):
+    out = subprocess.run(["import", "-display", display, "-window", "root", "-crop", "1x1+%d+%d" % (px, py),
+                          "-depth", "8", "rgb:-"], capture_output=True, timeout=30).stdout
+    return tuple(out[:3])
+
+
+class Scene:
+    def __init__(self, args, server=True):
+        self.args = args
+        self.home = tempfile.mkdtemp(prefix="vanto-e2e-")
+        self.display = Display()
+        self.server = Server(args.pages) if server else None
+        self.runs = []
+
+    def run(self, exe=None, display=True):
+        r = Run(exe or self.args.app, self.home, self.display.name if display else None)
+        self.runs.append(r)
+        return r
+
+    def close(self):
+        for r in self.runs:
+            r.kill()
+        if self.server:
+            self.server.close()
+        self.display.close()
+        shutil.rmtree(self.home, ignore_errors=True)
+
+
+# ---------------------------------------------------------------- scenarios
+
+def scenario_launch(args, scene):
+    """Loader page while the server holds its answer; the window as defined;
+    the web application at history length 1; going back stays there."""
+    server = scene.server
+    server.page("/", "history.html")
+    server.hold.clear()
+    run = scene.run()
+    wait_for(lambda: server.count("/") >= 1, 60, "the request for / after launch")
+    window = find_window(scene.display.name)
+
+    info = x(scene.display.name, "xwininfo", "-id", window)
+    fields = dict(line.strip().split(":", 1) for line in info.splitlines() if ":" in line)
+    width, height = int(fields["Width"]), int(fields["Height"])
+    left, top = int(fields["Absolute upper-left X"]), int(fields["Absolute upper-left Y"])
+    check((width, height) == (1280, 840), "inner size 1280 x 840 (got %d x %d)" % (width, height))
+    check((left, top) == ((SCREEN[0] - 1280) // 2, (SCREEN[1] - 840) // 2),
+          "centred on the screen (at %d,%d)" % (left, top))
+
+    # While the server holds "/", the loader page shows: navy, away from the text.
+    def navy():
+        return pixel(scene.display.name, left + 20, top + 20) == NAVY
+    wait_for(navy, 20, "the loader page's navy background")
+    check(pixel(scene.display.name, left + width - 20, top + height - 20) == NAVY,
+          "the loader page fills the window in #08192D")
+
+    hints = x(scene.display.name, "xprop", "-id", window, "WM_NORMAL_HINTS")
+    check("program specified minimum size: 900 by 600" in hints, "minimum size 900 x 600 in the size hints")
+    name = x(scene.display.name, "xprop", "-id", window, "_NET_WM_NAME")
+    check('"VANTO AI"' in name, "title VANTO AI")
+    check_icon(args, scene.display.name, window)
+
+    server.hold.set()
+    page = server.report("history")
+    check(page["historyLength"] == 1, "the web application sees history.length 1 (got %s)" % page["historyLength"])
+    check(page["href"] == "http://localhost:3001/", "the web application is at http://localhost:3001/")
+    check(page["shellNames"] == ["__SHELL_INTERNALS__"],
+          "the page's window holds __SHELL_INTERNALS__ and nothing else of the shell (%s)" % page["shellNames"])
+    check(page["webkit"] == "undefined", "the message channel is not reachable from the page")
+    server.report("stayed", timeout=20)
+    check(server.count("/") == 1, "going back never shows the loader page again (/ requested %d times)"
+          % server.count("/"))
+    close_window(args, scene.display.name, run)
+
+
+def check_icon(args, display, window):
+    out = x(display, "xprop", "-id", window, "-notype", "32c", "_NET_WM_ICON")
+    values = [int(v.strip()) for v in out.split("=", 1)[1].replace("\n", " ").split(",") if v.strip()]
+    check(values[:2] == [32, 32], "a 32 x 32 window icon")
+    raw = subprocess.run(["convert", args.icon + "[0]", "-depth", "8", "rgba:-"], capture_output=True,
+                         timeout=30).stdout
+    check(len(raw) == 4096, "icon.ico's first image is 32 x 32")
+    expected = []
+    for i in range(0, 4096, 4):
+        r, g, b, a = raw[i:i + 4]
+        expected.append((a << 24) | (r << 16) | (g << 8) | b)
+    check(values[2:2 + 1024] == expected, "the window icon's pixels are icon.ico's first image")
+
+
+def scenario_refused(args, scene):
+    """Every command the web application asks for is refused by name."""
+    server = scene.server
+    server.page("/", "refusals.html")
+    server.file("/granted-keys.json", os.path.join(args.pages, "..", "granted-keys.json"), "application/json")
+    run = scene.run()
+    results = server.report("refusals", timeout=60)
+    keys = json.load(open(os.path.join(args.pages, "..", "granted-keys.json")))
+    extra = ["greet", "plugin:window|close", "plugin:log|log", "plugin:window|set_title",
+             "plugin:webview|create_webview_window"]
+    check(len(results) == len(keys) + len(extra), "one answer per request (%d)" % len(results))
+    wrong = [r for r in results if r["outcome"] != "rejected" or r["value"] != REFUSAL.format(r["key"])]
+    check(not wrong, "every request from the web application, the 92 granted keys among them, is refused "
+          "with the refusal text naming its key (wrong: %s)" % wrong[:3])
+    version = next(r for r in results if r["key"] == "plugin:app|version")
+    check(version["value"] == "Command plugin:app|version not allowed by ACL", "plugin:app|version refused")
+    close_window(args, scene.display.name, run)
+
+
+def scenario_local(args, scene):
+    """A local page of "main" is admitted; frames inside it are not."""
+    server = scene.server
+    server.page("/frame", "frame.html")
+    run = scene.run(args.local_app)
+    results = {r["name"]: r for r in server.report("local", timeout=60)}
+    data_home = os.path.join(scene.home, "data")
+    expect = {
+        "app version": ("resolved", "0.1.0"),
+        "app name": ("resolved", "VANTO AI"),
+        "app zelmo_version": ("resolved", "0.1.0"),
+        "app identifier": ("resolved", "ai.vanto.desktop"),
+        "app bundle_type": ("resolved", None),
+        "window title": ("resolved", "VANTO AI"),
+        "window inner_size": ("resolved", {"width": 1280, "height": 840}),
+        "window scale_factor": ("resolved", 1),
+        "window is_resizable": ("resolved", True),
+        "window is_maximized": ("resolved", False),
+        "window theme": ("resolved", "light"),
+        "window get_all_windows": ("resolved", ["main"]),
+        "path join": ("resolved", "/a/c/d"),
+        "path normalize": ("resolved", "/a/c"),
+        "path dirname": ("resolved", "/a/b"),
+        "path basename": ("resolved", "c.txt"),
+        "path extname": ("resolved", ".txt"),
+        "path is_absolute": ("resolved", True),
+        "path AppData": ("resolved", os.path.join(data_home, "ai.vanto.desktop")),
+        "path AppCache": ("resolved", os.path.join(scene.home, "cache", "ai.vanto.desktop")),
+        "path bad args": ("rejected", "invalid args `path` for command `normalize`: expected a string"),
+        "event round trip": ("resolved", {"event": "ping", "payload": {"n": 7}}),
+        "window close": ("rejected", REFUSAL.format("plugin:window|close")),
+        "log": ("rejected", REFUSAL.format("plugin:log|log")),
+        "app command": ("rejected", NOT_FOUND.format("greet")),
+        "granted without handler": ("rejected", NOT_FOUND.format("new")),
+        "same-origin frame": ("rejected", REFUSAL.format("plugin:app|version")),
+        "remote frame": ("rejected", REFUSAL.format("plugin:app|version")),
+    }
+    for name, (outcome, value) in expect.items():
+        got = results.get(name)
+        check(got is not None and got["outcome"] == outcome and got["value"] == value,
+              "%s: %s %r (got %r)" % (name, outcome, value, got))
+    monitor = results["window current_monitor"]["value"]
+    check(monitor["size"] == {"width": SCREEN[0], "height": SCREEN[1]}, "current_monitor is the whole screen")
+    check(os.path.isdir(os.path.join(data_home, "ai.vanto.desktop")), "the engine's data folder exists")
+    check(os.path.isdir(os.path.join(scene.home, "cache", "ai.vanto.desktop")), "the engine's cache folder exists")
+    close_window(args, scene.display.name, run)
+
+
+def scenario_no_server(args, scene):
+    """No server: the window stays open and nothing is retried."""
+    scene.server.close()
+    scene.server = None
+    run = scene.run()
+    find_window(scene.display.name)
+    time.sleep(5)
+    check(run.proc.poll() is None, "the process is still running without a server")
+    server = Server(args.pages)
+    scene.server = server
+    server.page("/", "history.html")
+    time.sleep(5)
+    check(server.count("/") == 0, "nothing is retried once a server listens")
+    find_window(scene.display.name, timeout=5)
+    close_window(args, scene.display.name, run)
+
+
+def scenario_cookie(args, scene):
+    """A cookie set by the web application survives a restart."""
+    server = scene.server
+    server.page("/", "cookie.html", headers=[("Set-Cookie", "vanto_session=s3cr3t; Max-Age=86400; Path=/")])
+    run = scene.run()
+    first = server.report("cookie")
+    check("vanto_session=s3cr3t" in first["cookie"], "the first run holds the cookie")
+    close_window(args, scene.display.name, run)
+
+    server.routes["/"] = (200, [("Content-Type", "text/html")], server.routes["/"][2])
+    server.requests.clear()
+    run = scene.run()
+    server.report("cookie")
+    with server.lock:
+        sent = [h.get("Cookie", "") for p, h in server.requests if p == "/"]
+    check(sent and "vanto_session=s3cr3t" in sent[0], "after a restart the request for / carries the cookie")
+    close_window(args, scene.display.name, run)
+
+
+def scenario_no_display(args, scene):
+    run = scene.run(display=False)
+    status = run.wait(60)
+    err = run.stderr()
+    check(status == 101, "without a display the process ends with 101 (got %s)" % status)
+    check("thread 'main'" in err and "cannot open the display" in err,
+          "the failure report names the main thread and the display (%r)" % err)
+
+
+def scenario_bad_dev_url(args, scene):
+    watcher = subprocess.Popen([args.xprobe, "watch"], env={**os.environ, "DISPLAY": scene.display.name},
+                               stdout=subprocess.PIPE, text=True)
+    try:
+        check(watcher.stdout.readline().strip() == "ready", "watching the display for mapped windows")
+        run = scene.run(args.bad_app)
+        status = run.wait(60)
+        check(status == 101, "a development address that does not parse ends with 101 (got %s)" % status)
+        err = run.stderr()
+        check("failed during its creation" in err, "the report says the context failed (%r)" % err)
+        time.sleep(0.5)
+    finally:
+        watcher.terminate()
+        out = watcher.communicate(timeout=10)[0]
+    check("map" not in out, "no window was ever mapped (%r)" % out)
+
+
+SCENARIOS = {
+    "launch": scenario_launch,
+    "refused": scenario_refused,
+    "local": scenario_local,
+    "no-server": scenario_no_server,
+    "cookie": scenario_cookie,
+    "no-display": scenario_no_display,
+    "bad-dev-url": scenario_bad_dev_url,
+}
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("scenario", choices=sorted(SCENARIOS))
+    parser.add_argument("--app", required=True)
+    parser.add_argument("--local-app")
+    parser.add_argument("--bad-app")
+    parser.add_argument("--xprobe", required=True)
+    parser.add_argument("--pages", required=True)
+    parser.add_argument("--icon", required=True)
+    args = parser.parse_args()
+    scene = Scene(args, server=args.scenario not in ("no-display", "bad-dev-url"))
+    try:
+        SCENARIOS[args.scenario](args, scene)
+    except Failed as failure:
+        print("FAILED:", failure, flush=True)
+        for r in scene.runs:
+            print("--- stderr of a run:\n" + r.stderr(), flush=True)
+        return 1
+    finally:
+        scene.close()
+    print("scenario %s passed" % args.scenario)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

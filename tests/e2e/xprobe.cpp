@@ -1,0 +1,60 @@
+// A small X11 client for the end-to-end tests.
+//   xprobe close <window id>  ask the window to close the way a window
+//                             manager does: a WM_DELETE_WINDOW message
+//   xprobe watch              print "ready", then "map <id>" for every
+//                             top-level window mapped, until killed
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+int close_window(Display* display, Window window) {
+  Atom protocols = XInternAtom(display, "WM_PROTOCOLS", False);
+  Atom delete_window = XInternAtom(display, "WM_DELETE_WINDOW", False);
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = protocols;
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(delete_window);
+  event.xclient.data.l[1] = CurrentTime;
+  if (XSendEvent(display, window, False, NoEventMask, &event) == 0) return 1;
+  XSync(display, False);
+  return 0;
+}
+
+int watch(Display* display) {
+  Window root = DefaultRootWindow(display);
+  XSelectInput(display, root, SubstructureNotifyMask);
+  XSync(display, False);
+  std::puts("ready");
+  std::fflush(stdout);
+  for (;;) {
+    XEvent event;
+    XNextEvent(display, &event);
+    if (event.type == MapNotify) {
+      std::printf("map 0x%lx\n", event.xmap.window);
+      std::fflush(stdout);
+    }
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) {
+    std::fputs("xprobe: cannot open the display\n", stderr);
+    return 2;
+  }
+  if (argc == 3 && std::strcmp(argv[1], "close") == 0) {
+    return close_window(display, static_cast<Window>(std::strtoul(argv[2], nullptr, 0)));
+  }
+  if (argc == 2 && std::strcmp(argv[1], "watch") == 0) return watch(display);
+  std::fputs("usage: xprobe close <window id> | xprobe watch\n", stderr);
+  return 2;
+}
