@@ -1,0 +1,29 @@
+// libFuzzer target: our Brotli decoder and libbrotlidec read every input the
+// same way. Where libbrotli decodes the whole input as one stream, ours gives
+// the same bytes; where ours decodes it, libbrotli does too.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <span>
+
+#include "brotli_reference.hpp"
+#include "shell/brotli.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  // Both sides stop at the same output size, so a stream that expands
+  // further is refused by both.
+  constexpr std::size_t kMaxOutput = std::size_t{1} << 22;
+  const std::span<const std::uint8_t> input(data, size);
+  const auto ours = shell::brotli_decompress(input, kMaxOutput);
+  const auto theirs = brotli_reference::decompress(input, kMaxOutput);
+  if (ours.has_value() != theirs.has_value()) {
+    std::fprintf(stderr, "disagreement: ours %s, libbrotli %s\n", ours ? "decodes" : "refuses",
+                 theirs ? "decodes" : "refuses");
+    std::abort();
+  }
+  if (ours && *ours != *theirs) {
+    std::fprintf(stderr, "different output: ours %zu bytes, libbrotli %zu bytes\n", ours->size(), theirs->size());
+    std::abort();
+  }
+  return 0;
+}
