@@ -12,6 +12,7 @@
 #include "backend.hpp"
 #include "shell/app.hpp"
 #include "win32/dialog.hpp"
+#include "win32/main_window.hpp"
 #include "win32/runtime.hpp"
 #include "win32/text.hpp"
 #include "win32/webview.hpp"
@@ -22,14 +23,6 @@ namespace win32 {
 namespace {
 
 constexpr wchar_t kDefaultClassName[] = L"VantoWindow";
-
-struct MainWindow {
-  const WindowSpec* spec = nullptr;
-  WindowStyles styles;
-  HWND hwnd = nullptr;
-  HICON icon = nullptr;
-  std::unique_ptr<WebView> webview;
-};
 
 int g_open_windows = 0;
 
@@ -128,7 +121,9 @@ Result<void> register_class(const std::wstring& name, const WindowSpec& spec, HI
   return {};
 }
 
-// The native window, hidden until its web view is in place.
+}  // namespace
+
+// Hidden until its web view is in place.
 Result<std::unique_ptr<MainWindow>> create_native_window(const AppContext& context, const WindowSpec& spec) {
   auto window = std::make_unique<MainWindow>();
   window->spec = &spec;
@@ -202,7 +197,6 @@ void show(MainWindow& window) {
   UpdateWindow(hwnd);
 }
 
-}  // namespace
 }  // namespace win32
 
 Result<int> backend::run(App& app) {

@@ -1,0 +1,167 @@
+// The hand-declared WebView2 interfaces against the published ABI table:
+// every declared interface must appear there with the same IID and exactly
+// the same methods at the same vtable slots. The slots on our side come from
+// the compiler's layout of the declarations (webview2_abi.cpp), the ones on
+// the other side from the reference's markdown, parsed here at run time.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "win32/webview2_abi.hpp"
+
+namespace {
+
+using shell::win32::declared_interfaces;
+using shell::win32::InterfaceLayout;
+
+struct Reference {
+  std::string iid;
+  std::map<std::ptrdiff_t, std::string> slots;  // slot -> method
+};
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// "### Name" opens an interface; "- IID: `{...}`" gives its IID; table rows
+// "| 3 | `Method` | ... |" give its own methods. IUnknown's three slots are
+// stated once for all ("Base: `IUnknown`") and added here.
+std::map<std::string, Reference> parse_reference(const std::string& text) {
+  std::map<std::string, Reference> out;
+  std::istringstream lines(text);
+  std::string line;
+  Reference* current = nullptr;
+  while (std::getline(lines, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.rfind("## ", 0) == 0) {
+      current = nullptr;  // a new section ends the interface tables
+      continue;
+    }
+    if (line.rfind("### ", 0) == 0) {
+      std::string name = line.substr(4);
+      if (name.rfind("ICoreWebView2", 0) == 0 && name.find(' ') == std::string::npos) {
+        current = &out[name];
+      } else {
+        current = nullptr;
+      }
+      continue;
+    }
+    if (current == nullptr) continue;
+    if (line.rfind("- IID: `", 0) == 0) {
+      auto end = line.find('`', 8);
+      current->iid = line.substr(8, end - 8);
+    } else if (line.rfind("- Base: `IUnknown`", 0) == 0) {
+      current->slots[0] = "QueryInterface";
+      current->slots[1] = "AddRef";
+      current->slots[2] = "Release";
+    } else if (line.rfind("| ", 0) == 0) {
+      // "| <slot> | `<method>` | ..."
+      std::istringstream cells(line.substr(1));
+      std::string slot_cell, method_cell;
+      std::getline(cells, slot_cell, '|');
+      std::getline(cells, method_cell, '|');
+      auto trim = [](std::string s) {
+        while (!s.empty() && s.front() == ' ') s.erase(s.begin());
+        while (!s.empty() && s.back() == ' ') s.pop_back();
+        return s;
+      };
+      slot_cell = trim(slot_cell);
+      method_cell = trim(method_cell);
+      if (slot_cell.empty() || slot_cell.find_first_not_of("0123456789") != std::string::npos) continue;
+      if (method_cell.size() < 3 || method_cell.front() != '`' || method_cell.back() != '`') continue;
+      current->slots[std::stoi(slot_cell)] = method_cell.substr(1, method_cell.size() - 2);
+    }
+  }
+  return out;
+}
+
+// Every difference between our declarations and the reference, one line each.
+std::vector<std::string> compare(const std::vector<InterfaceLayout>& ours, const std::map<std::string, Reference>& ref) {
+  std::vector<std::string> problems;
+  for (const auto& layout : ours) {
+    const std::string name(layout.name);
+    auto it = ref.find(name);
+    if (it == ref.end()) {
+      problems.push_back(name + ": not in the reference");
+      continue;
+    }
+    const Reference& r = it->second;
+    if (layout.iid != r.iid) problems.push_back(name + ": IID " + layout.iid + " but the reference has " + r.iid);
+    std::map<std::ptrdiff_t, std::string> declared;
+    for (const auto& m : layout.methods) {
+      if (m.slot < 0) problems.push_back(name + "::" + std::string(m.name) + " is not virtual");
+      if (!declared.emplace(m.slot, std::string(m.name)).second) {
+        problems.push_back(name + ": two methods at slot " + std::to_string(m.slot));
+      }
+    }
+    for (const auto& [slot, method] : r.slots) {
+      auto d = declared.find(slot);
+      if (d == declared.end()) {
+        problems.push_back(name + ": slot " + std::to_string(slot) + " (" + method + ") is not declared");
+      } else if (d->second != method) {
+        problems.push_back(name + ": slot " + std::to_string(slot) + " is " + d->second + ", reference has " + method);
+      }
+    }
+    for (const auto& [slot, method] : declared) {
+      if (!r.slots.contains(slot)) {
+        problems.push_back(name + ": " + method + " at slot " + std::to_string(slot) + " is not in the reference");
+      }
+    }
+  }
+  return problems;
+}
+
+class WebView2Abi : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    text_ = read_file(VANTO_WEBVIEW2_REFERENCE);
+    ASSERT_FALSE(text_.empty()) << "cannot read " << VANTO_WEBVIEW2_REFERENCE;
+    reference_ = parse_reference(text_);
+  }
+  std::string text_;
+  std::map<std::string, Reference> reference_;
+};
+
+TEST_F(WebView2Abi, ReferenceParsesIntoTheTablesItStates) {
+  // The reference has 28 interfaces with full tables; spot-check two of
+  // them so that a parser that finds nothing cannot make the next test pass.
+  EXPECT_EQ(reference_.size(), 28u);
+  const Reference& webview = reference_.at("ICoreWebView2");
+  EXPECT_EQ(webview.iid, "{76ECEACB-0462-4D94-AC83-423A6793775E}");
+  EXPECT_EQ(webview.slots.size(), 61u);
+  EXPECT_EQ(webview.slots.at(57), "AddWebResourceRequestedFilter");
+  EXPECT_EQ(reference_.at("ICoreWebView2Controller").slots.size(), 26u);
+}
+
+TEST_F(WebView2Abi, EveryDeclaredInterfaceMatchesTheReference) {
+  const auto ours = declared_interfaces();
+  ASSERT_GE(ours.size(), 14u);
+  const auto problems = compare(ours, reference_);
+  std::string all;
+  for (const auto& p : problems) all += p + "\n";
+  EXPECT_TRUE(problems.empty()) << all;
+  std::size_t methods = 0;
+  for (const auto& layout : ours) methods += layout.methods.size();
+  EXPECT_GT(methods, 150u);
+}
+
+TEST_F(WebView2Abi, ComparisonCatchesASwappedSlotAndAWrongIid) {
+  auto ours = declared_interfaces();
+  ASSERT_TRUE(compare(ours, reference_).empty());
+  for (auto& layout : ours) {
+    if (layout.name == "ICoreWebView2") {
+      std::swap(layout.methods[5].slot, layout.methods[6].slot);  // Navigate <-> NavigateToString
+    }
+    if (layout.name == "ICoreWebView2Settings") layout.iid[1] = layout.iid[1] == 'E' ? 'F' : 'E';
+  }
+  EXPECT_EQ(compare(ours, reference_).size(), 3u);
+}
+
+}  // namespace

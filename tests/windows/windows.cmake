@@ -1,0 +1,58 @@
+# The Windows executable, run under Wine: its import table, the
+# missing-runtime dialog, a failing context, and the backend's unit tests.
+# Only in the Windows (cross) build; ctest --preset windows runs them.
+if(NOT (CMAKE_CROSSCOMPILING AND WIN32))
+  return()
+endif()
+
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+set(_dir "${CMAKE_CURRENT_LIST_DIR}")
+set(_state "${CMAKE_BINARY_DIR}/wine-test")
+get_filename_component(_reference "${VANTO_TESTDATA}/../reference/webview2-abi.md" ABSOLUTE)
+
+# GoogleTest for the target, from Debian's sources.
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+add_subdirectory(/usr/src/googletest "${CMAKE_BINARY_DIR}/googletest" EXCLUDE_FROM_ALL SYSTEM)
+
+# One Xvfb display and one throwaway prefix for the whole run.
+add_test(NAME wine_setup COMMAND "${Python3_EXECUTABLE}" "${_dir}/wine_env.py" setup "${_state}")
+add_test(NAME wine_cleanup COMMAND "${Python3_EXECUTABLE}" "${_dir}/wine_env.py" cleanup "${_state}")
+set_tests_properties(wine_setup PROPERTIES FIXTURES_SETUP wine TIMEOUT 300)
+set_tests_properties(wine_cleanup PROPERTIES FIXTURES_CLEANUP wine TIMEOUT 120)
+
+function(vanto_wine_test name)
+  add_test(NAME ${name} COMMAND ${ARGN})
+  set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine RESOURCE_LOCK wine TIMEOUT 240)
+endfunction()
+
+# The executable needs nothing beside it.
+add_test(NAME windows_imports
+  COMMAND "${Python3_EXECUTABLE}" "${_dir}/imports_test.py" "${CMAKE_OBJDUMP}" "$<TARGET_FILE:vanto-ai>")
+
+# No runtime under Wine: the dialog, Escape, status 101 and the report; the
+# same with the browser-folder variable pointing at an empty folder.
+vanto_wine_test(windows_missing_runtime_dialog
+  "${Python3_EXECUTABLE}" "${_dir}/app_test.py" "${_state}" "$<TARGET_FILE:vanto-ai>" dialog
+  --screenshot "${CMAKE_BINARY_DIR}/missing-runtime-dialog.png")
+vanto_wine_test(windows_missing_runtime_empty_browser_folder
+  "${Python3_EXECUTABLE}" "${_dir}/app_test.py" "${_state}" "$<TARGET_FILE:vanto-ai>" dialog
+  --browser-folder "${CMAKE_BINARY_DIR}/empty-browser-folder")
+
+# A context whose development address does not parse: 101 and no window.
+vanto_context(win_ctx_bad_dev_url
+  CONFIG "${PROJECT_SOURCE_DIR}/tests/fixtures/contexts/bad-dev-url/app.json"
+  CAPABILITIES "${PROJECT_SOURCE_DIR}/capabilities"
+  FRONTEND "${PROJECT_SOURCE_DIR}/frontend"
+  ICON "${PROJECT_SOURCE_DIR}/icons/icon.ico")
+vanto_app(vanto-bad-context win_ctx_bad_dev_url)
+vanto_wine_test(windows_context_failure
+  "${Python3_EXECUTABLE}" "${_dir}/app_test.py" "${_state}" "$<TARGET_FILE:vanto-bad-context>" no-window)
+
+# The backend's own unit tests, as a Windows program under Wine.
+add_executable(win32_test "${_dir}/win32_test.cpp" "${_dir}/webview2_abi_test.cpp")
+target_include_directories(win32_test PRIVATE "${PROJECT_SOURCE_DIR}/shell/src")
+target_link_libraries(win32_test PRIVATE shell_backend shell_core gtest_main)
+target_compile_definitions(win32_test PRIVATE VANTO_WEBVIEW2_REFERENCE="Z:${_reference}")
+vanto_wine_test(windows_backend_unit
+  "${Python3_EXECUTABLE}" "${_dir}/wine_env.py" run "${_state}" -- "$<TARGET_FILE:win32_test>")

@@ -1,0 +1,138 @@
+#!/usr/bin/env python3
+"""A throwaway Wine environment for the Windows tests.
+
+  wine_env.py setup STATE     start Xvfb, create a fresh WINEPREFIX, keep a
+                              wineserver running for the whole test run
+  wine_env.py cleanup STATE   stop wineserver and Xvfb, remove the prefix
+  wine_env.py run STATE -- PROGRAM [ARGS...]
+                              run a Windows program in that environment and
+                              pass its exit status on
+
+STATE is a folder under the build tree; setup writes STATE/env.json.
+"""
+import json
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import time
+
+
+def state_file(state):
+    return os.path.join(state, "env.json")
+
+
+def load(state):
+    with open(state_file(state)) as f:
+        return json.load(f)
+
+
+def wine_environ(env_state, extra=None):
+    env = dict(os.environ)
+    env.update({
+        "WINEPREFIX": env_state["prefix"],
+        "DISPLAY": env_state["display"],
+        "WINEDEBUG": "-all",
+        "WINEDLLOVERRIDES": "mscoree,mshtml=",  # no Mono/Gecko install prompts
+    })
+    # Nothing from the host's own runtime settings may leak in.
+    for name in list(env):
+        if name.startswith("WEBVIEW2_"):
+            del env[name]
+    if extra:
+        env.update(extra)
+    return env
+
+
+def kill_group(proc):
+    try:
+        os.killpg(proc.pid, signal.SIGKILL)
+    except ProcessLookupError:
+        pass
+
+
+def setup(state):
+    cleanup(state, quiet=True)
+    os.makedirs(state, exist_ok=True)
+    prefix = os.path.join(state, "prefix")
+    log = open(os.path.join(state, "xvfb.log"), "wb")
+    read_fd, write_fd = os.pipe()
+    xvfb = subprocess.Popen(
+        ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1600x1200x24", "-nolisten", "tcp"],
+        stdin=subprocess.DEVNULL, stdout=log, stderr=log, pass_fds=(write_fd,), start_new_session=True)
+    os.close(write_fd)
+    number = b""
+    deadline = time.monotonic() + 30
+    while not number.endswith(b"\n") and time.monotonic() < deadline:
+        chunk = os.read(read_fd, 16)
+        if not chunk:
+            break
+        number += chunk
+    os.close(read_fd)
+    if not number.strip():
+        kill_group(xvfb)
+        sys.exit("Xvfb did not report a display")
+    env_state = {"prefix": prefix, "display": ":" + number.decode().strip(), "xvfb_pid": xvfb.pid}
+    with open(state_file(state), "w") as f:
+        json.dump(env_state, f)
+
+    env = wine_environ(env_state)
+    subprocess.run(["wine", "wineboot", "-i"], env=env, timeout=300,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    # A persistent server keeps the prefix warm between the tests.
+    subprocess.run(["wineserver", "-p"], env=env, check=True, timeout=60)
+    if not os.path.isdir(os.path.join(prefix, "drive_c", "windows")):
+        sys.exit("the Wine prefix was not created")
+    print(f"Wine prefix {prefix} on display {env_state['display']}")
+
+
+def cleanup(state, quiet=False):
+    if not os.path.exists(state_file(state)):
+        return
+    env_state = load(state)
+    try:
+        subprocess.run(["wineserver", "-k"], env=wine_environ(env_state), timeout=60,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    except subprocess.TimeoutExpired:
+        pass
+    try:
+        os.killpg(env_state["xvfb_pid"], signal.SIGTERM)
+    except (ProcessLookupError, PermissionError):
+        pass
+    shutil.rmtree(env_state["prefix"], ignore_errors=True)
+    os.remove(state_file(state))
+    if not quiet:
+        print("Wine environment removed")
+
+
+def run(state, argv, timeout=300):
+    env_state = load(state)
+    proc = subprocess.Popen(["wine"] + argv, env=wine_environ(env_state), start_new_session=True)
+    try:
+        return proc.wait(timeout=timeout)
+    except subprocess.TimeoutExpired:
+        kill_group(proc)
+        print(f"timed out after {timeout} s", file=sys.stderr)
+        return 124
+
+
+def main():
+    if len(sys.argv) < 3:
+        sys.exit(__doc__)
+    command, state = sys.argv[1], sys.argv[2]
+    if command == "setup":
+        setup(state)
+    elif command == "cleanup":
+        cleanup(state)
+    elif command == "run":
+        argv = sys.argv[3:]
+        if argv and argv[0] == "--":
+            argv = argv[1:]
+        sys.exit(run(state, argv))
+    else:
+        sys.exit(__doc__)
+
+
+if __name__ == "__main__":
+    main()
