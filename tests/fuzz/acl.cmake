@@ -1,0 +1,16 @@
+# libFuzzer target over admission, run for a bounded number of inputs as a
+# test (run it by hand without -runs for longer). The access-control code,
+# the resolver that builds the real table at start and the URL parser are
+# compiled into the target with coverage and the sanitizers.
+add_executable(fuzz_admission
+  ${CMAKE_CURRENT_LIST_DIR}/fuzz_admission.cpp
+  ${PROJECT_SOURCE_DIR}/shell/src/acl.cpp
+  ${PROJECT_SOURCE_DIR}/shell/src/acl_resolve.cpp
+  ${PROJECT_SOURCE_DIR}/shell/src/url.cpp)
+target_include_directories(fuzz_admission PRIVATE ${PROJECT_SOURCE_DIR}/shell/include)
+target_compile_options(fuzz_admission PRIVATE -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined)
+target_link_options(fuzz_admission PRIVATE -fsanitize=fuzzer,address,undefined)
+target_compile_definitions(fuzz_admission PRIVATE VANTO_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+target_link_libraries(fuzz_admission PRIVATE nlohmann_json::nlohmann_json)
+add_test(NAME fuzz_admission
+         COMMAND fuzz_admission -seed=1 -runs=100000 -max_len=1024 -rss_limit_mb=2048 -max_total_time=90)
