@@ -10,7 +10,7 @@ icon resource 1 decoded.
     resources_test.py --exe vanto-ai.exe --ico icons/icon.ico
                       --manifest resources/app.manifest
                       [--objdump x86_64-w64-mingw32-objdump]
-                      [--window-icon wine window_icon_dump.exe]
+                      [--window-icon COMMAND...]   (last: e.g. wine window_icon_dump.exe)
 """
 
 import argparse
@@ -235,9 +235,10 @@ def main():
     parser.add_argument("--ico", required=True)
     parser.add_argument("--manifest", required=True)
     parser.add_argument("--objdump")
-    parser.add_argument("--window-icon", nargs="+", help="command printing the window icon")
-    ARGS, rest = parser.parse_known_args()
-    unittest.main(argv=[sys.argv[0], "-v", *rest])
+    parser.add_argument("--window-icon", nargs=argparse.REMAINDER,
+                        help="command printing the window icon (the last option)")
+    ARGS = parser.parse_args()
+    unittest.main(argv=[sys.argv[0], "-v"])
 
 
 if __name__ == "__main__":
