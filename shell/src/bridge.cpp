@@ -44,8 +44,7 @@ Result<Parsed> parse_request(std::string_view text, json& id_out) {
     return true;
   };
   json message = json::parse(text.begin(), text.end(), limit, /*allow_exceptions=*/false);
-  if (too_deep) return Error{"nested too deeply"};
-  if (message.is_discarded()) return Error{"not JSON"};
+  if (message.is_discarded()) return Error{too_deep ? "nested too deeply" : "not JSON"};
   if (!message.is_object()) return Error{"not an object"};
 
   Parsed parsed;
@@ -53,6 +52,7 @@ Result<Parsed> parse_request(std::string_view text, json& id_out) {
   if (id == message.end() || !id->is_number()) return Error{"no numeric id"};
   parsed.id = *id;
   id_out = *id;
+  if (too_deep) return Error{"nested too deeply"};
   auto cmd = message.find("cmd");
   if (cmd == message.end() || !cmd->is_string()) return Error{"no command"};
   parsed.cmd = cmd->get<std::string>();

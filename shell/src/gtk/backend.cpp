@@ -5,6 +5,7 @@
 #include <libsoup/soup.h>
 #include <webkit2/webkit2.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -22,6 +23,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
+constexpr guint kHoldLimitMs = 300;
+
 class Shell;
 
 // One window of the application with its one web view, labelled alike.
@@ -35,6 +38,7 @@ class Window final : public bridge::WindowQueries {
   WebKitWebView* view = nullptr;
   std::string committed_uri;  // the web view's address at its last commit
   bool finished = false;      // the committed document has finished loading
+  bool closed = false;        // destroyed; the object stays for late callbacks
   // A navigation away from one of the shell's pages, held until that page
   // has been painted once.
   WebKitPolicyDecision* held = nullptr;
@@ -174,7 +178,9 @@ class Shell final : public bridge::Host {
 
   std::vector<std::string> window_labels() const override {
     std::vector<std::string> labels;
-    for (const auto& w : windows_) labels.push_back(w->label());
+    for (const auto& w : windows_) {
+      if (!w->closed) labels.push_back(w->label());
+    }
     return labels;
   }
   const bridge::WindowQueries* window(std::string_view label) const override { return find(label); }
@@ -208,7 +214,7 @@ class Shell final : public bridge::Host {
  private:
   Window* find(std::string_view label) const {
     for (const auto& w : windows_) {
-      if (w->label() == label) return w.get();
+      if (!w->closed && w->label() == label) return w.get();
     }
     return nullptr;
   }
@@ -512,11 +518,6 @@ void Shell::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer
         view, "await new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r)));", -1, nullptr,
         gtk::kBridgeWorld, nullptr, nullptr,
         [](GObject*, GAsyncResult*, gpointer data) { release_held(static_cast<Window*>(data)); }, w);
-    // In case the page cannot run scripts or never renders.
-    g_timeout_add(250, [](gpointer data) -> gboolean {
-      release_held(static_cast<Window*>(data));
-      return G_SOURCE_REMOVE;
-    }, w);
     return;
   }
   if (event != WEBKIT_LOAD_COMMITTED) return;
@@ -529,20 +530,36 @@ void Shell::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer
 // WebKit paints nothing of a document that starts a navigation before its
 // own load has finished, so the loader page, which moves on as soon as it is
 // parsed, would never be seen: the window would stay blank until the web
-// application's first document arrives. A top-level navigation away from one
-// of the shell's pages therefore waits until that page has finished loading
-// and painted a frame (a few milliseconds); nothing else is held.
+// application's first document arrives. A navigation from one of the
+// shell's pages to another origin therefore waits until that page has
+// finished loading and painted a frame (a few milliseconds), and never
+// longer than kHoldLimitMs.
 gboolean Shell::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                  gpointer data) {
   auto* w = static_cast<Window*>(data);
   if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION || w->finished || w->held != nullptr) return FALSE;
   if (!gtk::asset_request_target(w->committed_uri)) return FALSE;  // not one of the shell's pages
+  WebKitNavigationAction* action =
+      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  const char* target = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  if (target == nullptr || gtk::asset_request_target(target)) return FALSE;  // stays within the shell's pages
   w->held = WEBKIT_POLICY_DECISION(g_object_ref(decision));
+  // WebKit does not say which frame a navigation is for: a frame's load
+  // held here would keep its page from finishing, so the hold is short.
+  g_timeout_add(kHoldLimitMs, [](gpointer data) -> gboolean {
+    release_held(static_cast<Window*>(data));
+    return G_SOURCE_REMOVE;
+  }, w);
   return TRUE;
 }
 
 void Shell::release_held(Window* w) {
   if (w->held == nullptr) return;
+  if (w->closed) {
+    g_object_unref(w->held);
+    w->held = nullptr;
+    return;
+  }
   WebKitPolicyDecision* decision = w->held;
   w->held = nullptr;
   webkit_policy_decision_use(decision);
@@ -557,8 +574,10 @@ gboolean Shell::on_delete(GtkWidget*, GdkEvent*, gpointer data) {
 void Shell::on_destroy(GtkWidget*, gpointer data) {
   auto* w = static_cast<Window*>(data);
   Shell& shell = w->shell_;
-  std::erase_if(shell.windows_, [w](const std::unique_ptr<Window>& p) { return p.get() == w; });
-  if (shell.windows_.empty()) gtk_main_quit();
+  w->closed = true;
+  release_held(w);
+  bool open = std::any_of(shell.windows_.begin(), shell.windows_.end(), [](const auto& p) { return !p->closed; });
+  if (!open) gtk_main_quit();
 }
 
 void Shell::on_realize(GtkWidget* widget, gpointer data) {

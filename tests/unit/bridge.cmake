@@ -1,0 +1,12 @@
+# The script bridge and the Linux backend's decisions, without a window.
+if(NOT TARGET shell_bridge OR NOT TARGET shell_gtk_decisions)
+  return()
+endif()
+
+add_executable(bridge_test ${CMAKE_CURRENT_LIST_DIR}/bridge_test.cpp)
+target_link_libraries(bridge_test PRIVATE shell_bridge app_context GTest::gtest_main)
+gtest_discover_tests(bridge_test DISCOVERY_TIMEOUT 30)
+
+add_executable(gtk_decisions_test ${CMAKE_CURRENT_LIST_DIR}/gtk_decisions_test.cpp)
+target_link_libraries(gtk_decisions_test PRIVATE shell_gtk_decisions GTest::gtest_main)
+gtest_discover_tests(gtk_decisions_test DISCOVERY_TIMEOUT 30)

@@ -1,0 +1,113 @@
+// The Linux backend's decisions, without a window: who sent a bridge
+// message, which asset a scheme request names, where a window starts.
+#include <gtest/gtest.h>
+
+#include "decisions.hpp"
+
+namespace {
+
+using shell::gtk::Envelope;
+
+TEST(SenderOrigin, LocalOnlyForTheTopDocumentOfAShellPageThatIsStillCommitted) {
+  struct Case {
+    const char* what;
+    bool top;
+    const char* reported;   // location.href in the shell's script world
+    const char* committed;  // the web view's address at its last commit
+    bool local;
+  };
+  const Case cases[] = {
+      {"the loader page", true, "app://localhost/index.html", "app://localhost/index.html", true},
+      {"a local page after pushState", true, "app://localhost/other?x#y", "app://localhost/index.html", true},
+      {"the web application", true, "http://localhost:3001/", "http://localhost:3001/", false},
+      {"remote page that sent, then navigated to the shell's origin", true, "http://localhost:3001/",
+       "app://localhost/index.html", false},
+      {"local page whose message arrives after a remote commit", true, "app://localhost/index.html",
+       "http://localhost:3001/", false},
+      {"a frame of the shell's origin inside a local page", false, "app://localhost/frame.html",
+       "app://localhost/index.html", false},
+      {"a remote frame inside a local page", false, "http://127.0.0.1:3001/frame", "app://localhost/index.html",
+       false},
+      {"another host of the scheme", true, "app://evil/index.html", "app://evil/index.html", false},
+      {"the scheme with a port", true, "app://localhost:8080/", "app://localhost:8080/", false},
+      {"http with the asset host", true, "http://localhost/index.html", "http://localhost/index.html", false},
+      {"about:blank", true, "about:blank", "app://localhost/index.html", false},
+      {"not an address", true, "", "", false},
+  };
+  for (const Case& c : cases) {
+    Envelope e{.url = c.reported, .top = c.top, .document = "d", .request = "{}"};
+    EXPECT_EQ(shell::gtk::sender_origin(e, c.committed).local, c.local) << c.what;
+  }
+  Envelope remote{.url = "http://localhost:3001/app?q", .top = true, .document = "d", .request = ""};
+  EXPECT_EQ(shell::gtk::sender_origin(remote, "http://localhost:3001/").url.host, "localhost");
+}
+
+TEST(Envelope, ParsesOnlyTheTransportsShape) {
+  auto ok = shell::gtk::parse_envelope(R"({"url":"app://localhost/","top":true,"doc":"ab","request":"{}"})");
+  ASSERT_TRUE(ok.ok());
+  EXPECT_EQ(ok->url, "app://localhost/");
+  EXPECT_TRUE(ok->top);
+  EXPECT_EQ(ok->document, "ab");
+  EXPECT_EQ(ok->request, "{}");
+  for (const char* bad : {"", "[]", "{}", R"({"url":1,"top":true,"doc":"a","request":"{}"})",
+                          R"({"url":"x","top":"yes","doc":"a","request":"{}"})",
+                          R"({"url":"x","top":true,"doc":"a","request":{}})"}) {
+    EXPECT_FALSE(shell::gtk::parse_envelope(bad).ok()) << bad;
+  }
+}
+
+TEST(AssetRequestTarget, OnlyTheShellsHost) {
+  struct Case {
+    const char* uri;
+    std::optional<std::string> target;
+  };
+  const Case cases[] = {
+      {"app://localhost/", "/"},
+      {"app://localhost/index.html", "/index.html"},
+      {"app://localhost/a/b?x=1#f", "/a/b?x=1#f"},
+      {"app://localhost", "/"},
+      {"app://localhost?x", "/?x"},
+      {"app://localhost:1234/", std::nullopt},
+      {"app://localhostx/", std::nullopt},
+      {"app://user@localhost/", std::nullopt},
+      {"app://other/", std::nullopt},
+      {"http://localhost/", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(shell::gtk::asset_request_target(c.uri), c.target) << c.uri;
+}
+
+TEST(PageUri, AppPathsLiveUnderTheShellsOrigin) {
+  EXPECT_EQ(shell::gtk::page_uri(shell::AppPath{"index.html"}), "app://localhost/index.html");
+  EXPECT_EQ(shell::gtk::page_uri(shell::AppPath{"/sub/page.html"}), "app://localhost/sub/page.html");
+  EXPECT_EQ(shell::gtk::page_uri(*shell::parse_url("http://localhost:3001/")), "http://localhost:3001/");
+}
+
+TEST(InitialSize, DefinitionWithinLimitsAndWorkArea) {
+  shell::WindowSpec spec;
+  spec.width = 1280;
+  spec.height = 840;
+  spec.min_width = 900;
+  spec.min_height = 600;
+  auto size = shell::gtk::initial_size(spec, shell::gtk::LogicalSize{1024, 700});
+  EXPECT_EQ(size.width, 1280);  // no overflow rule: the definition wins
+  EXPECT_EQ(size.height, 840);
+
+  spec.prevent_overflow = true;
+  size = shell::gtk::initial_size(spec, shell::gtk::LogicalSize{1024, 700});
+  EXPECT_EQ(size.width, 1024);
+  EXPECT_EQ(size.height, 700);
+
+  spec.prevent_overflow = shell::Size{24, 40};
+  size = shell::gtk::initial_size(spec, shell::gtk::LogicalSize{1024, 700});
+  EXPECT_EQ(size.width, 1000);
+  EXPECT_EQ(size.height, 660);
+
+  spec.prevent_overflow = false;
+  spec.width = 100;
+  spec.max_height = 500;
+  size = shell::gtk::initial_size(spec, std::nullopt);
+  EXPECT_EQ(size.width, 900);  // raised to the minimum
+  EXPECT_EQ(size.height, 500);  // held to the maximum
+}
+
+}  // namespace
