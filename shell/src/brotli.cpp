@@ -505,6 +505,29 @@ VANTO_INLINE std::uint32_t decode_symbol(BitReader& br, const Entry* table) {
   return e.value;
 }
 
+// Decodes `n` literals, all in one literal block, to o[pos..pos+n) and
+// returns the reader after them. The reader comes and goes by value so that
+// it stays in registers while bytes are stored.
+template <bool kContextual>
+VANTO_INLINE BitReader decode_literals(BitReader br, std::uint8_t* o, std::size_t pos, std::size_t n,
+                                         const Entry* const* codes, const std::uint8_t (*ctx)[256]) {
+  std::uint8_t* dst = o + pos;
+  if constexpr (!kContextual) {
+    const Entry* code = codes[0];
+    for (std::size_t i = 0; i < n; ++i) dst[i] = static_cast<std::uint8_t>(decode_symbol(br, code));
+  } else {
+    std::uint8_t p1 = pos > 0 ? o[pos - 1] : 0;
+    std::uint8_t p2 = pos > 1 ? o[pos - 2] : 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      const auto byte = static_cast<std::uint8_t>(decode_symbol(br, codes[ctx[0][p1] | ctx[1][p2]]));
+      dst[i] = byte;
+      p2 = p1;
+      p1 = byte;
+    }
+  }
+  return br;
+}
+
 // --- Format tables -----------------------------------------------------------
 
 struct Range {
@@ -678,14 +701,17 @@ class Decoder {
       const unsigned s = static_cast<unsigned>(std::find_if(cl_lengths, cl_lengths + 18, [](std::uint8_t l) { return l != 0; }) - cl_lengths);
       std::fill(std::begin(cl), std::end(cl), Entry{0, static_cast<std::uint16_t>(s)});
     } else {
-      unsigned code = 0;
-      for (unsigned len = 1; len <= 5; ++len, code <<= 1) {
-        for (unsigned s = 0; s < 18; ++s) {
-          if (cl_lengths[s] != len) continue;
-          const Entry e{static_cast<std::uint8_t>(len), static_cast<std::uint16_t>(s)};
-          for (unsigned j = reverse_bits(code, len); j < 32; j += 1u << len) cl[j] = e;
-          ++code;
-        }
+      // Canonical codes: the first code of each length, then in symbol order.
+      unsigned count[6] = {};
+      for (unsigned s = 0; s < 18; ++s) ++count[cl_lengths[s]];
+      unsigned next_code[6];
+      next_code[1] = 0;
+      for (unsigned len = 1; len < 5; ++len) next_code[len + 1] = (next_code[len] + count[len]) << 1;
+      for (unsigned s = 0; s < 18; ++s) {
+        const unsigned len = cl_lengths[s];
+        if (len == 0) continue;
+        const Entry e{static_cast<std::uint8_t>(len), static_cast<std::uint16_t>(s)};
+        for (unsigned j = reverse_bits(next_code[len]++, len); j < 32; j += 1u << len) cl[j] = e;
       }
     }
 
@@ -898,9 +924,14 @@ class Decoder {
     };
     // The literal code of each context id in the current literal block.
     const Entry* lit_by_context[64];
+    bool single_literal_code = true;  // the same code in every context
     auto select_literal_codes = [&] {
       const std::uint8_t* row = lit_map_ + 64 * lit.type;
-      for (unsigned i = 0; i < 64; ++i) lit_by_context[i] = lit_codes[row[i]];
+      single_literal_code = true;
+      for (unsigned i = 0; i < 64; ++i) {
+        lit_by_context[i] = lit_codes[row[i]];
+        single_literal_code &= row[i] == row[0];
+      }
     };
     select_literal_codes();
 
@@ -926,20 +957,18 @@ class Decoder {
       if (insert > rest) return false;
       if (insert > 0) {
         o = grow(pos, insert, rest);
-        std::uint8_t p1 = pos > 0 ? o[pos - 1] : 0;
-        std::uint8_t p2 = pos > 1 ? o[pos - 2] : 0;
-        for (std::size_t i = 0; i < insert; ++i) {
+        for (std::size_t done = 0; done < insert;) {
           if (lit_left == 0) {
             lit_left = next_block(lit);
             select_literal_codes();
             ctx = kContext.v[modes[lit.type]];
           }
-          --lit_left;
-          const unsigned context = ctx[0][p1] | ctx[1][p2];
-          const auto byte = static_cast<std::uint8_t>(decode_symbol(br, lit_by_context[context]));
-          o[pos++] = byte;
-          p2 = p1;
-          p1 = byte;
+          const std::size_t n = std::min<std::size_t>(insert - done, lit_left);
+          br = single_literal_code ? decode_literals<false>(br, o, pos, n, lit_by_context, ctx)
+                                   : decode_literals<true>(br, o, pos, n, lit_by_context, ctx);
+          pos += n;
+          done += n;
+          lit_left -= static_cast<std::uint32_t>(n);
         }
         rest -= insert;
         if (rest == 0) break;
