@@ -163,8 +163,6 @@ class Run:
         env = {k: v for k, v in os.environ.items() if not k.startswith(("XDG_", "WAYLAND"))}
         env.update(HOME=home, XDG_DATA_HOME=os.path.join(home, "data"), XDG_CACHE_HOME=os.path.join(home, "cache"),
                    XDG_CONFIG_HOME=os.path.join(home, "config"), NO_AT_BRIDGE="1", GDK_BACKEND="x11")
-        # The engine's sandbox needs user namespaces that a test namespace may lack.
-        env["WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS"] = "1"
         if display is None:
             env.pop("DISPLAY", None)
         else:
