@@ -291,7 +291,12 @@ TEST(EmitAcl, ProjectTablesAreWrittenStraightLine) {
   EXPECT_EQ(count("area(\""), 11u);
   EXPECT_EQ(count("      allow(m, "), 164u);
   EXPECT_EQ(count("      deny(m, "), 164u);
-  EXPECT_EQ(count("shell::expect(shell::LabelPattern::compile(\"main\"), "), 92u);
+  // Each grant compiles its window pattern "main" as it is made, checked
+  // with the grant's own line as the failure's position.
+  EXPECT_EQ(count("    local(grants.allowed_commands, \"plugin:"), 92u);
+  EXPECT_EQ(count("\"main\",\n          \"window label pattern \\\"main\\\" of the grant of plugin:"), 92u);
+  EXPECT_EQ(count("shell::SourcePosition::current());"), 92u);
+  EXPECT_EQ(count("shell::expect(shell::LabelPattern::compile(window), message, where)"), 1u);
   EXPECT_EQ(count("for ("), 0u);
   EXPECT_EQ(count("while ("), 0u);
   // Catalogue first, then grants, then the authority made of both.

@@ -37,6 +37,12 @@ shell::Result<void> emit_catalogue(const shell::Catalogue& catalogue, std::ostre
       << "    const auto area = [&catalogue](const char* key) -> shell::PermissionManifest& {\n"
       << "      return catalogue.emplace_hint(catalogue.end(), key, shell::PermissionManifest{})->second;\n"
       << "    };\n"
+      << "    const auto set = [](shell::PermissionSetDef& s, const char* id, const char* description,\n"
+      << "                        std::initializer_list<const char*> members) {\n"
+      << "      s.identifier = id;\n"
+      << "      s.description = description;\n"
+      << "      s.permissions.assign(members.begin(), members.end());\n"
+      << "    };\n"
       << "    const auto allow = [](shell::PermissionManifest& m, const char* id, const char* command) {\n"
       << "      shell::PermissionDef p;\n"
       << "      p.identifier = id;\n"
@@ -56,9 +62,9 @@ shell::Result<void> emit_catalogue(const shell::Catalogue& catalogue, std::ostre
     out << "    {\n"
         << "      shell::PermissionManifest& m = area(" << cpp_string(key) << ");\n";
     if (manifest.default_set) {
-      out << "      m.default_set = shell::PermissionSetDef{" << cpp_string(manifest.default_set->identifier) << ", "
+      out << "      set(m.default_set.emplace(), " << cpp_string(manifest.default_set->identifier) << ", "
           << cpp_string(manifest.default_set->description) << ", "
-          << string_list(manifest.default_set->permissions) << "};\n";
+          << string_list(manifest.default_set->permissions) << ");\n";
     }
     for (const auto& [id, p] : manifest.permissions) {
       const bool allow = p.commands_allow.size() == 1 && p.commands_deny.empty();
@@ -97,9 +103,13 @@ shell::Result<void> emit_grants(const shell::GrantTable& table, std::ostream& ou
       << "  shell::GrantTable grants;\n"
       << "  {\n";
   if (any_common) {
-    out << "    const auto local = [](shell::CommandGrants& into, const char* key, shell::LabelPattern window) {\n"
+    // The pattern is compiled and checked inside the helper, with the
+    // grant's own line as the failure's position: call sites then hold no
+    // temporaries, which keeps the long routine quick to compile.
+    out << "    const auto local = [](shell::CommandGrants& into, const char* key, const char* window,\n"
+        << "                          const char* message, shell::SourcePosition where) {\n"
         << "      std::vector<shell::LabelPattern> windows;\n"
-        << "      windows.push_back(std::move(window));\n"
+        << "      windows.push_back(shell::expect(shell::LabelPattern::compile(window), message, where));\n"
         << "      into[key].push_back(shell::CommandGrant{shell::LocalOrigin{}, std::move(windows), {}, std::nullopt});\n"
         << "    };\n";
   }
@@ -128,8 +138,10 @@ shell::Result<void> emit_grants(const shell::GrantTable& table, std::ostream& ou
       for (const shell::CommandGrant& g : grants) {
         if (g.scope_id) return shell::make_error("grant of " + key + ": scoped grants are not carried");
         if (is_common(g)) {
-          out << "    local(grants." << member << ", " << cpp_string(key) << ",\n"
-              << "          " << pattern(g.windows.front(), key, "window") << ");\n";
+          const std::string& text = g.windows.front().text();
+          out << "    local(grants." << member << ", " << cpp_string(key) << ", " << cpp_string(text) << ",\n"
+              << "          " << cpp_string("window label pattern \"" + text + "\" of the grant of " + key)
+              << ", shell::SourcePosition::current());\n";
           continue;
         }
         std::string origin = "shell::LocalOrigin{}";
