@@ -2,10 +2,10 @@
 // is compiled in, chosen at build time.
 #pragma once
 
-#include <source_location>
 #include <string_view>
 
 #include "shell/app.hpp"
+#include "shell/fatal.hpp"
 #include "shell/result.hpp"
 
 namespace shell::backend {
@@ -27,6 +27,6 @@ namespace shell {
 
 // Writes the main thread's report "Failed to setup app: <description>" and
 // returns the exit status the event loop ends with after it (101).
-int setup_failed(std::string_view description, std::source_location where = std::source_location::current());
+int setup_failed(std::string_view description, SourcePosition where = SourcePosition::current());
 
 }  // namespace shell

@@ -18,13 +18,13 @@ void set_current_thread_name(std::string_view name) {
   os::name_current_thread(name);
 }
 
-void write_failure_report(std::string_view message, std::string_view detail, std::source_location where) {
+void write_failure_report(std::string_view message, std::string_view detail, SourcePosition where) {
   std::string report = "thread '";
   report += t_thread_name;
   report += "' failed at ";
   report += where.file_name();
   report += ':';
-  report += std::to_string(where.line());
+  report += std::to_string(where.line_number());
   report += ":\n";
   report += message;
   if (!detail.empty()) {
@@ -37,7 +37,7 @@ void write_failure_report(std::string_view message, std::string_view detail, std
   std::fflush(stderr);
 }
 
-void fail(std::string_view message, std::string_view detail, std::source_location where) {
+void fail(std::string_view message, std::string_view detail, SourcePosition where) {
   write_failure_report(message, detail, where);
   throw FatalFailure{};
 }
