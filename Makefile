@@ -38,6 +38,8 @@ test-windows: build-windows
 
 bench: build
 	scripts/run-benchmarks
+	-@bench/launch/install-chromium
+	bench/launch/run --build build/dev
 
 clean:
 	rm -rf build
