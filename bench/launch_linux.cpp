@@ -10,8 +10,9 @@
 //                            the engine's helpers) while the web application
 //                            is shown
 //     launch_ratio, pss_ratio  client / floor
-//   BridgeRoundTrip: a refused invoke from the web application, sequentially:
-//     median_us, p90_us and calls_per_s
+//   BridgeRoundTrip: a refused invoke from the web application, sequentially,
+//     timed in batches of 25 (the page's clock has millisecond steps):
+//     median_us and p90_us of the per-call time of a batch, calls_per_s
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <dirent.h>
@@ -58,14 +59,18 @@ const char* kBridgePage = R"(<!doctype html><html><head><meta charset="utf-8"><t
 async function run() {
   const invoke = window.__SHELL_INTERNALS__.invoke;
   async function once() {
-    const t = performance.now();
     try { await invoke('plugin:app|version', {}); } catch (e) {}
-    return performance.now() - t;
   }
-  for (let i = 0; i < 100; i++) await once();
+  // The page's clock ticks in whole milliseconds: time batches of calls.
+  async function batch() {
+    const t = performance.now();
+    for (let i = 0; i < 25; i++) await once();
+    return (performance.now() - t) / 25;
+  }
+  for (let i = 0; i < 4; i++) await batch();
   const times = [];
   const start = performance.now();
-  for (let i = 0; i < 2000; i++) times.push(await once());
+  for (let i = 0; i < 80; i++) times.push(await batch());
   const total = performance.now() - start;
   fetch('/bridge', { method: 'POST', body: JSON.stringify({ total: total, times: times }) });
 }
@@ -208,10 +213,13 @@ std::pair<double, double> tree_memory_mib(pid_t root) {
   double pss = 0, rss = 0;
   for (pid_t pid : tree(root)) {
     std::ifstream rollup("/proc/" + std::to_string(pid) + "/smaps_rollup");
-    std::string key;
-    double kb;
-    std::string unit;
-    while (rollup >> key >> kb >> unit) {
+    std::string line;
+    std::getline(rollup, line);  // the address range of the roll-up
+    while (std::getline(rollup, line)) {
+      std::istringstream fields(line);
+      std::string key;
+      double kb = 0;
+      fields >> key >> kb;
       if (key == "Pss:") pss += kb;
       if (key == "Rss:") rss += kb;
     }
@@ -334,7 +342,7 @@ void BridgeRoundTrip(benchmark::State& state) {
     state.SetIterationTime(total / 1000.0);
     state.counters["median_us"] = times[times.size() / 2] * 1000.0;
     state.counters["p90_us"] = times[times.size() * 9 / 10] * 1000.0;
-    state.counters["calls_per_s"] = static_cast<double>(times.size()) / (total / 1000.0);
+    state.counters["calls_per_s"] = static_cast<double>(times.size() * 25) / (total / 1000.0);
   }
 }
 BENCHMARK(BridgeRoundTrip)->UseManualTime()->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true)
