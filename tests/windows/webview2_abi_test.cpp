@@ -7,6 +7,7 @@
 
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -21,6 +22,9 @@ using shell::win32::InterfaceLayout;
 struct Reference {
   std::string iid;
   std::map<std::ptrdiff_t, std::string> slots;  // slot -> method
+  // Interfaces listed only as parameter types: IID and the number of own
+  // methods, no names. Event handlers among them have the one method Invoke.
+  std::optional<int> own_methods;
 };
 
 std::string read_file(const std::string& path) {
@@ -38,10 +42,36 @@ std::map<std::string, Reference> parse_reference(const std::string& text) {
   std::istringstream lines(text);
   std::string line;
   Reference* current = nullptr;
+  bool parameter_table = false;
+  auto cell_text = [](std::string s) {
+    while (!s.empty() && s.front() == ' ') s.erase(s.begin());
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    if (s.size() >= 2 && s.front() == '`' && s.back() == '`') s = s.substr(1, s.size() - 2);
+    return s;
+  };
   while (std::getline(lines, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.rfind("## ", 0) == 0) {
       current = nullptr;  // a new section ends the interface tables
+      parameter_table = false;
+      continue;
+    }
+    if (line == "### Interfaces that only appear as parameter types") {
+      current = nullptr;
+      parameter_table = true;
+      continue;
+    }
+    if (parameter_table && line.rfind("| `ICoreWebView2", 0) == 0) {
+      // | `Name` | `{IID}` | `IUnknown` | own methods |
+      std::vector<std::string> cells;
+      std::istringstream row(line.substr(1));
+      for (std::string cell; std::getline(row, cell, '|');) cells.push_back(cell_text(cell));
+      if (cells.size() >= 4 && cells[2] == "IUnknown") {
+        Reference& r = out[cells[0]];
+        r.iid = cells[1];
+        r.slots = {{0, "QueryInterface"}, {1, "AddRef"}, {2, "Release"}};
+        r.own_methods = std::stoi(cells[3]);
+      }
       continue;
     }
     if (line.rfind("### ", 0) == 0) {
@@ -101,6 +131,23 @@ std::vector<std::string> compare(const std::vector<InterfaceLayout>& ours, const
         problems.push_back(name + ": two methods at slot " + std::to_string(m.slot));
       }
     }
+    if (r.own_methods) {
+      // Only the count is published; a handler's one method is Invoke.
+      const auto own = static_cast<int>(declared.size()) - 3;
+      if (own != *r.own_methods) {
+        problems.push_back(name + ": " + std::to_string(own) + " own methods, reference has " +
+                           std::to_string(*r.own_methods));
+      }
+      if (name.ends_with("Handler") && (own != 1 || !declared.contains(3) || declared.at(3) != "Invoke")) {
+        problems.push_back(name + ": a handler's one method is Invoke at slot 3");
+      }
+      for (std::ptrdiff_t slot = 0; slot < 3; ++slot) {
+        if (!declared.contains(slot) || declared.at(slot) != r.slots.at(slot)) {
+          problems.push_back(name + ": IUnknown slot " + std::to_string(slot) + " differs");
+        }
+      }
+      continue;
+    }
     for (const auto& [slot, method] : r.slots) {
       auto d = declared.find(slot);
       if (d == declared.end()) {
@@ -130,9 +177,15 @@ class WebView2Abi : public ::testing::Test {
 };
 
 TEST_F(WebView2Abi, ReferenceParsesIntoTheTablesItStates) {
-  // The reference has 28 interfaces with full tables; spot-check two of
-  // them so that a parser that finds nothing cannot make the next test pass.
-  EXPECT_EQ(reference_.size(), 28u);
+  // The reference has 28 interfaces with full tables and 18 listed as
+  // parameter types; spot-check a few so that a parser that finds nothing
+  // cannot make the next test pass.
+  std::size_t full = 0, listed = 0;
+  for (const auto& [name, r] : reference_) (r.own_methods ? listed : full) += 1;
+  EXPECT_EQ(full, 28u);
+  EXPECT_EQ(listed, 18u);
+  EXPECT_EQ(reference_.at("ICoreWebView2ContentLoadingEventHandler").iid, "{364471E7-F2BE-4910-BDBA-D72077D51C4B}");
+  EXPECT_EQ(reference_.at("ICoreWebView2WindowFeatures").own_methods, 10);
   const Reference& webview = reference_.at("ICoreWebView2");
   EXPECT_EQ(webview.iid, "{76ECEACB-0462-4D94-AC83-423A6793775E}");
   EXPECT_EQ(webview.slots.size(), 61u);

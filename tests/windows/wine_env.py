@@ -78,10 +78,16 @@ def setup(state):
         json.dump(env_state, f)
 
     env = wine_environ(env_state)
-    subprocess.run(["wine", "wineboot", "-i"], env=env, timeout=300,
-                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    # A persistent server keeps the prefix warm between the tests.
-    subprocess.run(["wineserver", "-p"], env=env, check=True, timeout=60)
+    # A persistent server keeps the prefix warm between the tests; it needs
+    # the prefix folder to exist, and wine fills an empty one.
+    os.makedirs(prefix, exist_ok=True)
+    subprocess.run(["wineserver", "-k"], env=env, timeout=60, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL)
+    # Nothing started here may hold the test's output pipes open, or the
+    # test runner would wait for the server to end.
+    quiet = dict(stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    subprocess.run(["wineserver", "-p"], env=env, check=True, timeout=60, **quiet)
+    subprocess.run(["wine", "wineboot", "-i"], env=env, timeout=300, **quiet)
     if not os.path.isdir(os.path.join(prefix, "drive_c", "windows")):
         sys.exit("the Wine prefix was not created")
     print(f"Wine prefix {prefix} on display {env_state['display']}")

@@ -11,6 +11,8 @@
 
 #include "backend.hpp"
 #include "shell/app.hpp"
+#include "shell/bridge.hpp"
+#include "win32/bridge_glue.hpp"
 #include "win32/dialog.hpp"
 #include "win32/main_window.hpp"
 #include "win32/runtime.hpp"
@@ -199,6 +201,71 @@ void show(MainWindow& window) {
 
 }  // namespace win32
 
+namespace win32 {
+namespace {
+
+// The running shell: its windows, the bridge, and the answers to the
+// handlers' questions about windows and the screen.
+class Shell final : public bridge::Host, public BridgeEndpoint {
+ public:
+  explicit Shell(App& app) : app_(app), bridge_(app.context(), user_dirs()) {}
+
+  void add(std::unique_ptr<MainWindow> window) {
+    queries_.push_back(std::make_unique<NativeWindowQueries>(window->hwnd, window->spec));
+    windows_.push_back(std::move(window));
+  }
+
+  // BridgeEndpoint
+  std::string request(const bridge::Sender& sender, std::string_view text) override {
+    bridge::Outcome outcome = bridge_.handle(sender, text, *this);
+    for (const bridge::Delivery& d : outcome.deliveries) {
+      if (MainWindow* w = find(d.webview_label); w && w->webview) w->webview->post(event_message(d.document, d.message));
+    }
+    return std::move(outcome.reply);
+  }
+  void document_replaced(std::string_view label) override { bridge_.document_replaced(label); }
+
+  // bridge::Host
+  [[nodiscard]] std::vector<std::string> window_labels() const override {
+    std::vector<std::string> labels;
+    for (const auto& w : windows_) {
+      if (w->hwnd) labels.push_back(w->spec->label);
+    }
+    return labels;
+  }
+  [[nodiscard]] const bridge::WindowQueries* window(std::string_view label) const override {
+    for (std::size_t i = 0; i < windows_.size(); ++i) {
+      if (windows_[i]->hwnd && windows_[i]->spec->label == label) return queries_[i].get();
+    }
+    return nullptr;
+  }
+  [[nodiscard]] std::vector<bridge::Monitor> monitors() const override { return all_monitors(); }
+  [[nodiscard]] std::optional<bridge::Monitor> primary_monitor() const override {
+    return describe_monitor(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY));
+  }
+  [[nodiscard]] std::optional<bridge::PhysicalPosition> cursor_position() const override {
+    POINT p{};
+    if (!GetCursorPos(&p)) return std::nullopt;
+    return bridge::PhysicalPosition{p.x, p.y};
+  }
+
+ private:
+  MainWindow* find(std::string_view label) const {
+    for (const auto& w : windows_) {
+      if (w->hwnd && w->spec->label == label) return w.get();
+    }
+    return nullptr;
+  }
+
+  App& app_;
+  bridge::Bridge bridge_;
+  std::vector<std::unique_ptr<MainWindow>> windows_;
+  std::vector<std::unique_ptr<NativeWindowQueries>> queries_;
+};
+
+}  // namespace
+}  // namespace win32
+
 Result<int> backend::run(App& app) {
   using namespace win32;
   enable_per_monitor_dpi_awareness();
@@ -209,7 +276,8 @@ Result<int> backend::run(App& app) {
   const AppConfig& config = app.config();
   const RuntimeOverrides overrides = read_runtime_overrides();
   ComPtr<ICoreWebView2Environment> environment;
-  std::vector<std::unique_ptr<MainWindow>> windows;
+  // Lives until the process ends: the loop's end exits from inside.
+  auto* shell = new Shell(app);
 
   for (const WindowSpec& spec : config.app.windows) {
     if (!spec.create) continue;
@@ -224,11 +292,11 @@ Result<int> backend::run(App& app) {
     }
     auto window = create_native_window(app.context(), spec);
     if (!window) return setup_failed(window.error().message);
-    auto webview = attach_webview(app, spec, (*window)->hwnd, environment.get());
+    auto webview = attach_webview(app, spec, (*window)->hwnd, environment.get(), shell);
     if (!webview) return setup_failed(webview.error().message);
     (*window)->webview = std::move(*webview);
     show(**window);
-    windows.push_back(std::move(*window));
+    shell->add(std::move(*window));
   }
 
   app.context().assets->setup();

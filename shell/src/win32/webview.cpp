@@ -5,6 +5,8 @@
 
 #include <cstdio>
 
+#include "bridge_scripts.hpp"
+#include "win32/bridge_glue.hpp"
 #include "win32/text.hpp"
 
 namespace shell::win32 {
@@ -234,7 +236,7 @@ std::variant<ComPtr<ICoreWebView2Environment>, EnvironmentError> create_environm
 }
 
 Result<std::unique_ptr<WebView>> attach_webview(App& app, const WindowSpec& spec, HWND hwnd,
-                                               ICoreWebView2Environment* environment) {
+                                               ICoreWebView2Environment* environment, BridgeEndpoint* endpoint) {
   struct State {
     bool done = false;
     HRESULT result = E_FAIL;
@@ -256,6 +258,7 @@ Result<std::unique_ptr<WebView>> attach_webview(App& app, const WindowSpec& spec
 
   std::unique_ptr<WebView> view(new WebView());
   view->app_ = &app;
+  view->endpoint_ = endpoint;
   view->window_label_ = spec.label;
   view->environment_ = ComPtr<ICoreWebView2Environment>::retain(environment);
   view->controller_ = std::move(state->controller);
@@ -296,6 +299,13 @@ Result<std::unique_ptr<WebView>> attach_webview(App& app, const WindowSpec& spec
         self->on_message(args);
         return S_OK;
       }).get(),
+      &token);
+  webview->add_ContentLoading(
+      Handler<ICoreWebView2ContentLoadingEventHandler, ICoreWebView2*, ICoreWebView2ContentLoadingEventArgs*>::make(
+          [self](ICoreWebView2*, ICoreWebView2ContentLoadingEventArgs*) {
+            if (self->endpoint_) self->endpoint_->document_replaced(self->window_label_);
+            return S_OK;
+          }).get(),
       &token);
   view->install_bridge();
 
@@ -356,6 +366,40 @@ void WebView::serve(ICoreWebView2WebResourceRequestedEventArgs* args) {
 }  // namespace shell::win32
 
 namespace shell::win32 {
-void WebView::install_bridge() {}
-void WebView::on_message(ICoreWebView2WebMessageReceivedEventArgs*) {}
+
+void WebView::install_bridge() {
+  // Both run at the start of every document, before the page's own scripts.
+  for (std::string_view script : {scripts::kInvoke, scripts::kTransportWebview2}) {
+    const std::wstring text = widen(script);
+    webview_->AddScriptToExecuteOnDocumentCreated(
+        text.c_str(),
+        Handler<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler, HRESULT, LPCWSTR>::make(
+            [](HRESULT, LPCWSTR) { return S_OK; })
+            .get());
+  }
+}
+
+void WebView::on_message(ICoreWebView2WebMessageReceivedEventArgs* args) {
+  if (endpoint_ == nullptr || !webview_) return;
+  // The transport posts texts; anything else did not come from it.
+  CoString text;
+  if (FAILED(args->TryGetWebMessageAsString(text.put()))) return;
+  Result<Envelope> envelope = parse_envelope(narrow(text.view()));
+  if (!envelope.ok()) return;  // no document to answer
+  CoString source;
+  if (FAILED(args->get_Source(source.put()))) return;
+  const bridge::Sender sender{.window_label = window_label_,
+                              .webview_label = window_label_,
+                              .origin = sender_origin(narrow(source.view())),
+                              .document = envelope->document};
+  const std::string reply = endpoint_->request(sender, envelope->request);
+  post(reply_message(envelope->document, reply));
+}
+
+void WebView::post(std::string_view text) {
+  if (!webview_) return;
+  const std::wstring wide = widen(text);
+  webview_->PostWebMessageAsString(wide.c_str());
+}
+
 }  // namespace shell::win32

@@ -13,6 +13,7 @@
 
 #include "shell/app.hpp"
 #include "shell/assets.hpp"
+#include "shell/bridge.hpp"
 #include "shell/result.hpp"
 #include "win32/com.hpp"
 #include "win32/runtime.hpp"
@@ -49,10 +50,20 @@ std::variant<ComPtr<ICoreWebView2Environment>, EnvironmentError> create_environm
 
 class WebView;
 
+// What a web view needs of the shell for its bridge.
+class BridgeEndpoint {
+ public:
+  virtual ~BridgeEndpoint() = default;
+  // One request from a document; returns the reply for that document.
+  virtual std::string request(const bridge::Sender& sender, std::string_view text) = 0;
+  // The web view `label` now shows another document.
+  virtual void document_replaced(std::string_view label) = 0;
+};
+
 // Puts a web view into `hwnd` and loads the window's first page, pumping
 // messages until the controller exists.
 Result<std::unique_ptr<WebView>> attach_webview(App& app, const WindowSpec& spec, HWND hwnd,
-                                               ICoreWebView2Environment* environment);
+                                               ICoreWebView2Environment* environment, BridgeEndpoint* endpoint);
 
 class WebView {
  public:
@@ -61,15 +72,19 @@ class WebView {
   void notify_moved();
   void focus();
   void close();
+  // Posts a text to the document the web view shows now.
+  void post(std::string_view text);
 
  private:
-  friend Result<std::unique_ptr<WebView>> attach_webview(App&, const WindowSpec&, HWND, ICoreWebView2Environment*);
+  friend Result<std::unique_ptr<WebView>> attach_webview(App&, const WindowSpec&, HWND, ICoreWebView2Environment*,
+                                                        BridgeEndpoint*);
   WebView() = default;
   void serve(ICoreWebView2WebResourceRequestedEventArgs* args);
   void install_bridge();
   void on_message(ICoreWebView2WebMessageReceivedEventArgs* args);
 
   App* app_ = nullptr;
+  BridgeEndpoint* endpoint_ = nullptr;
   std::string window_label_;
   ComPtr<ICoreWebView2Environment> environment_;
   ComPtr<ICoreWebView2Controller> controller_;

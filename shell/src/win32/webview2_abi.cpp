@@ -134,6 +134,8 @@ std::vector<InterfaceLayout> declared_interfaces() {
                       VANTO_SLOT(ICoreWebView2WebMessageReceivedEventHandler, Invoke)),
       VANTO_INTERFACE(ICoreWebView2WebMessageReceivedEventArgs, VANTO_SLOT(MArgs, get_Source),
                       VANTO_SLOT(MArgs, get_WebMessageAsJson), VANTO_SLOT(MArgs, TryGetWebMessageAsString)),
+      VANTO_INTERFACE(ICoreWebView2ContentLoadingEventHandler,
+                      VANTO_SLOT(ICoreWebView2ContentLoadingEventHandler, Invoke)),
       VANTO_INTERFACE(ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler,
                       VANTO_SLOT(ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler, Invoke)),
   };

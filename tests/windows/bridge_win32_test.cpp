@@ -1,0 +1,123 @@
+// The Win32 side of the bridge: the transport's envelope, the sender's
+// origin as the engine reports it, and requests through the real bridge over
+// the application's own context, as the web view would hand them in.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <optional>
+#include <string>
+
+#include "shell/builder.hpp"
+#include "shell/context.hpp"
+#include "win32/bridge_glue.hpp"
+
+namespace {
+
+using namespace shell;
+using namespace shell::win32;
+using nlohmann::json;
+
+const std::string kDoc = "0123456789abcdef0123456789abcdef";
+
+TEST(Win32Bridge, EnvelopeFromTheTransport) {
+  auto ok = parse_envelope(R"({"doc":")" + kDoc + R"(","request":"{\"id\":1}"})");
+  ASSERT_TRUE(ok.ok()) << ok.error().message;
+  EXPECT_EQ(ok->document, kDoc);
+  EXPECT_EQ(ok->request, R"({"id":1})");
+
+  for (const std::string bad : {
+           std::string("not json"),
+           std::string("[]"),
+           std::string(R"({"request":"x"})"),
+           R"({"doc":")" + kDoc + R"("})",
+           R"({"doc":")" + kDoc + R"(","request":{"id":1}})",
+           std::string(R"({"doc":"../../x","request":"x"})"),
+           std::string(R"({"doc":"","request":"x"})"),
+           std::string(R"({"doc":42,"request":"x"})"),
+       }) {
+    EXPECT_FALSE(parse_envelope(bad).ok()) << bad;
+  }
+  std::string huge = R"({"doc":")" + kDoc + R"(","request":")" + std::string(17u << 20, 'a') + "\"}";
+  EXPECT_FALSE(parse_envelope(huge).ok());
+}
+
+TEST(Win32Bridge, RepliesAndEventsAreAddressedToTheDocument) {
+  json reply = json::parse(reply_message(kDoc, R"({"id":1,"ok":true,"value":"x"})"));
+  EXPECT_EQ(reply["doc"], kDoc);
+  EXPECT_EQ(reply["reply"], R"({"id":1,"ok":true,"value":"x"})");
+  EXPECT_FALSE(reply.contains("event"));
+  json event = json::parse(event_message(kDoc, R"({"event":"e"})"));
+  EXPECT_EQ(event["event"], R"({"event":"e"})");
+  EXPECT_FALSE(event.contains("reply"));
+}
+
+TEST(Win32Bridge, OnlyPagesOfTheAssetOriginAreLocal) {
+  struct Case {
+    const char* source;
+    bool local;
+  };
+  for (const Case& c : {Case{"http://vanto.localhost/index.html", true}, Case{"http://vanto.localhost/", true},
+                        Case{"http://VANTO.localhost/a?b#c", true}, Case{"http://vanto.localhost:80/", true},
+                        Case{"http://vanto.localhost:8080/", false}, Case{"https://vanto.localhost/", false},
+                        Case{"http://user@vanto.localhost/", false}, Case{"http://vanto.localhost.example/", false},
+                        Case{"http://localhost:3001/", false}, Case{"about:blank", false}, Case{"", false},
+                        Case{"not a url", false}}) {
+    EXPECT_EQ(sender_origin(c.source).local, c.local) << c.source;
+  }
+  EXPECT_EQ(sender_origin("http://localhost:3001/app").url.href(), "http://localhost:3001/app");
+}
+
+class NoWindows final : public bridge::Host {
+ public:
+  [[nodiscard]] std::vector<std::string> window_labels() const override { return {}; }
+  [[nodiscard]] const bridge::WindowQueries* window(std::string_view) const override { return nullptr; }
+  [[nodiscard]] std::vector<bridge::Monitor> monitors() const override { return {}; }
+  [[nodiscard]] std::optional<bridge::Monitor> primary_monitor() const override { return std::nullopt; }
+  [[nodiscard]] std::optional<bridge::PhysicalPosition> cursor_position() const override { return std::nullopt; }
+};
+
+// The application's own context, built as start-up builds it: on a thread
+// with the large stack.
+const AppContext& app_context() {
+  static std::optional<AppContext> context;
+  if (!context) {
+    auto thread = Thread::spawn("context", 8u << 20, [] { context.emplace(create_context(kAppAssets)); });
+    EXPECT_TRUE(thread.ok());
+    thread->join();
+  }
+  return *context;
+}
+
+TEST(Win32Bridge, RequestsFromLocalAndRemotePagesThroughTheRealBridge) {
+  bridge::Bridge bridge(app_context(), user_dirs());
+  NoWindows host;
+  auto ask = [&](const char* source, const std::string& text) {
+    const bridge::Sender sender{.window_label = "main", .webview_label = "main", .origin = sender_origin(source),
+                                .document = kDoc};
+    return json::parse(bridge.handle(sender, text, host).reply);
+  };
+  json local = ask("http://vanto.localhost/index.html", R"({"id":7,"cmd":"plugin:app|name"})");
+  EXPECT_EQ(local["id"], 7);
+  EXPECT_EQ(local["ok"], true);
+  EXPECT_EQ(local["value"], "VANTO AI");
+
+  json remote = ask("http://localhost:3001/", R"({"id":8,"cmd":"plugin:app|name"})");
+  EXPECT_EQ(remote["ok"], false);
+  EXPECT_EQ(remote["error"], "Command plugin:app|name not allowed by ACL");
+
+  json malformed = ask("http://vanto.localhost/index.html", R"({"id":"x","cmd":1})");
+  EXPECT_EQ(malformed["ok"], false);
+}
+
+TEST(Win32Bridge, UserFoldersComeFromTheSystem) {
+  const bridge::UserDirs dirs = user_dirs();
+  for (const char* name : {"Home", "Data", "LocalData", "Temp", "Resource"}) {
+    EXPECT_TRUE(dirs.folders.contains(name)) << name;
+  }
+  auto local = bridge::resolve_directory("AppLocalData", dirs, "ai.vanto.desktop");
+  ASSERT_TRUE(local.ok());
+  EXPECT_EQ(local->filename(), "ai.vanto.desktop");
+}
+
+}  // namespace
