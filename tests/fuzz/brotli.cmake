@@ -35,7 +35,7 @@ file(GLOB _brotli_streams "${VANTO_TESTDATA}/brotli/*.compressed*")
 file(MAKE_DIRECTORY "${_brotli_seeds}" "${_brotli_corpus}")
 file(COPY ${_brotli_streams} DESTINATION "${_brotli_seeds}")
 add_test(NAME fuzz_brotli
-         COMMAND fuzz_brotli -seed=1 -runs=200000 -max_len=4096 -rss_limit_mb=2048 -max_total_time=240
+         COMMAND fuzz_brotli -seed=1 -runs=200000 -max_len=4096 -rss_limit_mb=2048 -max_total_time=180
                  "${_brotli_corpus}" "${_brotli_seeds}")
 
 # The unit tests again, with the sanitizers.

@@ -1,6 +1,9 @@
 // libFuzzer target: our Brotli decoder and libbrotlidec read every input the
 // same way. Where libbrotli decodes the whole input as one stream, ours gives
-// the same bytes; where ours decodes it, libbrotli does too.
+// the same bytes; where ours decodes it, libbrotli does too. Each input is
+// also taken as content: libbrotlienc compresses it with settings from its
+// first two bytes, and ours must give it back.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +27,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (ours && *ours != *theirs) {
     std::fprintf(stderr, "different output: ours %zu bytes, libbrotli %zu bytes\n", ours->size(), theirs->size());
     std::abort();
+  }
+
+  // The input as content too, compressed by the two one-pass qualities
+  // (the others are too slow for a fuzzing loop; the unit tests cover them
+  // on a fixed corpus), with a window of 10..24 bits.
+  if (size >= 2) {
+    const int quality = data[1] & 1;
+    const int lgwin = 10 + data[0] % 15;
+    const std::span<const std::uint8_t> content = input.subspan(2);
+    const auto stream = brotli_reference::compress(content, quality, lgwin);
+    const auto back = shell::brotli_decompress(stream);
+    if (!back || !std::equal(back->begin(), back->end(), content.begin(), content.end())) {
+      std::fprintf(stderr, "round trip failed at quality %d, window %d\n", quality, lgwin);
+      std::abort();
+    }
   }
   return 0;
 }
