@@ -41,7 +41,7 @@ wineserver --wait
 check "program installed per user" test -f "$app_dir/vanto-ai.exe"
 check "uninstaller installed" test -f "$app_dir/Uninstall.exe"
 check "installed program is the built one, stripped" \
-  bash -c "x86_64-w64-mingw32-objdump -p '$app_dir/vanto-ai.exe' >/dev/null && [ \$(stat -c %s '$app_dir/vanto-ai.exe') -le \$(stat -c %s '$exe') ]"
+  bash -c "x86_64-w64-mingw32-objdump -p '$app_dir/vanto-ai.exe' >/dev/null && [ \$(stat -c %s '$app_dir/vanto-ai.exe') -lt \$(stat -c %s '$exe') ]"
 check "same resources as the built program" \
   bash -c "cmp -s <(wrestool -x --raw -t16 -n1 '$app_dir/vanto-ai.exe') <(wrestool -x --raw -t16 -n1 '$exe')"
 check "Start-menu shortcut" test -f "$shortcut"
