@@ -23,8 +23,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # Windows 10 API level; anything newer is looked up at run time.
 add_compile_definitions(_WIN32_WINNT=0x0A00 WINVER=0x0A00 UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX)
 
-# No runtime DLLs: static GCC runtime, static libstdc++, and winpthread taken
-# from its static archive (-Bstatic around -lpthread as the driver adds it).
+# No runtime DLLs: with -static the driver takes the GCC runtime, libstdc++
+# and winpthread from their static archives; the system DLLs' import
+# libraries stay import libraries.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static-libgcc -static-libstdc++")
 # Release executables carry no symbol tables.

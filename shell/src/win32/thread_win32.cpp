@@ -1,5 +1,4 @@
 #include <windows.h>
-#include <process.h>
 
 #include <memory>
 #include <string>
@@ -16,7 +15,7 @@ struct Start {
   std::function<void()> body;
 };
 
-unsigned __stdcall thread_main(void* arg) {
+DWORD WINAPI thread_main(void* arg) {
   std::unique_ptr<Start> start(static_cast<Start*>(arg));
   set_current_thread_name(start->name);
   start->body();
@@ -58,12 +57,13 @@ void name_current_thread(std::string_view name) {
 Result<Thread> Thread::spawn(std::string name, std::size_t stack_size, std::function<void()> body) {
   auto start = std::make_unique<Start>(Start{std::move(name), std::move(body)});
   // Reserve the whole stack; pages are committed as the thread touches them.
-  uintptr_t handle = _beginthreadex(nullptr, static_cast<unsigned>(stack_size), thread_main, start.get(),
-                                    STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
-  if (handle == 0) return Error{system_error_text(GetLastError())};
+  // CreateThread takes the size at full width (_beginthreadex would cut it
+  // to 32 bits and might then grant a different stack than asked for).
+  HANDLE handle = CreateThread(nullptr, stack_size, thread_main, start.get(), STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+  if (handle == nullptr) return Error{system_error_text(GetLastError())};
   start.release();
   Thread thread;
-  thread.handle_ = reinterpret_cast<void*>(handle);
+  thread.handle_ = handle;
   return thread;
 }
 
