@@ -4,7 +4,7 @@
 JOBS ?= $(shell nproc)
 CTEST_JOBS ?= 2
 
-.PHONY: run test deps build build-windows build-fuzz test-linux test-fuzz test-windows bench package clean
+.PHONY: run test deps build build-windows build-fuzz test-linux test-fuzz test-windows bench package package-windows clean
 
 run: build
 	./build/dev/src/vanto-ai
@@ -40,6 +40,13 @@ bench: build
 	scripts/run-benchmarks
 	-@bench/launch/install-chromium
 	bench/launch/run --build build/dev
+
+# Installable packages: a .deb here, the NSIS installer for Windows.
+package: build
+	cmake --build --preset dev --target package
+
+package-windows: build-windows
+	cmake --build --preset windows --target package
 
 clean:
 	rm -rf build

@@ -21,6 +21,3 @@ add_library(shell_backend STATIC
 target_include_directories(shell_backend PRIVATE ${CMAKE_CURRENT_LIST_DIR} ${CMAKE_CURRENT_LIST_DIR}/.. "${_scripts_dir}")
 target_link_libraries(shell_backend PUBLIC shell_core PRIVATE shell_bridge shell_gtk_decisions shell_render_policy PkgConfig::SHELL_GTK)
 target_compile_options(shell_backend PRIVATE $<$<CXX_COMPILER_ID:GNU,Clang>:-Wall -Wextra>)
-# The core's start-up calls into the backend: link them as a cycle so the
-# order on the command line does not matter.
-target_link_libraries(shell_core INTERFACE shell_backend)

@@ -1,4 +1,6 @@
 #include <pthread.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -28,6 +30,9 @@ void* thread_main(void* arg) {
 
 namespace os {
 void name_current_thread(std::string_view name) {
+  // On Linux the main thread's name is the process's name as ps and the
+  // task managers show it: keep the program's own name there.
+  if (static_cast<pid_t>(syscall(SYS_gettid)) == getpid()) return;
   // Linux keeps at most 15 bytes of a thread's name.
   std::string shortened(name.substr(0, 15));
   pthread_setname_np(pthread_self(), shortened.c_str());
