@@ -659,10 +659,13 @@ class Decoder {
 
   // Makes room for `n` more bytes at `pos`, plus kSlack bytes that copies
   // may overwrite, within a meta-block that has `rest` (>= n) bytes still to
-  // come. Returns the output's storage.
+  // come. Returns the output's storage. The meta-block's length is trusted
+  // only up to a multiple of the input's size (at least 1 MiB) at a time;
+  // beyond that the buffer doubles as the output really grows.
   std::uint8_t* grow(std::size_t pos, std::size_t n, std::size_t rest) {
     if (pos + n + kSlack > out_.size()) {
-      const std::size_t want = std::max(pos + n, std::min(pos + rest, std::max<std::size_t>(out_.size() * 2, 4096)));
+      const std::size_t ahead = std::max({out_.size(), std::size_t{1} << 20, 8 * br_.size()});
+      const std::size_t want = std::max(pos + n, pos + std::min(rest, ahead));
       out_.resize(want + kSlack);
     }
     return out_.data();
@@ -918,10 +921,6 @@ class Decoder {
     std::uint32_t lit_left = lit.left;
     std::uint32_t cmd_left = cmd.left;
     std::uint32_t dist_left = dist.left;
-    auto next_block = [&br](Blocks& b) {
-      switch_block(br, b);
-      return b.left;
-    };
     // The literal code of each context id in the current literal block.
     const Entry* lit_by_context[64];
     bool single_literal_code = true;  // the same code in every context
@@ -943,7 +942,8 @@ class Decoder {
     while (rest > 0) {
       if (br.overrun()) return false;
       if (cmd_left == 0) {
-        cmd_left = next_block(cmd);
+        switch_block(br, cmd);
+        cmd_left = cmd.left;
         cmd_code = cmd_codes[cmd.type];
       }
       --cmd_left;
@@ -959,7 +959,8 @@ class Decoder {
         o = grow(pos, insert, rest);
         for (std::size_t done = 0; done < insert;) {
           if (lit_left == 0) {
-            lit_left = next_block(lit);
+            switch_block(br, lit);
+            lit_left = lit.left;
             select_literal_codes();
             ctx = kContext.v[modes[lit.type]];
           }
@@ -980,7 +981,10 @@ class Decoder {
         distance = last[0];
         remember = false;
       } else {
-        if (dist_left == 0) dist_left = next_block(dist);
+        if (dist_left == 0) {
+          switch_block(br, dist);
+          dist_left = dist.left;
+        }
         --dist_left;
         const unsigned context = copy > 4 ? 3 : static_cast<unsigned>(copy) - 2;
         const unsigned code = decode_symbol(br, dist_codes[dist_map_[4 * dist.type + context]]);
@@ -1025,9 +1029,11 @@ class Decoder {
       o = grow(pos, copy, rest);
       std::uint8_t* dst = o + pos;
       const std::uint8_t* src = dst - distance;
-      if (distance >= 16) {
-        // In 16-byte pieces; the last may write into the slack, to be
-        // overwritten later.
+      if (copy > 64 && distance >= copy) {
+        std::memcpy(dst, src, copy);
+      } else if (distance >= 16) {
+        // In 16-byte pieces, each reading only bytes before it; the last
+        // may write into the slack, to be overwritten later.
         for (std::size_t i = 0; i < copy; i += 16) std::memcpy(dst + i, src + i, 16);
       } else {
         for (std::size_t i = 0; i < copy; ++i) dst[i] = src[i];
