@@ -299,6 +299,9 @@ TEST(BrotliDamage, BitFlipsDecodeLikeLibbrotliOrNotAtAll) {
   EXPECT_GT(rejected, total / 4);
 }
 
+// --- Streams written bit by bit -----------------------------------------------
+
+// Packs bits into bytes least significant bit first, as the format does.
 class BitWriter {
  public:
   BitWriter& bits(std::uint32_t v, unsigned n) {
