@@ -30,8 +30,6 @@ add_compile_definitions(_WIN32_WINNT=0x0A00 WINVER=0x0A00 UNICODE _UNICODE WIN32
 # linker's own default would be 2 MiB).
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++ -Wl,--stack,1048576")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static-libgcc -static-libstdc++")
-# Release executables carry no symbol tables.
-set(CMAKE_EXE_LINKER_FLAGS_RELEASE_INIT "-s")
 
 # Tests built for Windows run under Wine.
 find_program(VANTO_WINE wine)

@@ -2,6 +2,7 @@
 // icon, the dialog's text, asset addresses) and a real window under Wine.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
 #include <set>
 #include <string>
@@ -357,6 +358,14 @@ TEST(MainWindowUnderWine, OpensCentredAtItsSizeWithTitleIconAndMinimum) {
   GetClientRect(hwnd, &client);
   EXPECT_EQ(client.right - client.left, to_physical(1280, dpi));
   EXPECT_EQ(client.bottom - client.top, to_physical(840, dpi));
+  // Run once more with the display at 150 % (see windows.cmake).
+  if (const char* expected = std::getenv("VANTO_EXPECT_DPI")) {
+    EXPECT_EQ(dpi, static_cast<unsigned>(std::atoi(expected)));
+    if (dpi == 144) {
+      EXPECT_EQ(client.right - client.left, 1920);
+      EXPECT_EQ(client.bottom - client.top, 1260);
+    }
+  }
 
   RECT outer{};
   GetWindowRect(hwnd, &outer);

@@ -56,6 +56,11 @@ target_link_libraries(win32_test PRIVATE shell_backend shell_core app_context nl
 target_compile_definitions(win32_test PRIVATE VANTO_WEBVIEW2_REFERENCE="Z:${_reference}")
 vanto_wine_test(windows_backend_unit
   "${Python3_EXECUTABLE}" "${_dir}/wine_env.py" run "${_state}" -- "$<TARGET_FILE:win32_test>")
+# The same window with the display at 150 %: 1280 x 840 logical pixels open
+# as 1920 x 1260.
+vanto_wine_test(windows_window_at_150_percent
+  "${Python3_EXECUTABLE}" "${_dir}/wine_env.py" run "${_state}" --dpi 144 -- "$<TARGET_FILE:win32_test>"
+  --gtest_filter=MainWindowUnderWine.*)
 
 # The portable core's own unit tests, built for Windows and run under Wine:
 # the same parsers, admission, bridge and start-up code as on Linux. One

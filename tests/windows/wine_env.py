@@ -4,9 +4,10 @@
   wine_env.py setup STATE     start Xvfb, create a fresh WINEPREFIX, keep a
                               wineserver running for the whole test run
   wine_env.py cleanup STATE   stop wineserver and Xvfb, remove the prefix
-  wine_env.py run STATE -- PROGRAM [ARGS...]
+  wine_env.py run STATE [--dpi N] -- PROGRAM [ARGS...]
                               run a Windows program in that environment and
-                              pass its exit status on
+                              pass its exit status on; with --dpi, the
+                              display's scale is N/96 for that run
 
 STATE is a folder under the build tree; setup writes STATE/env.json.
 """
@@ -59,7 +60,7 @@ def setup(state):
     log = open(os.path.join(state, "xvfb.log"), "wb")
     read_fd, write_fd = os.pipe()
     xvfb = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1600x1200x24", "-nolisten", "tcp"],
+        ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "2560x1600x24", "-nolisten", "tcp"],
         stdin=subprocess.DEVNULL, stdout=log, stderr=log, pass_fds=(write_fd,), start_new_session=True)
     os.close(write_fd)
     number = b""
@@ -112,15 +113,32 @@ def cleanup(state, quiet=False):
         print("Wine environment removed")
 
 
-def run(state, argv, timeout=300):
+DESKTOP_KEY = "HKCU\\Control Panel\\Desktop"
+
+
+def set_dpi(env_state, dpi):
+    args = ["wine", "reg", "add", DESKTOP_KEY, "/v", "LogPixels", "/t", "REG_DWORD", "/d", str(dpi), "/f"]
+    subprocess.run(args, env=wine_environ(env_state), check=True, timeout=120,
+                   stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+def run(state, argv, timeout=300, dpi=None):
     env_state = load(state)
-    proc = subprocess.Popen(["wine"] + argv, env=wine_environ(env_state), start_new_session=True)
+    extra = {}
+    if dpi:
+        set_dpi(env_state, dpi)
+        extra["VANTO_EXPECT_DPI"] = str(dpi)
     try:
-        return proc.wait(timeout=timeout)
-    except subprocess.TimeoutExpired:
-        kill_group(proc)
-        print(f"timed out after {timeout} s", file=sys.stderr)
-        return 124
+        proc = subprocess.Popen(["wine"] + argv, env=wine_environ(env_state, extra), start_new_session=True)
+        try:
+            return proc.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            kill_group(proc)
+            print(f"timed out after {timeout} s", file=sys.stderr)
+            return 124
+    finally:
+        if dpi:
+            set_dpi(env_state, 96)
 
 
 def main():
@@ -133,9 +151,12 @@ def main():
         cleanup(state)
     elif command == "run":
         argv = sys.argv[3:]
+        dpi = None
+        if len(argv) >= 2 and argv[0] == "--dpi":
+            dpi, argv = int(argv[1]), argv[2:]
         if argv and argv[0] == "--":
             argv = argv[1:]
-        sys.exit(run(state, argv))
+        sys.exit(run(state, argv, dpi=dpi))
     else:
         sys.exit(__doc__)
 

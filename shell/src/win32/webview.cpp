@@ -384,6 +384,8 @@ void WebView::on_message(ICoreWebView2WebMessageReceivedEventArgs* args) {
   // The transport posts texts; anything else did not come from it.
   CoString text;
   if (FAILED(args->TryGetWebMessageAsString(text.put()))) return;
+  // Dropped before it is copied: the bridge would refuse it anyway.
+  if (text.view().size() > bridge::kMaxMessageBytes + 4096) return;
   Result<Envelope> envelope = parse_envelope(narrow(text.view()));
   if (!envelope.ok()) return;  // no document to answer
   CoString source;
