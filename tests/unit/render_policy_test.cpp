@@ -43,10 +43,15 @@ const GpuNode kWsl{"/dev/dxg", "dxg", true};
 const std::vector<std::string> kMesaAll{"crocus", "i915", "iris", "kms_swrast", "nouveau", "radeonsi", "swrast"};
 const std::vector<std::string> kMesaSoftware{"kms_swrast", "swrast"};
 
+// Whether the shell sets WEBKIT_DISABLE_COMPOSITING_MODE=1 for itself.
+constexpr bool kSetsEnv = true;
+constexpr bool kLeavesEnv = false;
+
 struct Case {
   const char* name;
   RenderSystem system;
   Acceleration expected;
+  bool sets_env;
 };
 
 }  // namespace
@@ -54,44 +59,45 @@ struct Case {
 TEST(RenderPolicy, DecidesForEachKindOfMachine) {
   const Case cases[] = {
       // A GPU with a driver: the engine's own path, nothing changes.
-      {"intel laptop", system_of({kIntel}, kMesaAll), Acceleration::engine_default},
-      {"amd desktop, two nodes", system_of({kIntel, kAmd}, kMesaAll), Acceleration::engine_default},
-      {"nvidia proprietary", system_of({kNvidia}, {"nvidia", "swrast"}), Acceleration::engine_default},
-      {"vm with virgl", system_of({kVirgl}, {"virtio_gpu", "swrast"}), Acceleration::engine_default},
-      {"wsl with a gpu", system_of({kWsl}, {"d3d12", "swrast"}), Acceleration::engine_default},
-      {"one virtual, one real node", system_of({kVgem, kAmd}, kMesaAll), Acceleration::engine_default},
+      {"intel laptop", system_of({kIntel}, kMesaAll), Acceleration::engine_default, kLeavesEnv},
+      {"amd desktop, two nodes", system_of({kIntel, kAmd}, kMesaAll), Acceleration::engine_default, kLeavesEnv},
+      {"nvidia proprietary", system_of({kNvidia}, {"nvidia", "swrast"}), Acceleration::engine_default, kLeavesEnv},
+      {"vm with virgl", system_of({kVirgl}, {"virtio_gpu", "swrast"}), Acceleration::engine_default, kLeavesEnv},
+      {"wsl with a gpu", system_of({kWsl}, {"d3d12", "swrast"}), Acceleration::engine_default, kLeavesEnv},
+      {"one virtual, one real node", system_of({kVgem, kAmd}, kMesaAll), Acceleration::engine_default, kLeavesEnv},
       // No GPU, or none that GL can use: software GL would be all there is.
-      {"no node (server, container, Xvfb)", system_of({}, kMesaAll), Acceleration::never},
-      {"no node, no drivers", system_of({}, {}), Acceleration::never},
-      {"virtual node only", system_of({kVgem}, kMesaAll), Acceleration::never},
-      {"node not accessible to this user", system_of({kIntelNoAccess}, kMesaAll), Acceleration::never},
-      {"gpu but only software drivers", system_of({kIntel}, kMesaSoftware), Acceleration::never},
-      {"gpu but no GL drivers at all", system_of({kIntel}, {}), Acceleration::never},
+      {"no node (server, container, Xvfb)", system_of({}, kMesaAll), Acceleration::never, kSetsEnv},
+      {"no node, no drivers", system_of({}, {}), Acceleration::never, kSetsEnv},
+      {"virtual node only", system_of({kVgem}, kMesaAll), Acceleration::never, kSetsEnv},
+      {"node not accessible to this user", system_of({kIntelNoAccess}, kMesaAll), Acceleration::never, kSetsEnv},
+      {"gpu but only software drivers", system_of({kIntel}, kMesaSoftware), Acceleration::never, kSetsEnv},
+      {"gpu but no GL drivers at all", system_of({kIntel}, {}), Acceleration::never, kSetsEnv},
       // The user forces software GL.
       {"LIBGL_ALWAYS_SOFTWARE=1 with a gpu", system_of({kIntel}, kMesaAll, {{"LIBGL_ALWAYS_SOFTWARE", "1"}}),
-       Acceleration::never},
+       Acceleration::never, kSetsEnv},
       {"LIBGL_ALWAYS_SOFTWARE=true with a gpu", system_of({kIntel}, kMesaAll, {{"LIBGL_ALWAYS_SOFTWARE", "true"}}),
-       Acceleration::never},
+       Acceleration::never, kSetsEnv},
       {"LIBGL_ALWAYS_SOFTWARE=0 with a gpu", system_of({kIntel}, kMesaAll, {{"LIBGL_ALWAYS_SOFTWARE", "0"}}),
-       Acceleration::engine_default},
+       Acceleration::engine_default, kLeavesEnv},
       {"GALLIUM_DRIVER=llvmpipe with a gpu", system_of({kAmd}, kMesaAll, {{"GALLIUM_DRIVER", "llvmpipe"}}),
-       Acceleration::never},
+       Acceleration::never, kSetsEnv},
       {"GALLIUM_DRIVER=radeonsi with a gpu", system_of({kAmd}, kMesaAll, {{"GALLIUM_DRIVER", "radeonsi"}}),
-       Acceleration::engine_default},
+       Acceleration::engine_default, kLeavesEnv},
       // The engine's own variables win, whatever the machine.
       {"WEBKIT_FORCE_COMPOSITING_MODE without a gpu", system_of({}, {}, {{"WEBKIT_FORCE_COMPOSITING_MODE", "1"}}),
-       Acceleration::engine_default},
+       Acceleration::engine_default, kLeavesEnv},
       {"WEBKIT_DISABLE_COMPOSITING_MODE=0 without a gpu",
-       system_of({}, {}, {{"WEBKIT_DISABLE_COMPOSITING_MODE", "0"}}), Acceleration::engine_default},
+       system_of({}, {}, {{"WEBKIT_DISABLE_COMPOSITING_MODE", "0"}}), Acceleration::engine_default, kLeavesEnv},
       {"WEBKIT_DISABLE_COMPOSITING_MODE=1 with a gpu",
-       system_of({kIntel}, kMesaAll, {{"WEBKIT_DISABLE_COMPOSITING_MODE", "1"}}), Acceleration::engine_default},
+       system_of({kIntel}, kMesaAll, {{"WEBKIT_DISABLE_COMPOSITING_MODE", "1"}}), Acceleration::engine_default, kLeavesEnv},
       {"WEBKIT_FORCE_COMPOSITING_MODE beats LIBGL_ALWAYS_SOFTWARE",
        system_of({kIntel}, kMesaAll, {{"WEBKIT_FORCE_COMPOSITING_MODE", "1"}, {"LIBGL_ALWAYS_SOFTWARE", "1"}}),
-       Acceleration::engine_default},
+       Acceleration::engine_default, kLeavesEnv},
   };
   for (const Case& c : cases) {
     auto policy = shell::gtk::decide_render_policy(c.system);
     EXPECT_EQ(policy.acceleration, c.expected) << c.name << " (" << policy.reason << ")";
+    EXPECT_EQ(policy.set_disable_compositing_env, c.sets_env) << c.name << " (" << policy.reason << ")";
     EXPECT_FALSE(policy.reason.empty()) << c.name;
   }
 }
@@ -103,6 +109,29 @@ TEST(RenderPolicy, WithoutAnEnvironmentReaderDecidesFromTheMachine) {
   EXPECT_EQ(shell::gtk::decide_render_policy(gpu).acceleration, Acceleration::engine_default);
   RenderSystem none;
   EXPECT_EQ(shell::gtk::decide_render_policy(none).acceleration, Acceleration::never);
+}
+
+// The environment part of the policy, on this test's own environment.
+TEST(RenderPolicy, EnvironmentIsSetOnlyWhenAskedAndLeftToTheUser) {
+  constexpr const char* kVar = "WEBKIT_DISABLE_COMPOSITING_MODE";
+  const shell::gtk::RenderPolicy software = shell::gtk::decide_render_policy(system_of({}, kMesaAll));
+  const shell::gtk::RenderPolicy gpu = shell::gtk::decide_render_policy(system_of({kIntel}, kMesaAll));
+  ASSERT_TRUE(software.set_disable_compositing_env);
+  ASSERT_FALSE(gpu.set_disable_compositing_env);
+
+  ::unsetenv(kVar);
+  EXPECT_FALSE(shell::gtk::apply_render_environment(gpu));
+  EXPECT_EQ(std::getenv(kVar), nullptr) << "a GPU machine's environment is left as it is";
+
+  EXPECT_TRUE(shell::gtk::apply_render_environment(software));
+  ASSERT_NE(std::getenv(kVar), nullptr);
+  EXPECT_STREQ(std::getenv(kVar), "1");
+
+  // The user's value stays, whatever it is.
+  ::setenv(kVar, "0", 1);
+  EXPECT_FALSE(shell::gtk::apply_render_environment(software));
+  EXPECT_STREQ(std::getenv(kVar), "0");
+  ::unsetenv(kVar);
 }
 
 // ------------------------------------------------------------------ probe

@@ -620,6 +620,9 @@ gboolean Shell::on_key(GtkWidget*, GdkEventKey* event, gpointer data) {
 }  // namespace
 
 Result<int> run(App& app) {
+  // Before GTK and the engine start (and while this is the only thread): the
+  // engine reads its compositing variable when it first sets up rendering.
+  gtk::apply_render_environment(gtk::render_policy());
   if (!gtk_init_check(nullptr, nullptr)) {
     const char* display = g_getenv("DISPLAY");
     return Error{std::string("cannot open the display") + (display ? std::string(" ") + display : std::string()) +

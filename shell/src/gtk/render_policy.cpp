@@ -72,14 +72,16 @@ RenderPolicy decide_render_policy(const RenderSystem& system) {
   if (env("WEBKIT_DISABLE_COMPOSITING_MODE") || env("WEBKIT_FORCE_COMPOSITING_MODE")) {
     return {Acceleration::engine_default, "the user chose the engine's compositing mode"};
   }
+  // Past this point neither of the engine's compositing variables is set, so
+  // the software path may set one itself.
   if (env_true(env("LIBGL_ALWAYS_SOFTWARE"))) {
-    return {Acceleration::never, "GL is forced to software (LIBGL_ALWAYS_SOFTWARE)"};
+    return {Acceleration::never, "GL is forced to software (LIBGL_ALWAYS_SOFTWARE)", true};
   }
   if (auto gallium = env("GALLIUM_DRIVER"); gallium && is_software_gl_driver(lower(*gallium))) {
-    return {Acceleration::never, "GL is forced to a software renderer (GALLIUM_DRIVER)"};
+    return {Acceleration::never, "GL is forced to a software renderer (GALLIUM_DRIVER)", true};
   }
   if (has_hardware_gl(system)) return {Acceleration::engine_default, "a GPU with a hardware GL driver"};
-  return {Acceleration::never, "no GPU with a hardware GL driver: GL would be software"};
+  return {Acceleration::never, "no GPU with a hardware GL driver: GL would be software", true};
 }
 
 RenderSystem probe_render_system(const fs::path& root,
@@ -154,6 +156,13 @@ RenderSystem probe_render_system(const fs::path& root,
 const RenderPolicy& render_policy() {
   static const RenderPolicy policy = decide_render_policy(probe_render_system());
   return policy;
+}
+
+bool apply_render_environment(const RenderPolicy& policy) {
+  if (!policy.set_disable_compositing_env) return false;
+  if (std::getenv("WEBKIT_DISABLE_COMPOSITING_MODE") != nullptr) return false;
+  // Not overwriting: a value that is there already is the user's.
+  return ::setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 0) == 0;
 }
 
 }  // namespace shell::gtk

@@ -46,6 +46,12 @@ enum class Acceleration {
 struct RenderPolicy {
   Acceleration acceleration = Acceleration::engine_default;
   std::string_view reason;  // one line, for people reading a log or a test
+  // Also set WEBKIT_DISABLE_COMPOSITING_MODE=1 in the shell's environment
+  // before the engine starts. With it the engine skips its EGL set-up in the
+  // shell's process when the web context is made, and the web process
+  // (which inherits it) starts sooner. Only with `never`, and never when the
+  // user set one of the engine's compositing variables.
+  bool set_disable_compositing_env = false;
 };
 
 // Kernel drivers of render nodes that have no GPU behind them.
@@ -64,6 +70,7 @@ bool has_hardware_gl(const RenderSystem& system);
 //     renderer: GL would be software even with a GPU: never.
 //  3. A hardware GL path exists: engine default.
 //  4. Otherwise: never.
+// Every `never` also sets the engine's variable (rule 1 keeps the user's).
 RenderPolicy decide_render_policy(const RenderSystem& system);
 
 // Reads the system's description: GPU nodes under <root>/dev, their drivers
@@ -75,5 +82,12 @@ RenderSystem probe_render_system(
 
 // The policy of this process: probed and decided once, on first use.
 const RenderPolicy& render_policy();
+
+// Applies the policy's part that lives in the environment: sets
+// WEBKIT_DISABLE_COMPOSITING_MODE=1 if the policy asks for it and the
+// variable is not set already. Call it before any thread starts and before
+// the engine's first object exists (it reads the variable then). Returns
+// whether it set the variable.
+bool apply_render_environment(const RenderPolicy& policy);
 
 }  // namespace shell::gtk
