@@ -40,5 +40,7 @@ foreach(scenario launch refused local no-server cookie no-display bad-dev-url)
   add_test(NAME e2e_${scenario}
     COMMAND ${E2E_UNSHARE} -n -- sh -c "ip link set lo up && exec \"$0\" \"$@\""
             python3 ${CMAKE_CURRENT_LIST_DIR}/harness.py ${scenario} ${_e2e_args})
-  set_tests_properties(e2e_${scenario} PROPERTIES TIMEOUT 240 LABELS e2e)
+  # One real window at a time: the engine's three processes per test are a lot for
+  # a small machine, and screenshots and timings stay meaningful.
+  set_tests_properties(e2e_${scenario} PROPERTIES TIMEOUT 240 LABELS e2e RESOURCE_LOCK e2e_window)
 endforeach()

@@ -23,7 +23,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr guint kHoldLimitMs = 300;
+// Long enough for a loaded machine to paint the page, short enough that a
+// page that never paints does not keep the user waiting.
+constexpr guint kHoldLimitMs = 1000;
 
 class Shell;
 
