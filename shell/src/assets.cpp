@@ -16,31 +16,12 @@ constexpr std::string_view kFallbackKey = "/index.html";
 constexpr std::string_view kAllowOriginHeader = "Access-Control-Allow-Origin";
 constexpr std::string_view kCspHeader = "Content-Security-Policy";
 
-bool is_hex(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  return (c | 0x20) - 'a' + 10;
-}
 char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 bool iequals(std::string_view a, std::string_view b) {
   return a.size() == b.size() &&
          std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return ascii_lower(x) == ascii_lower(y); });
 }
 
-// "%XX" becomes the byte XX; a "%" not followed by two hex digits stays as is.
-std::string percent_decode(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size() && is_hex(text[i + 1]) && is_hex(text[i + 2])) {
-      out.push_back(static_cast<char>(hex_value(text[i + 1]) * 16 + hex_value(text[i + 2])));
-      i += 2;
-    } else {
-      out.push_back(text[i]);
-    }
-  }
-  return out;
-}
 
 std::string csp_text(const CspPolicy& policy) {
   if (const auto* text = std::get_if<std::string>(&policy)) return *text;
@@ -102,7 +83,7 @@ std::string asset_key_for_request(std::string_view request_path) {
   // One trailing "/" goes.
   if (path.ends_with('/')) path.remove_suffix(1);
   // Escapes decoded; bytes that are not UTF-8 become U+FFFD.
-  const std::string decoded = utf8::repair(percent_decode(path));
+  const std::string decoded = utf8::repair(utf8::percent_decode(path));
   std::string_view rest = decoded;
   if (rest.empty()) rest = kFallbackKey.substr(1);
   else if (rest.front() == '/') rest.remove_prefix(1);

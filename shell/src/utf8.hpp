@@ -1,4 +1,5 @@
-// UTF-8 repair for text that arrives as bytes (request paths, addresses).
+// Text that arrives as bytes (request paths, addresses): percent-decoding
+// and UTF-8 repair.
 #pragma once
 
 #include <algorithm>
@@ -7,6 +8,28 @@
 #include <string_view>
 
 namespace shell::utf8 {
+
+inline bool is_hex(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
+
+inline int hex_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  return (c | 0x20) - 'a' + 10;
+}
+
+// "%XX" becomes the byte XX; a "%" not followed by two hex digits stays as is.
+inline std::string percent_decode(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size() && is_hex(text[i + 1]) && is_hex(text[i + 2])) {
+      out.push_back(static_cast<char>(hex_value(text[i + 1]) * 16 + hex_value(text[i + 2])));
+      i += 2;
+    } else {
+      out.push_back(text[i]);
+    }
+  }
+  return out;
+}
 
 // Copies `in`, replacing every maximal ill-formed subsequence with U+FFFD
 // (the usual "replacement per maximal subpart" rule of UTF-8 decoders).

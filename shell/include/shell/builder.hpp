@@ -47,11 +47,18 @@ int start_runtime(void (*body)());
 class Thread {
  public:
   static Result<Thread> spawn(std::string name, std::size_t stack_size, std::function<void()> body);
-  Thread(Thread&&) noexcept;
-  Thread& operator=(Thread&&) noexcept;
+  Thread(Thread&& other) noexcept : handle_(other.handle_) { other.handle_ = nullptr; }
+  Thread& operator=(Thread&& other) noexcept {
+    if (this != &other) {
+      join();
+      handle_ = other.handle_;
+      other.handle_ = nullptr;
+    }
+    return *this;
+  }
   Thread(const Thread&) = delete;
   Thread& operator=(const Thread&) = delete;
-  ~Thread();
+  ~Thread() { join(); }
   // Blocks until the thread has ended (no time limit) and releases it.
   void join();
 

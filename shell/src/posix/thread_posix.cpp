@@ -55,19 +55,6 @@ Result<Thread> Thread::spawn(std::string name, std::size_t stack_size, std::func
   return thread;
 }
 
-Thread::Thread(Thread&& other) noexcept : handle_(other.handle_) { other.handle_ = nullptr; }
-
-Thread& Thread::operator=(Thread&& other) noexcept {
-  if (this != &other) {
-    join();
-    handle_ = other.handle_;
-    other.handle_ = nullptr;
-  }
-  return *this;
-}
-
-Thread::~Thread() { join(); }
-
 void Thread::join() {
   if (handle_ == nullptr) return;
   auto* tid = static_cast<pthread_t*>(handle_);
