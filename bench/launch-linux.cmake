@@ -4,13 +4,10 @@ if(NOT TARGET shell_backend OR NOT VANTO_BACKEND STREQUAL "gtk" OR NOT TARGET va
   return()
 endif()
 
-pkg_check_modules(BENCH_WEBKIT REQUIRED IMPORTED_TARGET gtk+-3.0 webkit2gtk-4.1)
-add_executable(floor-webkitgtk ${CMAKE_CURRENT_LIST_DIR}/floor_webkitgtk.cpp)
-target_link_libraries(floor-webkitgtk PRIVATE PkgConfig::BENCH_WEBKIT)
-
+# The floor program is the launch benchmark's (launch.cmake, bench/floor/).
 add_executable(bench_launch_linux ${CMAKE_CURRENT_LIST_DIR}/launch_linux.cpp)
 target_link_libraries(bench_launch_linux PRIVATE benchmark::benchmark)
 target_compile_definitions(bench_launch_linux PRIVATE
   CLIENT_EXE="$<TARGET_FILE:vanto-ai>"
-  FLOOR_EXE="$<TARGET_FILE:floor-webkitgtk>")
-add_dependencies(bench_launch_linux vanto-ai floor-webkitgtk)
+  FLOOR_EXE="$<TARGET_FILE:launch_floor>")
+add_dependencies(bench_launch_linux vanto-ai launch_floor)
