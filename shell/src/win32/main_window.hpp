@@ -25,7 +25,7 @@ struct MainWindow {
 // it lives (WM_GETMINMAXINFO); destroying the last window ends the loop.
 Result<std::unique_ptr<MainWindow>> create_native_window(const AppContext& context, const WindowSpec& spec);
 
-// Shows it as the spec asks (maximized, full-screen, focused or not).
+// Shows it as its definition asks (maximized, full-screen, focused or not).
 void show(MainWindow& window);
 
 }  // namespace shell::win32

@@ -36,7 +36,7 @@ struct Placement {
 // `prevent_overflow`.
 Placement place_window(const WindowSpec& spec, unsigned dpi, RECT work, FrameInsets frame);
 
-// The outer-size limits for WM_GETMINMAXINFO; absent when the spec sets none.
+// The outer-size limits for WM_GETMINMAXINFO; absent when the definition sets none.
 struct TrackLimits {
   std::optional<SIZE> min;
   std::optional<SIZE> max;
