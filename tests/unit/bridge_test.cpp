@@ -65,12 +65,32 @@ const shell::AppContext& app_context() {
   return ctx;
 }
 
+// The folders as the platform's backend would find them.
 shell::bridge::UserDirs dirs() {
   shell::bridge::UserDirs d;
+#ifdef _WIN32
+  d.folders = {{"Home", "C:\\Users\\u"}, {"Data", "C:\\Users\\u\\AppData\\Roaming"},
+               {"LocalData", "C:\\Users\\u\\AppData\\Local"}, {"Cache", "C:\\Users\\u\\AppData\\Local"},
+               {"Config", "C:\\Users\\u\\AppData\\Roaming"}, {"Temp", "C:\\Users\\u\\AppData\\Local\\Temp"}};
+  d.cwd = "C:\\work\\here";
+#else
   d.folders = {{"Home", "/home/u"}, {"Data", "/home/u/.local/share"}, {"LocalData", "/home/u/.local/share"},
                {"Cache", "/home/u/.cache"}, {"Config", "/home/u/.config"}, {"Temp", "/tmp"}};
   d.cwd = "/work/here";
+#endif
   return d;
+}
+
+// The platform's answer: path commands follow Windows rules in the Windows
+// build and POSIX rules elsewhere.
+json on_platform(const json& posix, const json& windows) {
+#ifdef _WIN32
+  (void)posix;
+  return windows;
+#else
+  (void)windows;
+  return posix;
+#endif
 }
 
 Sender local_main(std::string document = "doc-1") {
@@ -184,7 +204,7 @@ TEST_F(BridgeTest, HandBuiltAuthorityDecidesByItsOwnTable) {
   settings.window_label = "settings-1";
   json req = request(1, "plugin:path|join", {{"paths", {"a", "b"}}});
   json ok = json::parse(own.handle(settings, req.dump(), host).reply);
-  EXPECT_EQ(ok["value"], "a/b");
+  EXPECT_EQ(ok["value"], on_platform("a/b", "a\\b"));
   json refused = json::parse(own.handle(local_main(), req.dump(), host).reply);
   EXPECT_EQ(refused["error"], "Command plugin:path|join not allowed by ACL");
 }
@@ -254,42 +274,49 @@ TEST_F(BridgeTest, WindowQueriesAnswerFromTheHost) {
 // ------------------------------------------------------------ paths and folders
 
 TEST_F(BridgeTest, PathCommands) {
+  // The rules themselves are tabled per style in path_rules_test.cpp; here
+  // the commands, their arguments and the platform's choice of rules.
   struct Case {
     const char* cmd;
     json args;
-    json expected;
+    json posix;
+    json windows;
   };
   const Case cases[] = {
-      {"join", {{"paths", {"a", "b", "../c"}}}, "a/c"},
-      {"join", {{"paths", {"/a", "/b", "c"}}}, "/b/c"},
-      {"join", {{"paths", json::array()}}, "."},
-      {"resolve", {{"paths", {"x", "../y"}}}, "/work/here/y"},
-      {"resolve", {{"paths", {"/abs", "z"}}}, "/abs/z"},
-      {"normalize", {{"path", "a//b/./../c/"}}, "a/c"},
-      {"normalize", {{"path", "../../a"}}, "../../a"},
-      {"normalize", {{"path", "/../a"}}, "/a"},
-      {"normalize", {{"path", ""}}, "."},
-      {"dirname", {{"path", "/a/b/"}}, "/a"},
-      {"dirname", {{"path", "a"}}, "."},
-      {"dirname", {{"path", "/a"}}, "/"},
-      {"basename", {{"path", "/a/b.tar.gz"}, {"ext", ".gz"}}, "b.tar"},
-      {"basename", {{"path", "/a/b/"}}, "b"},
-      {"basename", {{"path", "/"}}, ""},
-      {"extname", {{"path", "a/b.tar.gz"}}, ".gz"},
-      {"extname", {{"path", "a/.bashrc"}}, ""},
-      {"extname", {{"path", "a/b"}}, ""},
-      {"is_absolute", {{"path", "/x"}}, true},
-      {"is_absolute", {{"path", "x/y"}}, false},
-      {"resolve_directory", {{"directory", "AppData"}}, "/home/u/.local/share/ai.vanto.desktop"},
-      {"resolve_directory", {{"directory", "AppCache"}, {"path", "x/y"}}, "/home/u/.cache/ai.vanto.desktop/x/y"},
-      {"resolve_directory", {{"directory", "AppConfig"}}, "/home/u/.config/ai.vanto.desktop"},
-      {"resolve_directory", {{"directory", "AppLog"}}, "/home/u/.local/share/ai.vanto.desktop/logs"},
-      {"resolve_directory", {{"directory", "Home"}}, "/home/u"},
+      {"join", {{"paths", {"a", "b", "../c"}}}, "a/c", "a\\c"},
+      {"join", {{"paths", {"/a", "/b", "c"}}}, "/b/c", "\\b\\c"},
+      {"join", {{"paths", {"C:\\a", "D:\\b", "c"}}}, "C:\\a/D:\\b/c", "D:\\b\\c"},
+      {"join", {{"paths", json::array()}}, ".", "."},
+      {"resolve", {{"paths", {"x", "../y"}}}, "/work/here/y", "C:\\work\\here\\y"},
+      {"resolve", {{"paths", {"/abs", "z"}}}, "/abs/z", "C:\\abs\\z"},
+      {"resolve", {{"paths", {"\\\\srv\\share\\x", "..", ".."}}}, "/work", "\\\\srv\\share\\"},
+      {"normalize", {{"path", "a//b/./../c/"}}, "a/c", "a\\c"},
+      {"normalize", {{"path", "C:/x/../../y"}}, "y", "C:\\y"},
+      {"normalize", {{"path", ""}}, ".", "."},
+      {"dirname", {{"path", "/a/b/"}}, "/a", "/a"},
+      {"dirname", {{"path", "C:\\a"}}, ".", "C:\\"},
+      {"basename", {{"path", "/a/b.tar.gz"}, {"ext", ".gz"}}, "b.tar", "b.tar"},
+      {"basename", {{"path", "C:\\x\\b.txt"}}, "C:\\x\\b.txt", "b.txt"},
+      {"extname", {{"path", "a/b.tar.gz"}}, ".gz", ".gz"},
+      {"extname", {{"path", "a\\b.c\\d"}}, ".c\\d", ""},
+      {"is_absolute", {{"path", "/x"}}, true, true},
+      {"is_absolute", {{"path", "C:\\x"}}, false, true},
+      {"is_absolute", {{"path", "C:x"}}, false, false},
+      {"is_absolute", {{"path", "x/y"}}, false, false},
+      {"resolve_directory", {{"directory", "AppData"}},
+       "/home/u/.local/share/ai.vanto.desktop", "C:\\Users\\u\\AppData\\Roaming\\ai.vanto.desktop"},
+      {"resolve_directory", {{"directory", "AppCache"}, {"path", "x/y"}},
+       "/home/u/.cache/ai.vanto.desktop/x/y", "C:\\Users\\u\\AppData\\Local\\ai.vanto.desktop\\x\\y"},
+      {"resolve_directory", {{"directory", "AppConfig"}},
+       "/home/u/.config/ai.vanto.desktop", "C:\\Users\\u\\AppData\\Roaming\\ai.vanto.desktop"},
+      {"resolve_directory", {{"directory", "AppLog"}},
+       "/home/u/.local/share/ai.vanto.desktop/logs", "C:\\Users\\u\\AppData\\Roaming\\ai.vanto.desktop\\logs"},
+      {"resolve_directory", {{"directory", "Home"}}, "/home/u", "C:\\Users\\u"},
   };
   int id = 0;
   for (const Case& c : cases) {
     json reply = ask(local_main(), request(++id, std::string("plugin:path|") + c.cmd, c.args));
-    EXPECT_EQ(reply["value"], c.expected) << c.cmd << " " << c.args.dump() << " -> " << reply.dump();
+    EXPECT_EQ(reply["value"], on_platform(c.posix, c.windows)) << c.cmd << " " << c.args.dump() << " -> " << reply.dump();
   }
   EXPECT_EQ(error(local_main(), request(90, "plugin:path|resolve_directory", {{"directory", "Video"}})),
             "the folder Video is not available on this system");
@@ -297,6 +324,17 @@ TEST_F(BridgeTest, PathCommands) {
             "unknown base directory Nope");
   EXPECT_EQ(error(local_main(), request(92, "plugin:path|resolve_directory", {{"directory", "AppData"}, {"path", "/etc"}})),
             "invalid args `path` for command `resolve_directory`: must be relative");
+  // A sub-path that names a root or a drive would leave the folder.
+  struct Sub {
+    const char* path;
+    bool posix_refused;
+    bool windows_refused;
+  };
+  for (const Sub& sub : {Sub{"/etc", true, true}, Sub{"\\etc", false, true}, Sub{"C:\\etc", false, true},
+                         Sub{"C:etc", false, true}, Sub{"\\\\srv\\share", false, true}, Sub{"etc", false, false}}) {
+    json reply = ask(local_main(), request(93, "plugin:path|resolve_directory", {{"directory", "AppData"}, {"path", sub.path}}));
+    EXPECT_EQ(reply["ok"], !on_platform(sub.posix_refused, sub.windows_refused).get<bool>()) << sub.path << " -> " << reply.dump();
+  }
 }
 
 // ------------------------------------------------------------ events

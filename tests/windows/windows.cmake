@@ -63,7 +63,8 @@ vanto_wine_test(windows_window_at_150_percent
   --gtest_filter=MainWindowUnderWine.*)
 
 # The portable core's own unit tests, built for Windows and run under Wine:
-# the same parsers, admission, bridge and start-up code as on Linux. One
+# the same parsers, admission, bridge, path rules and start-up code as on
+# Linux (the path commands answer by Windows rules here). One
 # program keeps Wine start-ups few. Unix paths in them reach the files
 # through Wine's Z: drive.
 add_executable(portable_core_test
@@ -71,13 +72,13 @@ add_executable(portable_core_test
   "${PROJECT_SOURCE_DIR}/tests/unit/semver_test.cpp"
   "${PROJECT_SOURCE_DIR}/tests/unit/acl_admission_test.cpp"
   "${PROJECT_SOURCE_DIR}/tests/unit/bridge_test.cpp"
+  "${PROJECT_SOURCE_DIR}/tests/unit/path_rules_test.cpp"
   "${PROJECT_SOURCE_DIR}/tests/unit/startup_test.cpp"
   "${PROJECT_SOURCE_DIR}/tests/unit/context_test.cpp")
+target_include_directories(portable_core_test PRIVATE "${PROJECT_SOURCE_DIR}/shell/src")
 target_link_libraries(portable_core_test PRIVATE shell_bridge shell_acl_resolve shell_backend shell_core app_context
                       nlohmann_json::nlohmann_json gtest_main)
 target_compile_definitions(portable_core_test PRIVATE VANTO_TESTDATA="${VANTO_TESTDATA}"
                            VANTO_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 vanto_wine_test(windows_portable_core_unit
-  "${Python3_EXECUTABLE}" "${_dir}/wine_env.py" run "${_state}" -- "$<TARGET_FILE:portable_core_test>"
-  # The path commands follow POSIX rules and the test expects POSIX folders.
-  --gtest_filter=-BridgeTest.PathCommands)
+  "${Python3_EXECUTABLE}" "${_dir}/wine_env.py" run "${_state}" -- "$<TARGET_FILE:portable_core_test>")

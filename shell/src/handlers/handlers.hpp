@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "shell/bridge.hpp"
+#include "handlers/path_rules.hpp"
 
 namespace shell::bridge {
 
@@ -38,16 +39,6 @@ struct Handlers {
 Error invalid_arg(std::string_view command, std::string_view name, std::string_view why);
 Result<std::string> string_arg(const Call& call, std::string_view name);
 Result<std::optional<std::string>> optional_string_arg(const Call& call, std::string_view name);
-
-// ------------------------------------------------------------ pure path rules (POSIX)
-
-std::string path_normalize(std::string_view path);
-std::string path_join(const std::vector<std::string>& parts);
-std::string path_resolve(std::string_view cwd, const std::vector<std::string>& parts);
-std::string path_dirname(std::string_view path);
-std::string path_basename(std::string_view path, std::string_view ext = {});
-std::string path_extname(std::string_view path);
-bool path_is_absolute(std::string_view path);
 
 // ------------------------------------------------------------ events
 
