@@ -11,12 +11,8 @@ export WINEPREFIX=$tmp/prefix WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 cleanup() { wineserver -k >/dev/null 2>&1 || true; rm -rf "$tmp"; }
 trap cleanup EXIT
-failures=0 checks=0
-check() {  # check <description> <command...>
-  local what=$1; shift
-  checks=$((checks + 1))
-  if "$@"; then echo "ok: $what"; else echo "FAILED: $what"; failures=$((failures + 1)); fi
-}
+# shellcheck source=../check.sh
+. "$(dirname "$0")/../check.sh"
 
 cpack -G NSIS --config "$build/CPackConfig.cmake" -B "$tmp/out" >"$tmp/cpack.log" 2>&1 || { cat "$tmp/cpack.log"; exit 1; }
 setup=$tmp/out/vanto-ai-0.1.0-setup.exe
@@ -61,5 +57,4 @@ check "no files left behind" diff "$tmp/before" "$tmp/after"
 check "uninstall entry removed" bash -c "! wine reg query '$key' >/dev/null 2>&1"
 wineserver --wait
 
-echo "$((checks - failures)) passed, $failures failed"
-[ "$failures" -eq 0 ]
+check_summary

@@ -38,6 +38,32 @@ bool pump_until(const bool& done) {
   return true;
 }
 
+// Starts an asynchronous creation whose completion handler receives one
+// interface pointer, and runs the message loop until it completes. The
+// result is the creation's status (E_ABORT if the loop was asked to end,
+// E_POINTER if it succeeded without an object).
+template <typename CompletedHandler, typename Created, typename Start>
+HRESULT create_and_wait(Start start, ComPtr<Created>& out) {
+  struct State {
+    bool done = false;
+    HRESULT result = E_FAIL;
+    ComPtr<Created> created;
+  };
+  auto state = std::make_shared<State>();
+  auto handler = Handler<CompletedHandler, HRESULT, Created*>::make([state](HRESULT hr, Created* created) {
+    state->result = hr;
+    state->created = ComPtr<Created>::retain(created);
+    state->done = true;
+    return S_OK;
+  });
+  HRESULT hr = start(handler.get());
+  if (SUCCEEDED(hr) && !pump_until(state->done)) hr = E_ABORT;
+  if (SUCCEEDED(hr)) hr = state->result;
+  if (SUCCEEDED(hr) && !state->created) hr = E_POINTER;
+  if (SUCCEEDED(hr)) out = std::move(state->created);
+  return hr;
+}
+
 std::optional<std::wstring> read_registry(Hive hive, std::wstring_view subkey, std::wstring_view value) {
   HKEY key = nullptr;
   std::wstring sub(subkey);
@@ -207,53 +233,31 @@ std::variant<ComPtr<ICoreWebView2Environment>, EnvironmentError> create_environm
     return EnvironmentError{hr, false, "the WebView2 Runtime lacks its entry point (" + hresult_text(hr) + ")"};
   }
 
-  struct State {
-    bool done = false;
-    HRESULT result = E_FAIL;
-    ComPtr<ICoreWebView2Environment> environment;
-  };
-  auto state = std::make_shared<State>();
-  auto handler = Handler<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler, HRESULT,
-                         ICoreWebView2Environment*>::make([state](HRESULT hr, ICoreWebView2Environment* env) {
-    state->result = hr;
-    state->environment = ComPtr<ICoreWebView2Environment>::retain(env);
-    state->done = true;
-    return S_OK;
-  });
   auto options = ComPtr<ICoreWebView2EnvironmentOptions>::adopt(
       new EnvironmentOptions(browser_arguments(window_arguments, overrides)));
   const std::wstring data_folder = user_data_folder(overrides, local_app_data(), identifier);
 
-  HRESULT hr = entry(true, static_cast<int>(location->kind), data_folder.c_str(), options.get(), handler.get());
-  if (SUCCEEDED(hr) && !pump_until(state->done)) hr = E_ABORT;
-  if (SUCCEEDED(hr)) hr = state->result;
-  if (SUCCEEDED(hr) && !state->environment) hr = E_POINTER;
+  ComPtr<ICoreWebView2Environment> environment;
+  HRESULT hr = create_and_wait<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>(
+      [&](ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler) {
+        return entry(true, static_cast<int>(location->kind), data_folder.c_str(), options.get(), handler);
+      },
+      environment);
   if (FAILED(hr)) {
     return EnvironmentError{hr, hr == kNotFound,
                             "the WebView2 environment could not be created (" + hresult_text(hr) + ")"};
   }
-  return state->environment;
+  return environment;
 }
 
 Result<std::unique_ptr<WebView>> attach_webview(App& app, const WindowSpec& spec, HWND hwnd,
                                                ICoreWebView2Environment* environment, BridgeEndpoint* endpoint) {
-  struct State {
-    bool done = false;
-    HRESULT result = E_FAIL;
-    ComPtr<ICoreWebView2Controller> controller;
-  };
-  auto state = std::make_shared<State>();
-  auto handler = Handler<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler, HRESULT,
-                         ICoreWebView2Controller*>::make([state](HRESULT hr, ICoreWebView2Controller* controller) {
-    state->result = hr;
-    state->controller = ComPtr<ICoreWebView2Controller>::retain(controller);
-    state->done = true;
-    return S_OK;
-  });
-  HRESULT hr = environment->CreateCoreWebView2Controller(hwnd, handler.get());
-  if (SUCCEEDED(hr) && !pump_until(state->done)) hr = E_ABORT;
-  if (SUCCEEDED(hr)) hr = state->result;
-  if (SUCCEEDED(hr) && !state->controller) hr = E_POINTER;
+  ComPtr<ICoreWebView2Controller> controller;
+  HRESULT hr = create_and_wait<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>(
+      [&](ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler) {
+        return environment->CreateCoreWebView2Controller(hwnd, handler);
+      },
+      controller);
   if (FAILED(hr)) return Error{"the web view could not be created (" + hresult_text(hr) + ")"};
 
   std::unique_ptr<WebView> view(new WebView());
@@ -261,7 +265,7 @@ Result<std::unique_ptr<WebView>> attach_webview(App& app, const WindowSpec& spec
   view->endpoint_ = endpoint;
   view->window_label_ = spec.label;
   view->environment_ = ComPtr<ICoreWebView2Environment>::retain(environment);
-  view->controller_ = std::move(state->controller);
+  view->controller_ = std::move(controller);
   hr = view->controller_->get_CoreWebView2(view->webview_.put());
   if (FAILED(hr) || !view->webview_) return Error{"the web view has no core object (" + hresult_text(hr) + ")"};
   ICoreWebView2* webview = view->webview_.get();
