@@ -1,15 +1,9 @@
-// Launch, memory and bridge benchmarks of the Linux shell, beside a floor
-// program (a bare WebKitGTK window opened straight at the same address),
-// measured side by side in one run. The benchmark makes its own world: a
+// Bridge benchmark of the Linux shell: the round trip of a call from the web
+// application through the script bridge and back. (Launch time and memory
+// are measured by bench/launch/run.) The benchmark makes its own world: a
 // private network namespace (so 127.0.0.1:3001 is its own), an Xvfb display,
 // and a small HTTP server standing in for the web application.
 //
-//   LaunchSideBySide: per repetition, the floor then the client:
-//     floor_ms / client_ms   process start -> the server sees "GET /"
-//     *_pss_MiB / *_rss_MiB  peak of the whole process tree (the program and
-//                            the engine's helpers) while the web application
-//                            is shown
-//     launch_ratio, pss_ratio  client / floor
 //   BridgeRoundTrip: a refused invoke from the web application, sequentially,
 //     timed in batches of 25 (the page's clock has millisecond steps):
 //     median_us and p90_us of the per-call time of a batch, calls_per_s
@@ -44,14 +38,7 @@ extern char** environ;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 // ------------------------------------------------------------ the web application
-
-const char* kLaunchPage = R"(<!doctype html><html><head><meta charset="utf-8"><title>app</title></head>
-<body>the web application<script>
-window.addEventListener('load', function () { fetch('/loaded', { method: 'POST', body: 'x' }); });
-</script></body></html>)";
 
 // Sequential refused invokes; the times go back to the server.
 const char* kBridgePage = R"(<!doctype html><html><head><meta charset="utf-8"><title>app</title></head>
@@ -98,23 +85,13 @@ class Server {
   void reset(const char* page) {
     std::lock_guard lock(mutex_);
     page_ = page;
-    first_root_.reset();
     posts_.clear();
-  }
-  std::optional<Clock::time_point> first_root() {
-    std::lock_guard lock(mutex_);
-    return first_root_;
   }
   // Waits for a POST to `path`; its body.
   std::optional<std::string> wait_post(const std::string& path, std::chrono::seconds timeout) {
     std::unique_lock lock(mutex_);
     if (!changed_.wait_for(lock, timeout, [&] { return posts_.count(path) != 0; })) return std::nullopt;
     return posts_[path];
-  }
-  std::optional<Clock::time_point> wait_root(std::chrono::seconds timeout) {
-    std::unique_lock lock(mutex_);
-    changed_.wait_for(lock, timeout, [&] { return first_root_.has_value(); });
-    return first_root_;
   }
 
  private:
@@ -136,7 +113,6 @@ class Server {
       data.append(buffer, static_cast<std::size_t>(n));
       header_end = data.find("\r\n\r\n");
     }
-    auto now = Clock::now();
     std::istringstream first(data.substr(0, data.find("\r\n")));
     std::string method, path;
     first >> method >> path;
@@ -153,7 +129,6 @@ class Server {
     {
       std::lock_guard lock(mutex_);
       if (method == "GET" && path == "/") {
-        if (!first_root_) first_root_ = now;
         body = page_;
       } else if (method == "POST") {
         posts_[path] = data.substr(header_end + 4, length);
@@ -171,8 +146,7 @@ class Server {
   std::thread thread_;
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::string page_ = kLaunchPage;
-  std::optional<Clock::time_point> first_root_;
+  std::string page_ = kBridgePage;
   std::map<std::string, std::string> posts_;
 };
 
@@ -206,25 +180,6 @@ std::vector<pid_t> tree(pid_t root) {
     for (pid_t c : children[all[i]]) all.push_back(c);
   }
   return all;
-}
-
-// Sum of a field (kB) of smaps_rollup over the tree.
-std::pair<double, double> tree_memory_mib(pid_t root) {
-  double pss = 0, rss = 0;
-  for (pid_t pid : tree(root)) {
-    std::ifstream rollup("/proc/" + std::to_string(pid) + "/smaps_rollup");
-    std::string line;
-    std::getline(rollup, line);  // the address range of the roll-up
-    while (std::getline(rollup, line)) {
-      std::istringstream fields(line);
-      std::string key;
-      double kb = 0;
-      fields >> key >> kb;
-      if (key == "Pss:") pss += kb;
-      if (key == "Rss:") rss += kb;
-    }
-  }
-  return {pss / 1024.0, rss / 1024.0};
 }
 
 pid_t spawn(const std::string& exe) {
@@ -264,58 +219,7 @@ void stop(pid_t pid) {
   }
 }
 
-struct Launch {
-  double launch_ms = 0;
-  double pss_mib = 0;
-  double rss_mib = 0;
-};
-
-std::optional<Launch> launch(const std::string& exe) {
-  server->reset(kLaunchPage);
-  auto start = Clock::now();
-  pid_t pid = spawn(exe);
-  auto root = server->wait_root(std::chrono::seconds(60));
-  std::optional<Launch> result;
-  if (root && server->wait_post("/loaded", std::chrono::seconds(60))) {
-    Launch l;
-    l.launch_ms = std::chrono::duration<double, std::milli>(*root - start).count();
-    // The web application is shown: sample the tree for a second.
-    for (int i = 0; i < 20; ++i) {
-      auto [pss, rss] = tree_memory_mib(pid);
-      l.pss_mib = std::max(l.pss_mib, pss);
-      l.rss_mib = std::max(l.rss_mib, rss);
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    result = l;
-  }
-  stop(pid);
-  return result;
-}
-
 // ------------------------------------------------------------ benchmarks
-
-void LaunchSideBySide(benchmark::State& state) {
-  for (auto _ : state) {
-    std::optional<Launch> floor = launch(FLOOR_EXE);
-    std::optional<Launch> client = launch(CLIENT_EXE);
-    if (!floor || !client) {
-      state.SkipWithError("a program did not reach the web application");
-      return;
-    }
-    state.SetIterationTime(client->launch_ms / 1000.0);
-    state.counters["floor_ms"] = floor->launch_ms;
-    state.counters["client_ms"] = client->launch_ms;
-    state.counters["launch_ratio"] = client->launch_ms / floor->launch_ms;
-    state.counters["floor_pss_MiB"] = floor->pss_mib;
-    state.counters["client_pss_MiB"] = client->pss_mib;
-    state.counters["pss_ratio"] = client->pss_mib / floor->pss_mib;
-    state.counters["floor_rss_MiB"] = floor->rss_mib;
-    state.counters["client_rss_MiB"] = client->rss_mib;
-    state.counters["rss_ratio"] = client->rss_mib / floor->rss_mib;
-  }
-}
-BENCHMARK(LaunchSideBySide)->UseManualTime()->Iterations(1)->Repetitions(7)->ReportAggregatesOnly(true)
-    ->Unit(benchmark::kMillisecond);
 
 void BridgeRoundTrip(benchmark::State& state) {
   for (auto _ : state) {
