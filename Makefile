@@ -38,6 +38,7 @@ test-windows: build-windows
 
 bench: build
 	scripts/run-benchmarks
+	build/dev/bench/bench_bridge_linux
 	-@bench/launch/install-chromium
 	bench/launch/run --build build/dev
 
