@@ -39,11 +39,13 @@ class Window final : public bridge::WindowQueries {
   GtkWindow* window = nullptr;
   WebKitWebView* view = nullptr;
   std::string committed_uri;  // the web view's address at its last commit
-  bool finished = false;      // the committed document has finished loading
+  unsigned document = 0;      // counts commits, so that a late answer finds its document
+  bool painted = false;       // the committed document has been painted once
   bool closed = false;        // destroyed; the object stays for late callbacks
   // A navigation away from one of the shell's pages, held until that page
-  // has been painted once.
+  // has been painted once, and the limit's timer.
   WebKitPolicyDecision* held = nullptr;
+  guint hold_limit = 0;
 
   [[nodiscard]] const std::string& label() const { return spec_.label; }
 
@@ -513,43 +515,62 @@ gboolean Shell::on_message(WebKitUserContentManager*, JSCValue* value, WebKitScr
 void Shell::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
   auto* w = static_cast<Window*>(data);
   if (event == WEBKIT_LOAD_FINISHED) {
-    w->finished = true;
-    if (w->held == nullptr) return;
-    // Let the page paint one frame, then let the navigation go on.
+    // One of the shell's pages: learn when it has been painted, so that a
+    // navigation away from it may go on (see hold_navigation). The answer
+    // leaves from the next frame's animation callback, before that frame's
+    // paint; the engine takes the navigation's go-ahead only after the
+    // frame, so the page is painted by then.
+    if (!gtk::asset_request_target(w->committed_uri)) return;
+    struct Ask {
+      Window* window;
+      unsigned document;
+    };
     webkit_web_view_call_async_javascript_function(
-        view, "await new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r)));", -1, nullptr,
-        gtk::kBridgeWorld, nullptr, nullptr,
-        [](GObject*, GAsyncResult*, gpointer data) { release_held(static_cast<Window*>(data)); }, w);
+        view, "await new Promise(r => requestAnimationFrame(r));", -1, nullptr, gtk::kBridgeWorld, nullptr,
+        nullptr,
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+          std::unique_ptr<Ask> ask(static_cast<Ask*>(data));
+          GError* error = nullptr;
+          JSCValue* value =
+              webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
+          if (value != nullptr) g_object_unref(value);
+          if (error != nullptr) {
+            g_error_free(error);  // the page is gone or never painted: the limit lets a held navigation go
+            return;
+          }
+          if (ask->window->document != ask->document) return;
+          ask->window->painted = true;
+          release_held(ask->window);
+        },
+        new Ask{w, w->document});
     return;
   }
   if (event != WEBKIT_LOAD_COMMITTED) return;
   const char* uri = webkit_web_view_get_uri(view);
   w->committed_uri = uri ? uri : "";
-  w->finished = false;
+  ++w->document;
+  w->painted = false;
   if (w->shell_.bridge_) w->shell_.bridge_->document_replaced(w->label());
 }
 
-// WebKit paints nothing of a document that starts a navigation before its
-// own load has finished, so the loader page, which moves on as soon as it is
-// parsed, would never be seen: the window would stay blank until the web
-// application's first document arrives. A navigation from one of the
-// shell's pages to another origin therefore waits until that page has
-// finished loading and painted a frame (a few milliseconds), and never
-// longer than kHoldLimitMs.
+// A navigation away from one of the shell's pages waits until that page has
+// been painted once (see hold_navigation): a few milliseconds after its load
+// has finished, and never longer than kHoldLimitMs.
 gboolean Shell::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                  gpointer data) {
   auto* w = static_cast<Window*>(data);
-  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION || w->finished || w->held != nullptr) return FALSE;
-  if (!gtk::asset_request_target(w->committed_uri)) return FALSE;  // not one of the shell's pages
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION || w->held != nullptr) return FALSE;
   WebKitNavigationAction* action =
       webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
   const char* target = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-  if (target == nullptr || gtk::asset_request_target(target)) return FALSE;  // stays within the shell's pages
+  if (target == nullptr || !gtk::hold_navigation(w->committed_uri, target, w->painted)) return FALSE;
   w->held = WEBKIT_POLICY_DECISION(g_object_ref(decision));
   // WebKit does not say which frame a navigation is for: a frame's load
   // held here would keep its page from finishing, so the hold is short.
-  g_timeout_add(kHoldLimitMs, [](gpointer data) -> gboolean {
-    release_held(static_cast<Window*>(data));
+  w->hold_limit = g_timeout_add(kHoldLimitMs, [](gpointer data) -> gboolean {
+    auto* w = static_cast<Window*>(data);
+    w->hold_limit = 0;
+    release_held(w);
     return G_SOURCE_REMOVE;
   }, w);
   return TRUE;
@@ -557,6 +578,10 @@ gboolean Shell::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
 
 void Shell::release_held(Window* w) {
   if (w->held == nullptr) return;
+  if (w->hold_limit != 0) {
+    g_source_remove(w->hold_limit);
+    w->hold_limit = 0;
+  }
   if (w->closed) {
     g_object_unref(w->held);
     w->held = nullptr;

@@ -63,6 +63,10 @@ std::string page_uri(const PageRef& page) {
   return std::string(kAssetOrigin) + "/" + path;
 }
 
+bool hold_navigation(std::string_view committed_uri, std::string_view target_uri, bool painted) {
+  return !painted && asset_request_target(committed_uri) && !asset_request_target(target_uri);
+}
+
 LogicalSize initial_size(const WindowSpec& spec, std::optional<LogicalSize> work_area) {
   double width = spec.width;
   double height = spec.height;

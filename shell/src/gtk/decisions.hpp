@@ -46,6 +46,17 @@ PageOrigin sender_origin(const Envelope& envelope, std::string_view committed_ur
 // scheme, or nothing when it names another host, a port or user info.
 std::optional<std::string> asset_request_target(std::string_view uri);
 
+// Whether a navigation waits before it goes on. WebKit paints nothing of a
+// document that starts a navigation before its own load has finished, and
+// may not paint one that starts it between the end of its load and its
+// first paint, so the loader page, which moves on as soon as it is parsed,
+// could go unseen: the window would stay blank until the web application's
+// first document arrives. A
+// navigation away from one of the shell's pages (by address) therefore
+// waits until that page has been painted once; one within the shell's pages,
+// or from any other page, goes on at once.
+bool hold_navigation(std::string_view committed_uri, std::string_view target_uri, bool painted);
+
 // The address a web view first loads: app paths under the shell's origin.
 std::string page_uri(const PageRef& page);
 
