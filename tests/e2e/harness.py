@@ -260,9 +260,15 @@ def scenario_launch(args, scene):
           "centred on the screen (at %d,%d)" % (left, top))
 
     # While the server holds "/", the loader page shows: navy, away from the text.
+    seen = []
     def navy():
-        return pixel(scene.display.name, left + 20, top + 20) == NAVY
-    wait_for(navy, 20, "the loader page's navy background")
+        seen.append(pixel(scene.display.name, left + 20, top + 20))
+        return seen[-1] == NAVY
+    try:
+        wait_for(navy, 20, "the loader page's navy background")
+    except Failed:
+        raise Failed("timed out waiting for the loader page's navy background; the window showed %s there"
+                     % sorted(set(seen), key=seen.index))
     check(pixel(scene.display.name, left + width - 20, top + height - 20) == NAVY,
           "the loader page fills the window in #08192D")
 
