@@ -554,8 +554,8 @@ void Shell::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer
 }
 
 // A navigation away from one of the shell's pages waits until that page has
-// been painted once (see hold_navigation): a few milliseconds after its load
-// has finished, and never longer than kHoldLimitMs.
+// been painted once (see hold_navigation): one frame after its load has
+// finished, and never longer than kHoldLimitMs.
 gboolean Shell::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                  gpointer data) {
   auto* w = static_cast<Window*>(data);
