@@ -125,6 +125,7 @@ def main():
     parser.add_argument("exe")
     parser.add_argument("mode", choices=["dialog", "no-window"])
     parser.add_argument("--browser-folder")
+    parser.add_argument("--browser-folder-policy", help="an empty folder, named by the administrators' policy")
     parser.add_argument("--screenshot", default=None)
     args = parser.parse_args()
 
@@ -136,6 +137,15 @@ def main():
             sys.exit(f"{args.browser_folder} must be empty")
         extra["WEBVIEW2_BROWSER_EXECUTABLE_FOLDER"] = "Z:" + args.browser_folder.replace("/", "\\")
     env = wine_env.wine_environ(env_state, extra)
+    policy_key = r"HKCU\Software\Policies\Microsoft\Edge\WebView2"
+    if args.browser_folder_policy:
+        os.makedirs(args.browser_folder_policy, exist_ok=True)
+        if os.listdir(args.browser_folder_policy):
+            sys.exit(f"{args.browser_folder_policy} must be empty")
+        folder = "Z:" + args.browser_folder_policy.replace("/", "\\")
+        subprocess.run(["wine", "reg", "add", policy_key + r"\BrowserExecutableFolder", "/v",
+                        os.path.basename(args.exe), "/t", "REG_SZ", "/d", folder, "/f"],
+                       env=env, check=True, capture_output=True, timeout=120)
     stderr = tempfile.TemporaryFile()
     proc = subprocess.Popen(["wine", args.exe], env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                             stderr=stderr, start_new_session=True)
@@ -178,6 +188,8 @@ def main():
                 raise AssertionError(f"stderr lacks {REPORT!r}")
             if args.browser_folder and "WEBVIEW2_BROWSER_EXECUTABLE_FOLDER" not in report:
                 raise AssertionError("the report does not name the browser folder variable")
+            if args.browser_folder_policy and "BrowserExecutableFolder policy" not in report:
+                raise AssertionError("the report does not name the browser folder policy")
         elif "the generated application context failed during its creation" not in report:
             raise AssertionError("stderr lacks the context-creation failure line")
     except AssertionError as e:
@@ -185,6 +197,8 @@ def main():
         return 1
     finally:
         wine_env.kill_group(proc)
+        if args.browser_folder_policy:
+            subprocess.run(["wine", "reg", "delete", policy_key, "/f"], env=env, capture_output=True, timeout=120)
     print("ok")
     return 0
 

@@ -190,6 +190,74 @@ TEST(RuntimeDiscovery, ReadsTheDocumentedVariables) {
   EXPECT_TRUE(read_runtime_overrides().browser_executable_folder.empty());
 }
 
+TEST(RuntimeDiscovery, PoliciesFillWhatTheVariablesLeaveUnset) {
+  const std::wstring key = std::wstring(kRuntimePolicyKey) + L"\\";
+  using Values = std::map<std::tuple<Hive, std::wstring, std::wstring>, std::wstring>;
+  auto apply = [&](const RuntimeOverrides& from_environment, const Values& values) {
+    return apply_runtime_policies(from_environment, L"vanto-ai.exe",
+                                  [&](Hive h, std::wstring_view k, std::wstring_view v) -> std::optional<std::wstring> {
+                                    auto it = values.find({h, std::wstring(k), std::wstring(v)});
+                                    if (it == values.end()) return std::nullopt;
+                                    return it->second;
+                                  });
+  };
+  const Hive M = Hive::machine;
+  const Hive U = Hive::user;
+
+  // None set: nothing changes.
+  RuntimeOverrides none = apply({}, {});
+  EXPECT_TRUE(none.browser_executable_folder.empty());
+  EXPECT_FALSE(none.browser_executable_folder_by_policy);
+
+  // Each setting, for this executable, per user.
+  RuntimeOverrides all = apply({}, {{{U, key + L"BrowserExecutableFolder", L"vanto-ai.exe"}, L"D:\\Fixed"},
+                                    {{U, key + L"UserDataFolder", L"vanto-ai.exe"}, L"E:\\data"},
+                                    {{U, key + L"AdditionalBrowserArguments", L"vanto-ai.exe"}, L"--x"},
+                                    {{U, key + L"ChannelSearchKind", L"vanto-ai.exe"}, L"1"},
+                                    {{U, key + L"ReleaseChannelPreference", L"vanto-ai.exe"}, L"1"},
+                                    {{U, key + L"ReleaseChannels", L"vanto-ai.exe"}, L"0,2"}});
+  EXPECT_EQ(all.browser_executable_folder, L"D:\\Fixed");
+  EXPECT_TRUE(all.browser_executable_folder_by_policy);
+  EXPECT_EQ(all.user_data_folder, L"E:\\data");
+  EXPECT_EQ(all.additional_browser_arguments, L"--x");
+  EXPECT_EQ(all.channel_search_kind, L"1");
+  EXPECT_EQ(all.release_channel_preference, L"1");
+  EXPECT_EQ(channel_search_order(all), (std::vector<Channel>{Channel::dev, Channel::stable}));
+
+  // A variable wins over every policy.
+  RuntimeOverrides env = apply({.browser_executable_folder = L"C:\\Env", .user_data_folder = L"C:\\EnvData"},
+                               {{{M, key + L"BrowserExecutableFolder", L"vanto-ai.exe"}, L"D:\\Fixed"},
+                                {{M, key + L"UserDataFolder", L"vanto-ai.exe"}, L"E:\\data"}});
+  EXPECT_EQ(env.browser_executable_folder, L"C:\\Env");
+  EXPECT_FALSE(env.browser_executable_folder_by_policy);
+  EXPECT_EQ(env.user_data_folder, L"C:\\EnvData");
+
+  // Per machine before per user; in each, this executable before "*".
+  struct Case {
+    Values values;
+    std::wstring folder;
+  };
+  const std::vector<Case> cases = {
+      {{{{M, key + L"BrowserExecutableFolder", L"*"}, L"M*"}, {{U, key + L"BrowserExecutableFolder", L"vanto-ai.exe"}, L"Uexe"}},
+       L"M*"},
+      {{{{M, key + L"BrowserExecutableFolder", L"*"}, L"M*"}, {{M, key + L"BrowserExecutableFolder", L"vanto-ai.exe"}, L"Mexe"}},
+       L"Mexe"},
+      {{{{U, key + L"BrowserExecutableFolder", L"*"}, L"U*"}}, L"U*"},
+      {{{{U, key + L"BrowserExecutableFolder", L"other.exe"}, L"other"}}, L""},  // another program's
+      {{{{M, key + L"BrowserExecutableFolder", L"vanto-ai.exe"}, L""}, {{U, key + L"BrowserExecutableFolder", L"*"}, L"U*"}},
+       L"U*"},  // an empty value sets nothing
+  };
+  for (const Case& c : cases) EXPECT_EQ(apply({}, c.values).browser_executable_folder, c.folder);
+
+  // "*" does not name a data folder: one folder for every program would mix their data.
+  EXPECT_TRUE(apply({}, {{{M, key + L"UserDataFolder", L"*"}, L"E:\\shared"}}).user_data_folder.empty());
+
+  // A folder from a policy is used the way the variable's is.
+  FakeMachine m;
+  m.install(Hive::machine, Channel::stable, kMachineStable);
+  EXPECT_FALSE(m.find(all).has_value());  // its folder holds no runtime: nothing, not the installed one
+}
+
 // ------------------------------------------------------------ geometry
 
 WindowSpec main_window_spec() {

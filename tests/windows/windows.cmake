@@ -38,6 +38,10 @@ vanto_wine_test(windows_missing_runtime_dialog
 vanto_wine_test(windows_missing_runtime_empty_browser_folder
   "${Python3_EXECUTABLE}" "${_dir}/app_test.py" "${_state}" "$<TARGET_FILE:vanto-ai>" dialog
   --browser-folder "${CMAKE_BINARY_DIR}/empty-browser-folder")
+# An administrators' policy names the folder instead.
+vanto_wine_test(windows_missing_runtime_browser_folder_policy
+  "${Python3_EXECUTABLE}" "${_dir}/app_test.py" "${_state}" "$<TARGET_FILE:vanto-ai>" dialog
+  --browser-folder-policy "${CMAKE_BINARY_DIR}/empty-policy-browser-folder")
 
 # A context whose development address does not parse: 101 and no window.
 vanto_context(win_ctx_bad_dev_url

@@ -274,7 +274,7 @@ Result<int> backend::run(App& app) {
   }
 
   const AppConfig& config = app.config();
-  const RuntimeOverrides overrides = read_runtime_overrides();
+  const RuntimeOverrides overrides = read_runtime_settings();
   ComPtr<ICoreWebView2Environment> environment;
   // Lives until the process ends: the loop's end exits from inside.
   auto* shell = new Shell(app);

@@ -41,6 +41,37 @@ RuntimeOverrides read_runtime_overrides() {
   };
 }
 
+RuntimeOverrides apply_runtime_policies(RuntimeOverrides overrides, std::wstring_view exe_file_name,
+                                        const RegistryReader& policies) {
+  auto policy = [&](std::wstring_view setting, bool for_all_apps) -> std::wstring {
+    std::wstring key(kRuntimePolicyKey);
+    key += L'\\';
+    key += setting;
+    for (Hive hive : {Hive::machine, Hive::user}) {
+      if (!exe_file_name.empty()) {
+        if (auto v = policies(hive, key, exe_file_name); v && !v->empty()) return *v;
+      }
+      if (for_all_apps) {
+        if (auto v = policies(hive, key, L"*"); v && !v->empty()) return *v;
+      }
+    }
+    return {};
+  };
+  auto fill = [&](std::wstring& field, std::wstring_view setting, bool for_all_apps = true) {
+    if (field.empty()) field = policy(setting, for_all_apps);
+  };
+  if (overrides.browser_executable_folder.empty()) {
+    overrides.browser_executable_folder = policy(L"BrowserExecutableFolder", true);
+    overrides.browser_executable_folder_by_policy = !overrides.browser_executable_folder.empty();
+  }
+  fill(overrides.user_data_folder, L"UserDataFolder", false);
+  fill(overrides.additional_browser_arguments, L"AdditionalBrowserArguments");
+  fill(overrides.channel_search_kind, L"ChannelSearchKind");
+  fill(overrides.release_channel_preference, L"ReleaseChannelPreference");
+  fill(overrides.release_channels, L"ReleaseChannels");
+  return overrides;
+}
+
 std::wstring_view channel_guid(Channel channel) {
   switch (channel) {
     case Channel::stable: return L"{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}";

@@ -17,8 +17,9 @@
 
 namespace shell::win32 {
 
-// The environment variables the runtime documents, as read at start; an
-// unset variable reads as empty.
+// The environment variables the runtime documents, as read at start (an
+// unset variable reads as empty), then filled from administrators' policies
+// where no variable set them.
 struct RuntimeOverrides {
   std::wstring browser_executable_folder;     // WEBVIEW2_BROWSER_EXECUTABLE_FOLDER
   std::wstring user_data_folder;              // WEBVIEW2_USER_DATA_FOLDER
@@ -26,9 +27,28 @@ struct RuntimeOverrides {
   std::wstring channel_search_kind;           // WEBVIEW2_CHANNEL_SEARCH_KIND
   std::wstring release_channels;              // WEBVIEW2_RELEASE_CHANNELS
   std::wstring additional_browser_arguments;  // WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS
+  bool browser_executable_folder_by_policy = false;  // the folder came from a policy, not the variable
 };
 
 RuntimeOverrides read_runtime_overrides();
+
+enum class Hive { machine, user };
+
+// Reads REG_SZ `value` of key `subkey` under HKLM or HKCU (32-bit view).
+using RegistryReader = std::function<std::optional<std::wstring>(Hive, std::wstring_view subkey, std::wstring_view value)>;
+
+// Administrators' policies for the runtime live under this key, one subkey
+// per setting (BrowserExecutableFolder, UserDataFolder,
+// AdditionalBrowserArguments, ChannelSearchKind, ReleaseChannels, and the
+// older ReleaseChannelPreference).
+inline constexpr std::wstring_view kRuntimePolicyKey = L"Software\\Policies\\Microsoft\\Edge\\WebView2";
+
+// Fills each setting that no environment variable set from its policy: per
+// machine before per user, in each the value named after the executable's
+// file name, else the value "*" (which does not apply to the data folder).
+// `policies` reads a policy's value as text (a number in decimal).
+RuntimeOverrides apply_runtime_policies(RuntimeOverrides overrides, std::wstring_view exe_file_name,
+                                        const RegistryReader& policies);
 
 enum class Channel { stable = 0, beta = 1, dev = 2, canary = 3 };
 
@@ -55,10 +75,6 @@ inline constexpr RuntimeVersion kMinimumRuntimeVersion{{86, 0, 616, 0}};
 // architecture.
 std::wstring_view client_dll_relative_path();
 
-enum class Hive { machine, user };
-
-// Reads REG_SZ `value` of key `subkey` under HKLM or HKCU (32-bit view).
-using RegistryReader = std::function<std::optional<std::wstring>(Hive, std::wstring_view subkey, std::wstring_view value)>;
 using FileExists = std::function<bool(const std::wstring& path)>;
 
 // How the entry point is told where the runtime came from.

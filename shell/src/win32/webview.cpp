@@ -90,16 +90,43 @@ bool file_exists(const std::wstring& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
-std::wstring exe_folder() {
+// A policy's value, in the registry's own view: text, or a number in decimal.
+std::optional<std::wstring> read_policy(Hive hive, std::wstring_view subkey, std::wstring_view value) {
+  HKEY root = hive == Hive::machine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
+  std::wstring sub(subkey);
+  std::wstring name(value);
+  DWORD bytes = 0;
+  if (RegGetValueW(root, sub.c_str(), name.c_str(), RRF_RT_REG_SZ, nullptr, nullptr, &bytes) == ERROR_SUCCESS) {
+    std::wstring text(bytes / sizeof(wchar_t) + 1, L'\0');
+    bytes = static_cast<DWORD>(text.size() * sizeof(wchar_t));
+    if (RegGetValueW(root, sub.c_str(), name.c_str(), RRF_RT_REG_SZ, nullptr, text.data(), &bytes) != ERROR_SUCCESS) {
+      return std::nullopt;
+    }
+    text.resize(wcsnlen(text.c_str(), text.size()));
+    return text;
+  }
+  DWORD number = 0;
+  bytes = sizeof number;
+  if (RegGetValueW(root, sub.c_str(), name.c_str(), RRF_RT_REG_DWORD, nullptr, &number, &bytes) == ERROR_SUCCESS) {
+    return std::to_wstring(number);
+  }
+  return std::nullopt;
+}
+
+std::wstring exe_path() {
   std::wstring path(MAX_PATH, L'\0');
   while (true) {
     DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
     if (n < path.size()) {
       path.resize(n);
-      break;
+      return path;
     }
     path.resize(path.size() * 2);
   }
+}
+
+std::wstring exe_folder() {
+  std::wstring path = exe_path();
   auto cut = path.find_last_of(L"\\/");
   return cut == std::wstring::npos ? std::wstring() : path.substr(0, cut);
 }
@@ -206,6 +233,13 @@ std::wstring response_headers(const AssetResponse& response) {
   return block;
 }
 
+RuntimeOverrides read_runtime_settings() {
+  std::wstring path = exe_path();
+  auto cut = path.find_last_of(L"\\/");
+  std::wstring file_name = cut == std::wstring::npos ? path : path.substr(cut + 1);
+  return apply_runtime_policies(read_runtime_overrides(), file_name, read_policy);
+}
+
 std::variant<ComPtr<ICoreWebView2Environment>, EnvironmentError> create_environment(
     const RuntimeOverrides& overrides, std::wstring_view identifier, std::wstring_view window_arguments) {
   constexpr HRESULT kNotFound = HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
@@ -213,8 +247,11 @@ std::variant<ComPtr<ICoreWebView2Environment>, EnvironmentError> create_environm
   if (!location) {
     std::string where = overrides.browser_executable_folder.empty()
                             ? std::string("no installed WebView2 Runtime of version 86.0.616.0 or later")
-                            : "no WebView2 Runtime in WEBVIEW2_BROWSER_EXECUTABLE_FOLDER \"" +
-                                  narrow(overrides.browser_executable_folder) + "\"";
+                            : "no WebView2 Runtime in " +
+                                  std::string(overrides.browser_executable_folder_by_policy
+                                                  ? "the folder of the BrowserExecutableFolder policy"
+                                                  : "WEBVIEW2_BROWSER_EXECUTABLE_FOLDER") +
+                                  " \"" + narrow(overrides.browser_executable_folder) + "\"";
     return EnvironmentError{kNotFound, true,
                             "could not find the WebView2 Runtime: " + where + " (" + hresult_text(kNotFound) + ")"};
   }
