@@ -36,16 +36,16 @@ struct FakeMachine {
     values[{hive, std::wstring(kClientState) + std::wstring(channel_guid(channel)), L"EBWebView"}] = folder;
     if (with_dll) files.insert(folder + L"\\EBWebView\\x64\\EmbeddedBrowserWebView.dll");
   }
+  RegistryReader registry() {
+    return [this](Hive h, std::wstring_view key, std::wstring_view value) -> std::optional<std::wstring> {
+      asked.emplace_back(key);
+      auto it = values.find({h, std::wstring(key), std::wstring(value)});
+      if (it == values.end()) return std::nullopt;
+      return it->second;
+    };
+  }
   std::optional<RuntimeLocation> find(const RuntimeOverrides& o, std::wstring_view exe = L"C:\\App") {
-    return find_runtime(
-        o, exe,
-        [this](Hive h, std::wstring_view key, std::wstring_view value) -> std::optional<std::wstring> {
-          asked.emplace_back(key);
-          auto it = values.find({h, std::wstring(key), std::wstring(value)});
-          if (it == values.end()) return std::nullopt;
-          return it->second;
-        },
-        [this](const std::wstring& path) { return files.contains(path); });
+    return find_runtime(o, exe, registry(), [this](const std::wstring& path) { return files.contains(path); });
   }
 };
 
@@ -192,14 +192,10 @@ TEST(RuntimeDiscovery, ReadsTheDocumentedVariables) {
 
 TEST(RuntimeDiscovery, PoliciesFillWhatTheVariablesLeaveUnset) {
   const std::wstring key = std::wstring(kRuntimePolicyKey) + L"\\";
-  using Values = std::map<std::tuple<Hive, std::wstring, std::wstring>, std::wstring>;
+  using Values = decltype(FakeMachine::values);
   auto apply = [&](const RuntimeOverrides& from_environment, const Values& values) {
-    return apply_runtime_policies(from_environment, L"vanto-ai.exe",
-                                  [&](Hive h, std::wstring_view k, std::wstring_view v) -> std::optional<std::wstring> {
-                                    auto it = values.find({h, std::wstring(k), std::wstring(v)});
-                                    if (it == values.end()) return std::nullopt;
-                                    return it->second;
-                                  });
+    FakeMachine policies{.values = values};
+    return apply_runtime_policies(from_environment, L"vanto-ai.exe", policies.registry());
   };
   const Hive M = Hive::machine;
   const Hive U = Hive::user;
