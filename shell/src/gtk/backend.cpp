@@ -15,6 +15,7 @@
 #include "backend.hpp"
 #include "bridge_scripts.hpp"
 #include "decisions.hpp"
+#include "desktop.hpp"
 #include "render_policy.hpp"
 #include "shell/bridge.hpp"
 
@@ -245,6 +246,7 @@ class Shell final : public bridge::Host {
   std::vector<std::unique_ptr<Window>> windows_;
   std::unique_ptr<bridge::Bridge> bridge_;
   GdkPixbuf* icon_ = nullptr;
+  gtk::Desktop desktop_;
 };
 
 Result<void> Shell::create_context() {
@@ -276,6 +278,9 @@ Result<void> Shell::create_context() {
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
   webkit_security_manager_register_uri_scheme_as_local(security, scheme.c_str());
   webkit_web_context_register_uri_scheme(context_, scheme.c_str(), on_scheme_request, this, nullptr);
+  desktop_.web_app = app_.config().build.dev_url;
+  desktop_.product_name = app_.config().product_name.value_or(identifier);
+  gtk::handle_downloads(context_);
 
   const Image& image = app_.context().window_icon;
   if (image.width > 0 && image.height > 0 && image.rgba.size() >= std::size_t{image.width} * image.height * 4) {
@@ -405,7 +410,7 @@ Result<Window*> Shell::create_window(const WindowSpec& spec) {
   g_signal_connect(w->view, "load-changed", G_CALLBACK(on_load_changed), w);
   g_signal_connect(w->view, "decide-policy", G_CALLBACK(on_decide_policy), w);
 
-  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(w->view));
+  gtk_container_add(GTK_CONTAINER(window), gtk::attach(desktop_, window, w->view));
   windows_.push_back(std::move(owned));
 
   webkit_web_view_load_uri(w->view, gtk::page_uri(spec.url).c_str());
