@@ -185,7 +185,7 @@ class Display:
 class Run:
     """The executable with a private HOME and XDG folders."""
 
-    def __init__(self, exe, home, display):
+    def __init__(self, exe, home, display, argv=("--ignored", "arguments")):
         self.home = home
         env = {k: v for k, v in os.environ.items() if not k.startswith(("XDG_", "WAYLAND"))}
         env.update(HOME=home, XDG_DATA_HOME=os.path.join(home, "data"), XDG_CACHE_HOME=os.path.join(home, "cache"),
@@ -196,8 +196,7 @@ class Run:
             env["DISPLAY"] = display
         self.stderr_path = os.path.join(home, "stderr-%d.txt" % time.monotonic_ns())
         self.stderr_file = open(self.stderr_path, "wb")
-        self.proc = subprocess.Popen([exe, "--ignored", "arguments"], env=env, stdout=subprocess.DEVNULL,
-                                     stderr=self.stderr_file)
+        self.proc = subprocess.Popen([exe, *argv], env=env, stdout=subprocess.DEVNULL, stderr=self.stderr_file)
 
     def stderr(self):
         self.stderr_file.flush()
@@ -252,8 +251,8 @@ class Scene:
         self.server = Server(args.pages) if server else None
         self.runs = []
 
-    def run(self, exe=None, display=True):
-        r = Run(exe or self.args.app, self.home, self.display.name if display else None)
+    def run(self, exe=None, display=True, argv=("--ignored", "arguments")):
+        r = Run(exe or self.args.app, self.home, self.display.name if display else None, argv)
         self.runs.append(r)
         return r
 
@@ -663,6 +662,38 @@ def scenario_downloads(args, scene):
     close_window(args, scene.display.name, run)
 
 
+def scenario_standin(args, scene):
+    """make run on a fresh machine: with nothing on port 3001 the development
+    stand-in serves there, the client shows it (the bridge's refusal in the
+    page) and the stand-in stops with the client; a web application already
+    listening is used as it is."""
+    scene.server.close()
+    scene.server = None
+    run = scene.run(exe=args.run_dev, argv=(args.app,))
+    prefix = "stand-in: the page saw the bridge answer: "
+    seen = wait_for(lambda: [l for l in run.stderr().splitlines() if l.startswith(prefix)], 60,
+                    "the stand-in page to show the bridge's answer")
+    check(seen[0][len(prefix):] == "Command plugin:app|version not allowed by ACL",
+          "the stand-in page shows the bridge refusing it with the exact text (%r)" % seen[0])
+    window = find_window(scene.display.name)
+    x(scene.display.name, args.xprobe, "close", window)
+    status = run.wait(30)
+    check(status == 0, "run-dev ends with the client's status 0 (got %s)" % status)
+    probe = socket.socket()
+    refused = probe.connect_ex(("127.0.0.1", 3001)) != 0
+    probe.close()
+    check(refused, "the stand-in stopped with the client")
+
+    server = Server(args.pages)
+    scene.server = server
+    server.page("/", "history.html")
+    run = scene.run(exe=args.run_dev, argv=(args.app,))
+    server.report("history", timeout=60)
+    check("already listens" in run.stderr() and "stand-in on" not in run.stderr(),
+          "with a web application on port 3001 no stand-in starts (%r)" % run.stderr())
+    close_window(args, scene.display.name, run)
+
+
 def scenario_cookie(args, scene):
     """A cookie set by the web application survives a restart."""
     server = scene.server
@@ -717,6 +748,7 @@ SCENARIOS = {
     "links": scenario_links,
     "permissions": scenario_permissions,
     "downloads": scenario_downloads,
+    "standin": scenario_standin,
     "cookie": scenario_cookie,
     "no-display": scenario_no_display,
     "bad-dev-url": scenario_bad_dev_url,
@@ -729,6 +761,7 @@ def main():
     parser.add_argument("--app", required=True)
     parser.add_argument("--local-app")
     parser.add_argument("--bad-app")
+    parser.add_argument("--run-dev")
     parser.add_argument("--xprobe", required=True)
     parser.add_argument("--pages", required=True)
     parser.add_argument("--icon", required=True)

@@ -27,6 +27,15 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.end_headers()
         self.wfile.write(body)
 
+    def do_POST(self):
+        # The page says what the client answered it, for whoever started this.
+        length = min(int(self.headers.get("Content-Length", "0")), 4096)
+        text = self.rfile.read(length).decode("utf-8", "replace")
+        if self.path == "/seen":
+            print("stand-in: the page saw the bridge answer: " + text, file=sys.stderr, flush=True)
+        self.send_response(204)
+        self.end_headers()
+
     def do_GET(self):
         path = self.path.split("?", 1)[0]
         if path == "/":
