@@ -6,6 +6,8 @@
 #include <charconv>
 #include <utility>
 
+#include "ascii.hpp"
+
 namespace shell {
 namespace {
 
@@ -210,8 +212,9 @@ bool UrlPattern::matches(const Url& url) const {
 bool is_local_origin(const Url& document, std::string_view asset_scheme, std::string_view asset_host,
                      std::span<const std::string_view> app_schemes) {
   if (std::ranges::find(app_schemes, document.scheme) != app_schemes.end()) return true;
-  return !asset_scheme.empty() && document.scheme == asset_scheme && document.host == asset_host &&
-         !document.port && document.username.empty() && document.password.empty();
+  // A custom scheme's host is opaque, kept as written: compare it without case.
+  return !asset_scheme.empty() && document.scheme == asset_scheme && document.host &&
+         ascii::iequals(*document.host, asset_host) && !document.port && document.username.empty() && document.password.empty();
 }
 
 // ------------------------------------------------------------ admission

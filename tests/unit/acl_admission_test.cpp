@@ -219,6 +219,7 @@ struct OriginCase {
 TEST(Origin, CustomSchemeAssetOrigin) {
   const std::vector<OriginCase> cases = {
       {"vanto://localhost/index.html", true},  {"vanto://localhost/", true},
+      {"vanto://LocalHost/x", true},           // a custom scheme's host is kept as written
       {"vanto://localhost:8080/", false},      {"vanto://other/index.html", false},
       {"vanto://user@localhost/", false},      {"http://localhost:3001/", false},
       {"http://localhost/", false},            {"https://localhost/", false},

@@ -1,5 +1,5 @@
-// The Linux backend's decisions, without a window: who sent a bridge
-// message, which asset a scheme request names, where a window starts.
+// The Linux backend's own decisions, without a window: who sent a bridge
+// message, and whether a navigation waits for the loader page's paint.
 #include <gtest/gtest.h>
 
 #include "decisions.hpp"
@@ -56,26 +56,6 @@ TEST(Envelope, ParsesOnlyTheTransportsShape) {
   }
 }
 
-TEST(AssetRequestTarget, OnlyTheShellsHost) {
-  struct Case {
-    const char* uri;
-    std::optional<std::string> target;
-  };
-  const Case cases[] = {
-      {"app://localhost/", "/"},
-      {"app://localhost/index.html", "/index.html"},
-      {"app://localhost/a/b?x=1#f", "/a/b?x=1#f"},
-      {"app://localhost", "/"},
-      {"app://localhost?x", "/?x"},
-      {"app://localhost:1234/", std::nullopt},
-      {"app://localhostx/", std::nullopt},
-      {"app://user@localhost/", std::nullopt},
-      {"app://other/", std::nullopt},
-      {"http://localhost/", std::nullopt},
-  };
-  for (const Case& c : cases) EXPECT_EQ(shell::gtk::asset_request_target(c.uri), c.target) << c.uri;
-}
-
 TEST(HoldNavigation, AwayFromAShellPageUntilItHasBeenPainted) {
   struct Case {
     const char* committed;
@@ -98,40 +78,6 @@ TEST(HoldNavigation, AwayFromAShellPageUntilItHasBeenPainted) {
     EXPECT_EQ(shell::gtk::hold_navigation(c.committed, c.target, c.painted), c.hold)
         << c.committed << " -> " << c.target << (c.painted ? " (painted)" : "");
   }
-}
-
-TEST(PageUri, AppPathsLiveUnderTheShellsOrigin) {
-  EXPECT_EQ(shell::gtk::page_uri(shell::AppPath{"index.html"}), "app://localhost/index.html");
-  EXPECT_EQ(shell::gtk::page_uri(shell::AppPath{"/sub/page.html"}), "app://localhost/sub/page.html");
-  EXPECT_EQ(shell::gtk::page_uri(*shell::parse_url("http://localhost:3001/")), "http://localhost:3001/");
-}
-
-TEST(InitialSize, DefinitionWithinLimitsAndWorkArea) {
-  shell::WindowSpec spec;
-  spec.width = 1280;
-  spec.height = 840;
-  spec.min_width = 900;
-  spec.min_height = 600;
-  auto size = shell::gtk::initial_size(spec, shell::gtk::LogicalSize{1024, 700});
-  EXPECT_EQ(size.width, 1280);  // no overflow rule: the definition wins
-  EXPECT_EQ(size.height, 840);
-
-  spec.prevent_overflow = true;
-  size = shell::gtk::initial_size(spec, shell::gtk::LogicalSize{1024, 700});
-  EXPECT_EQ(size.width, 1024);
-  EXPECT_EQ(size.height, 700);
-
-  spec.prevent_overflow = shell::Size{24, 40};
-  size = shell::gtk::initial_size(spec, shell::gtk::LogicalSize{1024, 700});
-  EXPECT_EQ(size.width, 1000);
-  EXPECT_EQ(size.height, 660);
-
-  spec.prevent_overflow = false;
-  spec.width = 100;
-  spec.max_height = 500;
-  size = shell::gtk::initial_size(spec, std::nullopt);
-  EXPECT_EQ(size.width, 900);  // raised to the minimum
-  EXPECT_EQ(size.height, 500);  // held to the maximum
 }
 
 }  // namespace

@@ -305,20 +305,20 @@ TEST(WindowGeometry, CentresOnTheWorkAreaOfItsMonitor) {
 
 TEST(WindowGeometry, MinimumAndMaximumTrackSizes) {
   const FrameInsets frame{8, 31, 8, 8};
-  const TrackLimits at150 = track_limits(main_window_spec(), 144, frame);
+  const SizeLimits at150 = size_limits(main_window_spec(), scale_of(144), frame_size(frame));
   ASSERT_TRUE(at150.min);
-  EXPECT_EQ(at150.min->cx, 1350 + 16);
-  EXPECT_EQ(at150.min->cy, 900 + 39);
+  EXPECT_EQ(at150.min->width, 1350 + 16);
+  EXPECT_EQ(at150.min->height, 900 + 39);
   EXPECT_FALSE(at150.max.has_value());  // larger without limit
 
-  EXPECT_FALSE(track_limits(WindowSpec{}, 96, frame).min.has_value());
+  EXPECT_FALSE(size_limits(WindowSpec{}, scale_of(96), frame_size(frame)).min.has_value());
   WindowSpec capped;
   capped.max_width = 1000;
   capped.width = 1200;
-  const TrackLimits limits = track_limits(capped, 96, frame);
+  const SizeLimits limits = size_limits(capped, scale_of(96), frame_size(frame));
   ASSERT_TRUE(limits.max);
-  EXPECT_EQ(limits.max->cx, 1016);
-  EXPECT_EQ(limits.max->cy, LONG_MAX);
+  EXPECT_EQ(limits.max->width, 1016);
+  EXPECT_EQ(limits.max->height, LONG_MAX);  // kUnlimited: what WM_GETMINMAXINFO leaves alone
   EXPECT_EQ(place_window(capped, 96, RECT{0, 0, 1920, 1080}, {}).client.cx, 1000);
 }
 
@@ -480,32 +480,13 @@ TEST(MissingRuntimeDialog, TitleAndThreeParagraphs) {
   EXPECT_EQ(paragraphs[2], L"You may have it installed on another user account, but it is not available for this one.");
 }
 
-TEST(AssetAddresses, RequestsToTheAssetHostMapToPaths) {
-  struct Case {
-    const wchar_t* uri;
-    std::optional<std::string> path;
-  };
-  const std::vector<Case> cases = {
-      {L"http://vanto.localhost/", "/"},
-      {L"http://vanto.localhost/index.html", "/index.html"},
-      {L"HTTP://Vanto.Localhost/a/b.js?x=1", "/a/b.js?x=1"},
-      {L"http://vanto.localhost/page#frag", "/page"},
-      {L"http://vanto.localhost", "/"},
-      {L"http://vanto.localhost.evil.com/index.html", std::nullopt},
-      {L"http://vanto.localhost:8080/index.html", std::nullopt},
-      {L"https://vanto.localhost/index.html", std::nullopt},
-      {L"http://localhost:3001/", std::nullopt},
-  };
-  for (const auto& c : cases) EXPECT_EQ(asset_request_path(c.uri), c.path) << std::string(c.uri, c.uri + wcslen(c.uri));
-
-  EXPECT_EQ(start_address(AppPath{"index.html"}), L"http://vanto.localhost/index.html");
-  EXPECT_EQ(start_address(parse_url("http://localhost:3001/").value()), L"http://localhost:3001/");
-
+TEST(AssetAddresses, ResponseHeadersAreOneLineEach) {
+  // Which request maps to which asset path is the core's rule (shell_rules_test).
   AssetResponse r;
   r.content_type = "text/html";
-  r.headers = {{"Access-Control-Allow-Origin", "http://vanto.localhost"}, {"X-Test", "1"}};
+  r.headers = {{"Access-Control-Allow-Origin", "http://app.localhost"}, {"X-Test", "1"}};
   EXPECT_EQ(response_headers(r),
-            L"Content-Type: text/html\r\nAccess-Control-Allow-Origin: http://vanto.localhost\r\nX-Test: 1");
+            L"Content-Type: text/html\r\nAccess-Control-Allow-Origin: http://app.localhost\r\nX-Test: 1");
 }
 
 }  // namespace

@@ -77,6 +77,7 @@ add_executable(portable_core_test
   "${PROJECT_SOURCE_DIR}/tests/unit/acl_admission_test.cpp"
   "${PROJECT_SOURCE_DIR}/tests/unit/bridge_test.cpp"
   "${PROJECT_SOURCE_DIR}/tests/unit/path_rules_test.cpp"
+  "${PROJECT_SOURCE_DIR}/tests/unit/shell_rules_test.cpp"
   "${PROJECT_SOURCE_DIR}/tests/unit/startup_test.cpp"
   "${PROJECT_SOURCE_DIR}/tests/unit/context_test.cpp"
   "${PROJECT_SOURCE_DIR}/tests/unit/desktop_test.cpp")

@@ -146,7 +146,8 @@ struct GrantTable {
 
 // Whether a document is one of the shell's own pages: its scheme and host are
 // those under which the shell serves its assets (a custom scheme and fixed
-// host, or http and a reserved host), with no port and no user info; or its
+// host, or http and a reserved host; the host without regard to case), with
+// no port and no user info; or its
 // scheme is one the application registered. Everything else is remote,
 // whatever its host: a server on this machine (http://localhost:3001) too.
 bool is_local_origin(const Url& document, std::string_view asset_scheme, std::string_view asset_host,

@@ -6,19 +6,17 @@
 #include "backend.hpp"
 #include "render_policy.hpp"
 #include "shell.hpp"
+#include "shell/origin_rules.hpp"
 
 namespace shell::gtk {
 
 namespace fs = std::filesystem;
 
 Result<void> Shell::create_context() {
-  const std::string& identifier = app_.config().identifier;
-  if (identifier.empty() || identifier.find('/') != std::string::npos || identifier == "." ||
-      identifier == "..") {
-    return Error{"the application identifier \"" + identifier + "\" cannot name a folder"};
-  }
-  fs::path data = fs::path(g_get_user_data_dir()) / identifier;
-  fs::path cache = fs::path(g_get_user_cache_dir()) / identifier;
+  Result<std::string> folder = data_folder_name(app_.config().identifier);
+  if (!folder.ok()) return folder.error();
+  fs::path data = fs::path(g_get_user_data_dir()) / *folder;
+  fs::path cache = fs::path(g_get_user_cache_dir()) / *folder;
   for (const fs::path& dir : {data, cache}) {
     if (g_mkdir_with_parents(dir.c_str(), 0700) != 0) {
       return Error{"cannot create the folder " + dir.string() + ": " + g_strerror(errno)};
@@ -34,7 +32,7 @@ Result<void> Shell::create_context() {
 
   register_asset_scheme();
   desktop_.web_app = app_.config().build.dev_url;
-  desktop_.product_name = app_.config().product_name.value_or(identifier);
+  desktop_.product_name = app_.config().product_name.value_or(app_.config().identifier);
   handle_downloads(context_);
 
   const Image& image = app_.context().window_icon;

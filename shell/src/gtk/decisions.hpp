@@ -1,7 +1,7 @@
-// The GTK backend's decisions, kept free of GTK so that they can be tested
-// without a window: where a bridge message came from, which asset a scheme
-// request asks for, the address of a window's first page, and the size a
-// window opens with.
+// The GTK backend's own decisions, kept free of GTK so that they can be
+// tested without a window: where a bridge message came from, and whether a
+// navigation waits for the loader page's paint. The rules both backends share
+// (origin, window size and states) are the core's.
 #pragma once
 
 #include <optional>
@@ -10,14 +10,13 @@
 
 #include "shell/acl.hpp"
 #include "shell/config.hpp"
+#include "shell/origin_rules.hpp"
 #include "shell/result.hpp"
 
 namespace shell::gtk {
 
 // The shell's own origin for assets: a custom scheme with a fixed host.
-inline constexpr std::string_view kAssetScheme = "app";
-inline constexpr std::string_view kAssetHost = "localhost";
-inline constexpr std::string_view kAssetOrigin = "app://localhost";
+inline constexpr AssetOrigin kAssetOrigin{"app", "localhost"};
 
 // The script world that holds the transport and its message channel.
 inline constexpr const char* kBridgeWorld = "shell-bridge";
@@ -42,10 +41,6 @@ Result<Envelope> parse_envelope(std::string_view text);
 // judged remote as well; frames are never local.
 PageOrigin sender_origin(const Envelope& envelope, std::string_view committed_uri);
 
-// The part after the authority ("/path?query") of a request to the shell's
-// scheme, or nothing when it names another host, a port or user info.
-std::optional<std::string> asset_request_target(std::string_view uri);
-
 // Whether a navigation waits before it goes on. WebKit paints nothing of a
 // document that starts a navigation before its own load has finished, and
 // may not paint one that starts it between the end of its load and its
@@ -56,16 +51,5 @@ std::optional<std::string> asset_request_target(std::string_view uri);
 // waits until that page has been painted once; one within the shell's pages,
 // or from any other page, goes on at once.
 bool hold_navigation(std::string_view committed_uri, std::string_view target_uri, bool painted);
-
-// The address a web view first loads: app paths under the shell's origin.
-std::string page_uri(const PageRef& page);
-
-// The inner size a window opens with, in logical pixels: the definition's
-// size, kept within the work area (less the margin) when it asks to be.
-struct LogicalSize {
-  int width = 0;
-  int height = 0;
-};
-LogicalSize initial_size(const WindowSpec& spec, std::optional<LogicalSize> work_area);
 
 }  // namespace shell::gtk

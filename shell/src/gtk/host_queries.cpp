@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "shell.hpp"
+#include "shell/window_rules.hpp"
 
 namespace shell::gtk {
 
@@ -50,7 +51,7 @@ bridge::WindowStates Window::states() const {
   s.focused = gtk_window_is_active(window);
   s.decorated = gtk_window_get_decorated(window);
   s.resizable = gtk_window_get_resizable(window);
-  s.maximizable = spec_.maximizable && spec_.resizable;
+  s.maximizable = window_abilities(spec_).maximizable;
   s.minimizable = spec_.minimizable;
   s.closable = gtk_window_get_deletable(window);
   s.visible = gtk_widget_get_visible(GTK_WIDGET(window));

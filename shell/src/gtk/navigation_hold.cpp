@@ -31,7 +31,7 @@ void Shell::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer
 }
 
 void Shell::watch_first_paint(Window* w) {
-  if (!asset_request_target(w->committed_uri)) return;
+  if (!asset_request_path(kAssetOrigin, w->committed_uri)) return;
   // One of the shell's pages: learn when it has been painted, so that a
   // navigation away from it may go on (see hold_navigation). The answer
   // leaves from the next frame's animation callback, before that frame's

@@ -13,7 +13,7 @@
 namespace shell::gtk {
 
 void Shell::register_asset_scheme() {
-  std::string scheme(kAssetScheme);
+  std::string scheme(kAssetOrigin.scheme);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context_);
   // Secure and CORS-enabled like https; local, so that remote pages can
   // neither navigate to the shell's pages nor frame them.
@@ -25,10 +25,10 @@ void Shell::register_asset_scheme() {
 
 void Shell::on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
   auto* shell = static_cast<Shell*>(data);
-  std::optional<std::string> target = asset_request_target(webkit_uri_scheme_request_get_uri(request));
+  std::optional<std::string> target = asset_request_path(kAssetOrigin, webkit_uri_scheme_request_get_uri(request));
   std::optional<AssetResponse> response;
   if (target) {
-    response = serve_asset(*shell->app_.context().assets, *target, kAssetOrigin,
+    response = serve_asset(*shell->app_.context().assets, *target, kAssetOrigin.serialize(),
                            shell->app_.config().app.security);
   }
   if (!response) {

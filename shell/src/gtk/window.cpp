@@ -8,6 +8,7 @@
 #include "decisions.hpp"
 #include "render_policy.hpp"
 #include "shell.hpp"
+#include "shell/window_rules.hpp"
 
 namespace shell::gtk {
 
@@ -26,27 +27,30 @@ Result<Window*> Shell::create_window(const WindowSpec& spec) {
     G_GNUC_END_IGNORE_DEPRECATIONS
   }
 
-  // Size, in logical pixels, which are GTK's own units.
-  std::optional<LogicalSize> work_area;
+  // Size, in logical pixels, which are GTK's own units. The window manager's
+  // frame is not known before the window is shown: the rule keeps the
+  // content within the work area.
+  std::optional<PixelSize> work_area;
   if (spec.prevent_overflow) {
     if (GdkMonitor* monitor = primary_gdk_monitor()) {
       GdkRectangle area;
       gdk_monitor_get_workarea(monitor, &area);
-      work_area = LogicalSize{area.width, area.height};
+      work_area = PixelSize{area.width, area.height};
     }
   }
-  LogicalSize size = initial_size(spec, work_area);
+  const PixelSize size = opening_size(spec, 1.0, work_area);
   gtk_window_set_default_size(window, size.width, size.height);
+  const SizeLimits limits = size_limits(spec, 1.0);
   GdkGeometry geometry{};
   int hints = 0;
-  if (spec.min_width || spec.min_height) {
-    geometry.min_width = static_cast<int>(std::lround(spec.min_width.value_or(0)));
-    geometry.min_height = static_cast<int>(std::lround(spec.min_height.value_or(0)));
+  if (limits.min) {
+    geometry.min_width = limits.min->width;
+    geometry.min_height = limits.min->height;
     hints |= GDK_HINT_MIN_SIZE;
   }
-  if (spec.max_width || spec.max_height) {
-    geometry.max_width = spec.max_width ? static_cast<int>(std::lround(*spec.max_width)) : G_MAXSHORT;
-    geometry.max_height = spec.max_height ? static_cast<int>(std::lround(*spec.max_height)) : G_MAXSHORT;
+  if (limits.max) {
+    geometry.max_width = std::min<int>(limits.max->width, G_MAXSHORT);
+    geometry.max_height = std::min<int>(limits.max->height, G_MAXSHORT);
     hints |= GDK_HINT_MAX_SIZE;
   }
   if (hints != 0) gtk_window_set_geometry_hints(window, nullptr, &geometry, GdkWindowHints(hints));
@@ -97,7 +101,7 @@ Result<Window*> Shell::create_window(const WindowSpec& spec) {
   if (render_policy().acceleration == Acceleration::never) {
     webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   }
-  webkit_settings_set_enable_developer_extras(settings, spec.devtools.value_or(false));
+  webkit_settings_set_enable_developer_extras(settings, devtools_enabled(spec));
   webkit_settings_set_enable_javascript(settings, !spec.javascript_disabled);
   if (spec.user_agent) webkit_settings_set_user_agent(settings, spec.user_agent->c_str());
   if (spec.background_color || spec.transparent) {
@@ -114,7 +118,7 @@ Result<Window*> Shell::create_window(const WindowSpec& spec) {
   gtk_container_add(GTK_CONTAINER(window), attach(desktop_, window, w->view));
   windows_.push_back(std::move(owned));
 
-  webkit_web_view_load_uri(w->view, page_uri(spec.url).c_str());
+  webkit_web_view_load_uri(w->view, page_address(kAssetOrigin, spec.url).c_str());
   gtk_widget_show(GTK_WIDGET(w->view));
   if (spec.visible) gtk_widget_show(GTK_WIDGET(window));
   return w;
@@ -136,13 +140,13 @@ void Shell::on_destroy(GtkWidget*, gpointer data) {
 
 void Shell::on_realize(GtkWidget* widget, gpointer data) {
   auto* w = static_cast<Window*>(data);
-  const WindowSpec& spec = w->spec_;
-  if (spec.minimizable && spec.maximizable && spec.closable && spec.resizable) return;
+  const WindowAbilities can = window_abilities(w->spec_);
+  if (can == WindowAbilities{}) return;
   int functions = GDK_FUNC_MOVE;
-  if (spec.resizable) functions |= GDK_FUNC_RESIZE;
-  if (spec.minimizable) functions |= GDK_FUNC_MINIMIZE;
-  if (spec.maximizable && spec.resizable) functions |= GDK_FUNC_MAXIMIZE;
-  if (spec.closable) functions |= GDK_FUNC_CLOSE;
+  if (can.resizable) functions |= GDK_FUNC_RESIZE;
+  if (can.minimizable) functions |= GDK_FUNC_MINIMIZE;
+  if (can.maximizable) functions |= GDK_FUNC_MAXIMIZE;
+  if (can.closable) functions |= GDK_FUNC_CLOSE;
   gdk_window_set_functions(gtk_widget_get_window(widget), GdkWMFunction(functions));
 }
 

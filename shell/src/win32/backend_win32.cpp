@@ -12,6 +12,7 @@
 #include "backend.hpp"
 #include "shell/app.hpp"
 #include "shell/bridge.hpp"
+#include "shell/origin_rules.hpp"
 #include "win32/host_queries.hpp"
 #include "win32/transport.hpp"
 #include "win32/dialog.hpp"
@@ -24,8 +25,6 @@
 namespace shell {
 namespace win32 {
 namespace {
-
-constexpr wchar_t kDefaultClassName[] = L"VantoWindow";
 
 int g_open_windows = 0;
 
@@ -51,15 +50,15 @@ LRESULT CALLBACK window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpar
   switch (message) {
     case WM_GETMINMAXINFO: {
       const unsigned dpi = dpi_for_window(hwnd);
-      const TrackLimits limits = track_limits(*window->spec, dpi, frame_insets(window->styles, dpi));
+      const SizeLimits limits = size_limits(*window->spec, scale_of(dpi), frame_size(frame_insets(window->styles, dpi)));
       auto* info = reinterpret_cast<MINMAXINFO*>(lparam);
       if (limits.min) {
-        info->ptMinTrackSize.x = std::max(info->ptMinTrackSize.x, limits.min->cx);
-        info->ptMinTrackSize.y = std::max(info->ptMinTrackSize.y, limits.min->cy);
+        info->ptMinTrackSize.x = std::max<LONG>(info->ptMinTrackSize.x, limits.min->width);
+        info->ptMinTrackSize.y = std::max<LONG>(info->ptMinTrackSize.y, limits.min->height);
       }
       if (limits.max) {
-        if (limits.max->cx != LONG_MAX) info->ptMaxTrackSize.x = limits.max->cx;
-        if (limits.max->cy != LONG_MAX) info->ptMaxTrackSize.y = limits.max->cy;
+        if (limits.max->width != kUnlimited) info->ptMaxTrackSize.x = limits.max->width;
+        if (limits.max->height != kUnlimited) info->ptMaxTrackSize.y = limits.max->height;
       }
       return 0;
     }
@@ -134,7 +133,9 @@ Result<std::unique_ptr<MainWindow>> create_native_window(const AppContext& conte
   const Image& image = context.window_icon;
   window->icon = create_icon(image.rgba, image.width, image.height);
 
-  const std::wstring class_name = spec.window_classname ? widen(*spec.window_classname) : kDefaultClassName;
+  // Without a class name of its own, the window's class is named after the
+  // application identifier.
+  const std::wstring class_name = widen(spec.window_classname.value_or(context.config.identifier));
   if (auto registered = register_class(class_name, spec, window->icon); !registered) return registered.error();
 
   // The monitor the window opens on: the one under its position if it has
@@ -275,6 +276,8 @@ Result<int> backend::run(App& app) {
   }
 
   const AppConfig& config = app.config();
+  Result<std::string> data_folder = data_folder_name(config.identifier);
+  if (!data_folder) return setup_failed(data_folder.error().message);
   const RuntimeOverrides overrides = read_runtime_settings();
   ComPtr<ICoreWebView2Environment> environment;
   // Lives until the process ends: the loop's end exits from inside.
@@ -283,7 +286,7 @@ Result<int> backend::run(App& app) {
   for (const WindowSpec& spec : config.app.windows) {
     if (!spec.create) continue;
     if (!environment) {
-      auto made = create_environment(overrides, widen(config.identifier),
+      auto made = create_environment(overrides, widen(*data_folder),
                                      widen(spec.additional_browser_args.value_or(std::string())));
       if (const auto* error = std::get_if<EnvironmentError>(&made)) {
         if (error->runtime_missing) show_missing_runtime_dialog(nullptr);

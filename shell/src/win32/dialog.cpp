@@ -15,7 +15,7 @@ constexpr wchar_t kContent[] =
     L"Microsoft's WebView2 download page</a>.\n\n"
     L"You may have it installed on another user account, but it is not available for this one.";
 
-constexpr wchar_t kPreviousProc[] = L"vanto.dialog.proc";
+constexpr wchar_t kPreviousProc[] = L"shell.dialog.proc";
 
 // Escape (and the close command) arrive as IDCANCEL. Windows closes a task
 // dialog on it when cancellation is allowed; some implementations only do

@@ -2,7 +2,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "win32/text.hpp"
 #include "win32/webview.hpp"
 
 namespace shell::win32 {
@@ -51,9 +50,7 @@ PageOrigin sender_origin(std::string_view source_uri) {
   Result<Url> url = parse_url(source_uri);
   if (!url.ok()) return origin;
   origin.url = *url;
-  const std::string asset_host = narrow(kAssetOrigin.substr(kAssetOrigin.find(L"//") + 2));
-  origin.local = url->scheme == "http" && url->host == asset_host && !url->port && url->username.empty() &&
-                 url->password.empty();
+  origin.local = is_local_page(kAssetOrigin, *url);
   return origin;
 }
 

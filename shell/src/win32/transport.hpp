@@ -21,8 +21,7 @@ std::string reply_message(std::string_view document, std::string_view reply);
 std::string event_message(std::string_view document, std::string_view event);
 
 // The origin a request is judged by, from the sending document's address as
-// the engine reports it: local only for pages of the asset origin itself
-// (http, the asset host, no port, no user info).
+// the engine reports it: local only for pages of the asset origin.
 PageOrigin sender_origin(std::string_view source_uri);
 
 }  // namespace shell::win32

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "bridge_scripts.hpp"
+#include "shell/window_rules.hpp"
 #include "win32/host_queries.hpp"
 #include "win32/transport.hpp"
 #include "win32/text.hpp"
@@ -108,17 +109,6 @@ class EnvironmentOptions final : public ComObject<ICoreWebView2EnvironmentOption
   BOOL sso_ = FALSE;
 };
 
-bool iequals_ascii(std::wstring_view a, std::wstring_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    wchar_t x = a[i], y = b[i];
-    if (x >= L'A' && x <= L'Z') x = static_cast<wchar_t>(x - L'A' + L'a');
-    if (y >= L'A' && y <= L'Z') y = static_cast<wchar_t>(y - L'A' + L'a');
-    if (x != y) return false;
-  }
-  return true;
-}
-
 const char* reason_phrase(int status) {
   switch (status) {
     case 200: return "OK";
@@ -128,26 +118,6 @@ const char* reason_phrase(int status) {
 }
 
 }  // namespace
-
-std::wstring start_address(const PageRef& url) {
-  if (const auto* absolute = std::get_if<Url>(&url)) return widen(absolute->href());
-  std::string path = std::get<AppPath>(url).path.generic_string();
-  while (!path.empty() && path.front() == '/') path.erase(path.begin());
-  return std::wstring(kAssetOrigin) + L"/" + widen(path);
-}
-
-std::optional<std::string> asset_request_path(std::wstring_view uri) {
-  if (uri.size() < kAssetOrigin.size() || !iequals_ascii(uri.substr(0, kAssetOrigin.size()), kAssetOrigin)) {
-    return std::nullopt;
-  }
-  std::wstring_view rest = uri.substr(kAssetOrigin.size());
-  // The authority must end right after the host (no port, no longer name).
-  if (!rest.empty() && rest.front() != L'/' && rest.front() != L'?' && rest.front() != L'#') return std::nullopt;
-  std::string path = narrow(rest);
-  if (auto hash = path.find('#'); hash != std::string::npos) path.resize(hash);
-  if (path.empty() || path.front() != '/') path.insert(path.begin(), '/');
-  return path;
-}
 
 std::wstring response_headers(const AssetResponse& response) {
   std::wstring block;
@@ -163,7 +133,7 @@ std::wstring response_headers(const AssetResponse& response) {
 }
 
 std::variant<ComPtr<ICoreWebView2Environment>, EnvironmentError> create_environment(
-    const RuntimeOverrides& overrides, std::wstring_view identifier, std::wstring_view window_arguments) {
+    const RuntimeOverrides& overrides, std::wstring_view data_folder_name, std::wstring_view window_arguments) {
   constexpr HRESULT kNotFound = HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
   std::optional<RuntimeLocation> location = find_runtime(overrides, exe_folder(), read_registry, file_exists);
   if (!location) {
@@ -194,7 +164,7 @@ std::variant<ComPtr<ICoreWebView2Environment>, EnvironmentError> create_environm
 
   auto options = ComPtr<ICoreWebView2EnvironmentOptions>::adopt(
       new EnvironmentOptions(browser_arguments(window_arguments, overrides)));
-  const std::wstring data_folder = user_data_folder(overrides, local_app_data(), identifier);
+  const std::wstring data_folder = user_data_folder(overrides, local_app_data(), data_folder_name);
 
   ComPtr<ICoreWebView2Environment> environment;
   HRESULT hr = create_and_wait<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>(
@@ -235,17 +205,12 @@ Result<std::unique_ptr<WebView>> attach_webview(App& app, const WindowSpec& spec
     settings->put_IsWebMessageEnabled(TRUE);
     settings->put_AreHostObjectsAllowed(FALSE);
     settings->put_IsZoomControlEnabled(spec.zoom_hotkeys_enabled ? TRUE : FALSE);
-#ifdef NDEBUG
-    const bool devtools_default = false;
-#else
-    const bool devtools_default = true;
-#endif
-    settings->put_AreDevToolsEnabled(spec.devtools.value_or(devtools_default) ? TRUE : FALSE);
+    settings->put_AreDevToolsEnabled(devtools_enabled(spec) ? TRUE : FALSE);
   }
 
   EventRegistrationToken token{};
   WebView* self = view.get();
-  const std::wstring filter = std::wstring(kAssetOrigin) + L"/*";
+  const std::wstring filter = widen(kAssetOrigin.serialize()) + L"/*";
   webview->AddWebResourceRequestedFilter(filter.c_str(), COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL);
   webview->add_WebResourceRequested(
       Handler<ICoreWebView2WebResourceRequestedEventHandler, ICoreWebView2*,
@@ -276,7 +241,7 @@ Result<std::unique_ptr<WebView>> attach_webview(App& app, const WindowSpec& spec
   GetClientRect(hwnd, &client);
   view->controller_->put_Bounds(client);
   view->controller_->put_IsVisible(TRUE);
-  const std::wstring address = start_address(spec.url);
+  const std::wstring address = widen(page_address(kAssetOrigin, spec.url));
   hr = webview->Navigate(address.c_str());
   if (FAILED(hr)) return Error{"the web view could not load " + narrow(address) + " (" + hresult_text(hr) + ")"};
   return view;
@@ -307,12 +272,12 @@ void WebView::serve(ICoreWebView2WebResourceRequestedEventArgs* args) {
   if (FAILED(args->get_Request(request.put())) || !request) return;
   CoString uri;
   if (FAILED(request->get_Uri(uri.put()))) return;
-  std::optional<std::string> path = asset_request_path(uri.view());
+  std::optional<std::string> path = asset_request_path(kAssetOrigin, narrow(uri.view()));
   if (!path) return;  // not ours: the request goes its normal way
 
   const AppContext& context = app_->context();
   std::optional<AssetResponse> response =
-      serve_asset(*context.assets, *path, narrow(kAssetOrigin), context.config.app.security);
+      serve_asset(*context.assets, *path, kAssetOrigin.serialize(), context.config.app.security);
   AssetResponse reply = response ? std::move(*response) : AssetResponse{.status = 404};
 
   ComPtr<IStream> stream = ComPtr<IStream>::adopt(

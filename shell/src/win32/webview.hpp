@@ -14,6 +14,7 @@
 #include "shell/app.hpp"
 #include "shell/assets.hpp"
 #include "shell/bridge.hpp"
+#include "shell/origin_rules.hpp"
 #include "shell/result.hpp"
 #include "win32/com.hpp"
 #include "win32/runtime.hpp"
@@ -21,16 +22,9 @@
 
 namespace shell::win32 {
 
-// The fixed host under which the app's assets are served to the web view.
-inline constexpr std::wstring_view kAssetOrigin = L"http://vanto.localhost";
-
-// The address a window's first page is loaded from: an app path under the
-// asset origin, or the absolute address as given.
-std::wstring start_address(const PageRef& url);
-
-// The path (with query) of a request to the asset origin; nothing for any
-// other address. The host is matched without regard to case.
-std::optional<std::string> asset_request_path(std::wstring_view uri);
+// The app's assets are served to the web view over http under a host the
+// shell reserves (".localhost" names never leave the machine).
+inline constexpr AssetOrigin kAssetOrigin{"http", "app.localhost"};
 
 // The response header block for CreateWebResourceResponse, one
 // "Name: value" line per header.
@@ -46,7 +40,7 @@ struct EnvironmentError {
 // Loads the runtime found by discovery and creates its environment, pumping
 // messages until the engine answers.
 std::variant<ComPtr<ICoreWebView2Environment>, EnvironmentError> create_environment(
-    const RuntimeOverrides& overrides, std::wstring_view identifier, std::wstring_view window_arguments);
+    const RuntimeOverrides& overrides, std::wstring_view data_folder_name, std::wstring_view window_arguments);
 
 class WebView;
 

@@ -16,76 +16,46 @@ Fn system_function(const wchar_t* module, const char* name) {
 
 }  // namespace
 
-int to_physical(double logical, unsigned dpi) {
-  return static_cast<int>(std::lround(logical * static_cast<double>(dpi) / static_cast<double>(kBaseDpi)));
-}
+double scale_of(unsigned dpi) { return static_cast<double>(dpi) / static_cast<double>(kBaseDpi); }
 
-TrackLimits track_limits(const WindowSpec& spec, unsigned dpi, FrameInsets frame) {
-  const int fw = frame.left + frame.right;
-  const int fh = frame.top + frame.bottom;
-  TrackLimits limits;
-  if (spec.min_width || spec.min_height) {
-    limits.min = SIZE{spec.min_width ? to_physical(*spec.min_width, dpi) + fw : 0,
-                      spec.min_height ? to_physical(*spec.min_height, dpi) + fh : 0};
-  }
-  if (spec.max_width || spec.max_height) {
-    limits.max = SIZE{spec.max_width ? to_physical(*spec.max_width, dpi) + fw : LONG_MAX,
-                      spec.max_height ? to_physical(*spec.max_height, dpi) + fh : LONG_MAX};
-  }
-  return limits;
-}
+int to_physical(double logical, unsigned dpi) { return to_device_pixels(logical, scale_of(dpi)); }
+
+PixelSize frame_size(FrameInsets frame) { return PixelSize{frame.left + frame.right, frame.top + frame.bottom}; }
 
 Placement place_window(const WindowSpec& spec, unsigned dpi, RECT work, FrameInsets frame) {
-  int cw = to_physical(spec.width, dpi);
-  int ch = to_physical(spec.height, dpi);
-  if (spec.max_width) cw = std::min(cw, to_physical(*spec.max_width, dpi));
-  if (spec.max_height) ch = std::min(ch, to_physical(*spec.max_height, dpi));
-  if (spec.min_width) cw = std::max(cw, to_physical(*spec.min_width, dpi));
-  if (spec.min_height) ch = std::max(ch, to_physical(*spec.min_height, dpi));
-
-  Placement p;
-  p.client = SIZE{cw, ch};
-  p.outer = SIZE{cw + frame.left + frame.right, ch + frame.top + frame.bottom};
-
   const int work_w = work.right - work.left;
   const int work_h = work.bottom - work.top;
+  const PixelSize inner = opening_size(spec, scale_of(dpi), PixelSize{work_w, work_h}, frame_size(frame));
+  Placement p;
+  p.client = SIZE{inner.width, inner.height};
+  p.outer = SIZE{inner.width + frame.left + frame.right, inner.height + frame.top + frame.bottom};
+
   if (spec.x && spec.y) {
     p.origin = POINT{to_physical(*spec.x, dpi), to_physical(*spec.y, dpi)};
   } else if (spec.center) {
     p.origin = POINT{work.left + (work_w - p.outer.cx) / 2, work.top + (work_h - p.outer.cy) / 2};
   }
-
-  if (spec.prevent_overflow) {
-    int margin_w = 0, margin_h = 0;
-    if (const auto* margin = std::get_if<Size>(&*spec.prevent_overflow)) {
-      margin_w = to_physical(margin->width, dpi);
-      margin_h = to_physical(margin->height, dpi);
-    } else if (!std::get<bool>(*spec.prevent_overflow)) {
-      return p;
-    }
-    const int avail_w = std::max(0, work_w - margin_w);
-    const int avail_h = std::max(0, work_h - margin_h);
-    p.outer.cx = std::min<int>(p.outer.cx, avail_w);
-    p.outer.cy = std::min<int>(p.outer.cy, avail_h);
-    p.client = SIZE{p.outer.cx - frame.left - frame.right, p.outer.cy - frame.top - frame.bottom};
-    if (p.origin) {
-      p.origin->x = std::clamp<LONG>(p.origin->x, work.left, work.left + avail_w - p.outer.cx);
-      p.origin->y = std::clamp<LONG>(p.origin->y, work.top, work.top + avail_h - p.outer.cy);
-    }
+  // The size already fits the work area less the margin; so does the position.
+  if (std::optional<PixelSize> margin = overflow_margin(spec, scale_of(dpi)); margin && p.origin) {
+    const int avail_w = std::max(0, work_w - margin->width);
+    const int avail_h = std::max(0, work_h - margin->height);
+    p.origin->x = std::clamp<LONG>(p.origin->x, work.left, std::max<LONG>(work.left, work.left + avail_w - p.outer.cx));
+    p.origin->y = std::clamp<LONG>(p.origin->y, work.top, std::max<LONG>(work.top, work.top + avail_h - p.outer.cy));
   }
   return p;
 }
 
 WindowStyles window_styles(const WindowSpec& spec) {
+  const WindowAbilities can = window_abilities(spec);
   WindowStyles s;
   if (spec.decorations) {
     s.style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU;
-    if (spec.resizable) s.style |= WS_THICKFRAME;
-    if (spec.maximizable && spec.resizable) s.style |= WS_MAXIMIZEBOX;
-    if (spec.minimizable) s.style |= WS_MINIMIZEBOX;
+    if (can.resizable) s.style |= WS_THICKFRAME;
+    if (can.maximizable) s.style |= WS_MAXIMIZEBOX;
+    if (can.minimizable) s.style |= WS_MINIMIZEBOX;
   } else {
     s.style = WS_POPUP;
-    if (spec.resizable) s.style |= WS_THICKFRAME;
+    if (can.resizable) s.style |= WS_THICKFRAME;
   }
   s.style |= WS_CLIPCHILDREN;
   if (spec.always_on_top) s.ex_style |= WS_EX_TOPMOST;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "shell/config.hpp"
+#include "shell/window_rules.hpp"
 
 namespace shell::win32 {
 
@@ -30,18 +31,14 @@ struct Placement {
 };
 
 // Size and position of the window when it opens on a monitor with `dpi`
-// and work area `work` (both physical): inner size width x height clamped to
-// the minimum and maximum, centred on the work area when `center` is set
-// and no position is given, kept inside the work area under
-// `prevent_overflow`.
+// and work area `work` (both physical): the opening size of the core's rule,
+// centred on the work area when `center` is set and no position is given,
+// its position kept inside the work area under `prevent_overflow`.
 Placement place_window(const WindowSpec& spec, unsigned dpi, RECT work, FrameInsets frame);
 
-// The outer-size limits for WM_GETMINMAXINFO; absent when the definition sets none.
-struct TrackLimits {
-  std::optional<SIZE> min;
-  std::optional<SIZE> max;
-};
-TrackLimits track_limits(const WindowSpec& spec, unsigned dpi, FrameInsets frame);
+// Device pixels per logical pixel at `dpi`, and the frame as a size.
+double scale_of(unsigned dpi);
+PixelSize frame_size(FrameInsets frame);
 
 struct WindowStyles {
   DWORD style = 0;

@@ -1,0 +1,70 @@
+// What both backends decide about a window from its definition: the size it
+// opens with, its size limits, which of its buttons it has, and whether its
+// web view offers developer tools. Pure functions, in the caller's pixels.
+#pragma once
+
+#include <limits>
+#include <optional>
+
+#include "shell/config.hpp"
+
+namespace shell {
+
+// A size in device pixels of the caller's choosing: GTK's logical pixels,
+// or Windows' physical pixels.
+struct PixelSize {
+  int width = 0;
+  int height = 0;
+  bool operator==(const PixelSize&) const = default;
+};
+
+// A length of the definition (logical pixels) in device pixels at `scale`
+// device pixels per logical pixel, rounded to the nearest.
+int to_device_pixels(double logical, double scale);
+
+// The inner size a window opens with, at `scale`:
+//   1. the definition's width and height;
+//   2. at least the minimum, then at most the maximum where one is set; a
+//      minimum above the maximum wins, as in CSS and in Windows' own tracking;
+//   3. under `prevent_overflow`, the whole window (inner size plus `frame`,
+//      what the decorations add) kept within the work area less the margin;
+//      this last step wins over the minimum, since a window larger than its
+//      monitor cannot be used.
+// Never less than 1 x 1. `work_area` and `frame` are in device pixels; without
+// a work area (no monitor known) step 3 is skipped.
+PixelSize opening_size(const WindowSpec& spec, double scale, std::optional<PixelSize> work_area,
+                       PixelSize frame = {});
+
+// The margin `prevent_overflow` asks for, in device pixels; nothing when the
+// rule is off.
+std::optional<PixelSize> overflow_margin(const WindowSpec& spec, double scale);
+
+// The outer-size limits the user may resize within, each dimension
+// including `frame`; kUnlimited where only the other dimension is limited.
+inline constexpr int kUnlimited = std::numeric_limits<int>::max();
+struct SizeLimits {
+  std::optional<PixelSize> min;  // a dimension without a minimum is 0
+  std::optional<PixelSize> max;  // a dimension without a maximum is kUnlimited
+};
+SizeLimits size_limits(const WindowSpec& spec, double scale, PixelSize frame = {});
+
+// What the window offers the user. Maximising resizes, so a window that is
+// not resizable is not maximizable either.
+struct WindowAbilities {
+  bool resizable = true;
+  bool maximizable = true;
+  bool minimizable = true;
+  bool closable = true;
+  bool operator==(const WindowAbilities&) const = default;
+};
+WindowAbilities window_abilities(const WindowSpec& spec);
+
+// Developer tools: as the definition says, else only in debug builds.
+#ifdef NDEBUG
+inline constexpr bool kDebugBuild = false;
+#else
+inline constexpr bool kDebugBuild = true;
+#endif
+bool devtools_enabled(const WindowSpec& spec, bool debug_build = kDebugBuild);
+
+}  // namespace shell

@@ -1,0 +1,44 @@
+#include "shell/origin_rules.hpp"
+
+#include "shell/acl.hpp"
+
+namespace shell {
+
+std::string AssetOrigin::serialize() const { return std::string(scheme) + "://" + std::string(host); }
+
+std::string page_address(const AssetOrigin& origin, const PageRef& page) {
+  if (const Url* url = std::get_if<Url>(&page)) return url->href();
+  std::string path = std::get<AppPath>(page).path.generic_string();
+  path.erase(0, path.find_first_not_of('/'));
+  return origin.serialize() + "/" + path;
+}
+
+bool is_local_page(const AssetOrigin& origin, const Url& address) {
+  return is_local_origin(address, origin.scheme, origin.host);
+}
+
+std::optional<std::string> asset_request_path(const AssetOrigin& origin, std::string_view address) {
+  Result<Url> url = parse_url(address);
+  if (!url.ok() || !is_local_page(origin, *url)) return std::nullopt;
+  std::string path = url->path.empty() ? "/" : url->path;
+  if (url->query) path += "?" + *url->query;
+  return path;
+}
+
+Result<std::string> data_folder_name(std::string_view identifier) {
+  auto refused = [identifier] {
+    return Error{"the application identifier \"" + std::string(identifier) + "\" cannot name a folder"};
+  };
+  if (identifier.empty() || identifier == "." || identifier == ".." || identifier.back() == '.' ||
+      identifier.back() == ' ') {
+    return refused();
+  }
+  for (char c : identifier) {
+    if (static_cast<unsigned char>(c) < 0x20 || std::string_view("/\\<>:\"|?*").find(c) != std::string_view::npos) {
+      return refused();
+    }
+  }
+  return std::string(identifier);
+}
+
+}  // namespace shell
