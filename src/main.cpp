@@ -1,4 +1,4 @@
 #include "lib.hpp"
-#include "shell/builder.hpp"
+#include "shell/fatal.hpp"
 
 int main(int /*argc*/, char** /*argv*/) { return shell::start_runtime(run); }

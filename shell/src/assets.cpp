@@ -6,6 +6,7 @@
 #include <array>
 #include <variant>
 
+#include "ascii.hpp"
 #include "shell/brotli.hpp"
 #include "utf8.hpp"
 
@@ -16,11 +17,7 @@ constexpr std::string_view kFallbackKey = "/index.html";
 constexpr std::string_view kAllowOriginHeader = "Access-Control-Allow-Origin";
 constexpr std::string_view kCspHeader = "Content-Security-Policy";
 
-char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-bool iequals(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return ascii_lower(x) == ascii_lower(y); });
-}
+using ascii::iequals;
 
 
 std::string csp_text(const CspPolicy& policy) {

@@ -17,7 +17,7 @@ namespace shell::backend {
 //
 // If the start-up windows cannot be created once the loop is ready (the web
 // engine's runtime is missing, say), the backend does not call the setup
-// hook: it reports through `setup_failed` and ends its loop with the status
+// hook: it reports through `report_setup_failure` and ends its loop with the status
 // that returns.
 Result<int> run(App& app);
 
@@ -27,6 +27,6 @@ namespace shell {
 
 // Writes the main thread's report "Failed to setup app: <description>" and
 // returns the exit status the event loop ends with after it (101).
-int setup_failed(std::string_view description, SourcePosition where = SourcePosition::current());
+int report_setup_failure(std::string_view description, SourcePosition where = SourcePosition::current());
 
 }  // namespace shell

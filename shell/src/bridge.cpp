@@ -6,21 +6,17 @@
 #include <utility>
 
 #include "handlers/handlers.hpp"
+#include "json_text.hpp"
 
 namespace shell::bridge {
 namespace {
 
-std::string dump(const json& value) {
-  // Texts from the system (folder names) need not be UTF-8; never throw.
-  return value.dump(-1, ' ', false, json::error_handler_t::replace);
-}
-
 std::string ok_reply(const json& id, json value) {
-  return dump(json{{"id", id}, {"ok", true}, {"value", std::move(value)}});
+  return json_text(json{{"id", id}, {"ok", true}, {"value", std::move(value)}});
 }
 
 std::string error_reply(const json& id, std::string_view text) {
-  return dump(json{{"id", id}, {"ok", false}, {"error", text}});
+  return json_text(json{{"id", id}, {"ok", false}, {"error", text}});
 }
 
 struct Parsed {

@@ -27,7 +27,7 @@ Result<void> ShellBuilder::run(ShellBuilder builder, AppContext context) {
   std::exit(status.value());
 }
 
-int setup_failed(std::string_view description, SourcePosition where) {
+int report_setup_failure(std::string_view description, SourcePosition where) {
   write_failure_report("Failed to setup app", description, where);
   return 101;
 }

@@ -52,6 +52,13 @@ TEST(Contextgen, BadInputsFailTheBuildNamingFileAndProblem) {
        "no-index/frontend/index.html: missing: the app's first page"},
       {"missing frontend folder", good_config, fx + "/nowhere", good_icon, "the frontend folder does not exist"},
       {"bad icon", good_config, good_front, fx + "/bad-icon/icon.ico", "bad-icon/icon.ico: not an icon file"},
+      {"version not semantic", fx + "/bad-version/app.json", good_front, good_icon,
+       "bad-version/app.json: version: not a semantic version"},
+      {"overflow margin without a height", fx + "/bad-overflow/app.json", good_front, good_icon,
+       "bad-overflow/app.json: app.windows[0].prevent_overflow: must be true, false or a margin"},
+      {"loader page moves on to another web application", good_config, fx + "/other-web-app/frontend", good_icon,
+       "other-web-app/frontend/index.html: the web application's address \"http://vanto.example:3001\" is not at "
+       "http://localhost:3001, the origin of build.dev_url in app.json"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -63,9 +70,11 @@ TEST(Contextgen, BadInputsFailTheBuildNamingFileAndProblem) {
 
 TEST(Contextgen, GoodInputsGenerate) {
   const std::string src = VANTO_SOURCE_DIR;
-  Outcome run = contextgen(src + "/config/app.json", src + "/frontend", src + "/icons/icon.ico");
-  EXPECT_EQ(run.status, 0) << run.output;
-  EXPECT_EQ(run.output, "");
+  for (const std::string config : {src + "/config/app.json", src + "/tests/fixtures/contexts/overflow-margin/app.json"}) {
+    Outcome run = contextgen(config, src + "/frontend", src + "/icons/icon.ico");
+    EXPECT_EQ(run.status, 0) << config << ": " << run.output;
+    EXPECT_EQ(run.output, "");
+  }
 }
 
 }  // namespace

@@ -192,7 +192,17 @@ void emit_window(const fs::path& file, const std::string& where, const json& w, 
     for (const char* k : {"x", "y", "min_width", "min_height", "max_width", "max_height"}) s.number(k, true);
     s.number("width");
     s.number("height");
-    s.absent("prevent_overflow");
+    if (const json* v = s.take("prevent_overflow")) {
+      // A plain switch, or the margin to keep from the monitor's edges.
+      if (v->is_null()) s.put("prevent_overflow", "std::nullopt");
+      else if (v->is_boolean()) s.put("prevent_overflow", std::string("shell::PreventOverflow(") + (v->get<bool>() ? "true" : "false") + ")");
+      else if (v->is_object() && v->size() == 2 && v->contains("width") && v->contains("height") &&
+               (*v)["width"].is_number() && (*v)["height"].is_number() && (*v)["width"].get<double>() >= 0 &&
+               (*v)["height"].get<double>() >= 0)
+        s.put("prevent_overflow", "shell::PreventOverflow(shell::Size{" + cpp_double((*v)["width"].get<double>()) + ", " +
+                                      cpp_double((*v)["height"].get<double>()) + "})");
+      else s.fail("prevent_overflow", "must be true, false or a margin {\"width\": <n>, \"height\": <n>}");
+    }
     for (const char* k : {"resizable", "maximizable", "minimizable", "closable"}) s.flag(k);
     s.text("title");
     for (const char* k : {"fullscreen", "focus", "focusable", "transparent", "maximized", "visible", "decorations",
@@ -453,6 +463,35 @@ std::vector<Asset> read_frontend(const fs::path& dir) {
   return assets;
 }
 
+// The web application's address is written twice: build.dev_url in the
+// settings, and in the loader page, as the text assigned to a script name
+// ending in "_URL" (VANTO_URL = "http://..."), the address it moves on to.
+// Each such address must be at the settings' origin, so that the two cannot
+// drift apart. An address in the settings that does not parse is left to the
+// context's own check at start-up.
+void check_web_app_address(const fs::path& config, const json& root, const fs::path& frontend) {
+  const json* build = root.contains("build") ? &root["build"] : nullptr;
+  if (build == nullptr || !build->is_object() || !build->contains("dev_url") || !(*build)["dev_url"].is_string()) return;
+  shell::Result<shell::Url> web_app = shell::parse_url((*build)["dev_url"].get<std::string>());
+  if (!web_app.ok()) return;
+  const fs::path page = frontend / "index.html";
+  const std::string text = read_file(page);
+  for (std::size_t at = text.find("_URL"); at != std::string::npos; at = text.find("_URL", at + 1)) {
+    std::size_t eq = text.find_first_not_of(" \t", at + 4);
+    if (eq == std::string::npos || text[eq] != '=') continue;  // not an assignment
+    std::size_t quote = text.find_first_not_of(" \t", eq + 1);
+    if (quote == std::string::npos || (text[quote] != '"' && text[quote] != '\'')) continue;  // not of a text
+    std::size_t end = text.find(text[quote], quote + 1);
+    if (end == std::string::npos) continue;
+    std::string address = text.substr(quote + 1, end - quote - 1);
+    shell::Result<shell::Url> url = shell::parse_url(address);
+    if (!url.ok() || url->origin() != web_app->origin()) {
+      input_error(page, "", "the web application's address \"" + address + "\" is not at " + web_app->origin() +
+                                ", the origin of build.dev_url in " + config.filename().string());
+    }
+  }
+}
+
 // ------------------------------------------------------------ output
 
 struct Args {
@@ -484,15 +523,13 @@ void write_if_changed(const fs::path& path, const std::string& text) {
   if (!out) throw InputError{path.string() + ": cannot be written"};
 }
 
-std::string rc_values(const fs::path& file, const json& root, const Identity& identity) {
+std::string rc_values(const fs::path& file, const json& root, const Identity& identity, const std::string& version,
+                      const shell::SemVer& semver) {
   auto text = [&](const char* key) -> std::string {
     return root.contains(key) && root[key].is_string() ? root[key].get<std::string>() : std::string();
   };
-  std::string version = text("version");
-  auto semver = shell::parse_semver(version);
-  if (!semver.ok()) input_error(file, "version", "not a semantic version: " + semver.error().message);
-  std::string numbers = std::to_string(semver->major) + "," + std::to_string(semver->minor) + "," +
-                        std::to_string(semver->patch) + ",0";
+  std::string numbers = std::to_string(semver.major) + "," + std::to_string(semver.minor) + "," +
+                        std::to_string(semver.patch) + ",0";
   // windres reads the texts as C strings; keep them plain.
   auto rc_text = [](const std::string& t) { return cpp_string(t); };
   std::ostringstream rc;
@@ -528,6 +565,10 @@ int generate(const Args& args) {
                          ? root["product_name"].get<std::string>() : std::string();
   std::string version = root.contains("version") && root["version"].is_string()
                             ? root["version"].get<std::string>() : std::string();
+  // Checked here once; the context parses the same text again as it is built.
+  shell::Result<shell::SemVer> semver = shell::parse_semver(version);
+  if (!semver.ok()) input_error(args.config, "version", "not a semantic version: " + semver.error().message);
+  check_web_app_address(args.config, root, args.frontend);
 
   std::ostringstream src;
   src << "// Generated by contextgen from the project's settings, capabilities, frontend and icon.\n"
@@ -570,7 +611,7 @@ int generate(const Args& args) {
       << "}\n";
 
   write_if_changed(args.out, src.str());
-  if (!args.rc_values.empty()) write_if_changed(args.rc_values, rc_values(args.config, root, identity));
+  if (!args.rc_values.empty()) write_if_changed(args.rc_values, rc_values(args.config, root, identity, version, *semver));
   return 0;
 }
 

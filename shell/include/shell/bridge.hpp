@@ -44,7 +44,10 @@
 
 namespace shell::bridge {
 
-// The shell's own version, answered by plugin:app|zelmo_version.
+// The version of this webview shell, the library the application runs on
+// (not the application's own version, which is the context's). Pages ask for
+// it with plugin:app|zelmo_version, the command's name in the bridge
+// protocol this shell speaks.
 inline constexpr std::string_view kShellVersion = "0.1.0";
 
 inline constexpr std::size_t kMaxMessageBytes = 16u << 20;

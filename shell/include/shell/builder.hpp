@@ -38,11 +38,6 @@ class ShellBuilder {
   SetupHook setup_;
 };
 
-// The runtime start routine: names the calling thread "main", runs `body`
-// under a guard that turns a fatal failure into status 101, and returns the
-// status (0 when `body` returns).
-int start_runtime(void (*body)());
-
 // A thread of our own with a reserved stack.
 class Thread {
  public:

@@ -52,4 +52,9 @@ std::string_view current_thread_name();
 // operating system (thread name / thread description) where it has one.
 void set_current_thread_name(std::string_view name);
 
+// The runtime start routine: names the calling thread "main", runs `body`
+// under a guard that turns a fatal failure into status 101, and returns the
+// status (0 when `body` returns).
+int start_runtime(void (*body)());
+
 }  // namespace shell

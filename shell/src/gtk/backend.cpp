@@ -81,10 +81,10 @@ Result<int> run(App& app) {
   // Lives until the process ends: the loop's end exits from inside.
   auto* shell = new gtk::Shell(app);
   Result<void> started = shell->start();
-  if (!started.ok()) return setup_failed(started.error().message);
+  if (!started.ok()) return report_setup_failure(started.error().message);
   app.context().assets->setup();
   Result<void> hook = app.call_setup_hook();
-  if (!hook.ok()) return setup_failed(hook.error().message);
+  if (!hook.ok()) return report_setup_failure(hook.error().message);
   gtk_main();
   return 0;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "handlers.hpp"
+#include "json_text.hpp"
 
 namespace shell::bridge {
 
@@ -94,7 +95,7 @@ Answer Handlers::event(Bridge& bridge, const Call& call, std::vector<Delivery>& 
       json message{{"event", l.event}, {"id", l.id}, {"handler", l.handler}, {"payload", payload}};
       deliveries.push_back(Delivery{.webview_label = l.webview_label,
                                     .document = l.document,
-                                    .message = message.dump(-1, ' ', false, json::error_handler_t::replace)});
+                                    .message = json_text(message)});
     }
     return Result<json>(json(nullptr));
   }

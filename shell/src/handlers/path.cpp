@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "ascii.hpp"
 #include "handlers.hpp"
 
 namespace shell::bridge {
@@ -19,11 +20,7 @@ bool has_drive(PathStyle style, std::string_view path) {
   return style == PathStyle::windows && path.size() >= 2 && is_drive_letter(path[0]) && path[1] == ':';
 }
 
-char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool same_device(std::string_view a, std::string_view b) {
-  return std::ranges::equal(a, b, [](char x, char y) { return ascii_lower(x) == ascii_lower(y); });
-}
+bool same_device(std::string_view a, std::string_view b) { return ascii::iequals(a, b); }
 
 // A UNC root "\\server\share" at the start of a path (either separator, any
 // number of them between server and share): its parts and where it ends.

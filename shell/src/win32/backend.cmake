@@ -13,7 +13,6 @@ add_library(shell_backend STATIC
   ${CMAKE_CURRENT_LIST_DIR}/host_queries.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dialog.cpp
   ${CMAKE_CURRENT_LIST_DIR}/runtime.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/text.cpp
   ${CMAKE_CURRENT_LIST_DIR}/transport.cpp
   ${CMAKE_CURRENT_LIST_DIR}/webview.cpp
   ${CMAKE_CURRENT_LIST_DIR}/webview2_abi.cpp

@@ -277,7 +277,7 @@ Result<int> backend::run(App& app) {
 
   const AppConfig& config = app.config();
   Result<std::string> data_folder = data_folder_name(config.identifier);
-  if (!data_folder) return setup_failed(data_folder.error().message);
+  if (!data_folder) return report_setup_failure(data_folder.error().message);
   const RuntimeOverrides overrides = read_runtime_settings();
   ComPtr<ICoreWebView2Environment> environment;
   // Lives until the process ends: the loop's end exits from inside.
@@ -290,21 +290,21 @@ Result<int> backend::run(App& app) {
                                      widen(spec.additional_browser_args.value_or(std::string())));
       if (const auto* error = std::get_if<EnvironmentError>(&made)) {
         if (error->runtime_missing) show_missing_runtime_dialog(nullptr);
-        return setup_failed(error->description);
+        return report_setup_failure(error->description);
       }
       environment = std::get<ComPtr<ICoreWebView2Environment>>(std::move(made));
     }
     auto window = create_native_window(app.context(), spec);
-    if (!window) return setup_failed(window.error().message);
+    if (!window) return report_setup_failure(window.error().message);
     auto webview = attach_webview(app, spec, (*window)->hwnd, environment.get(), shell);
-    if (!webview) return setup_failed(webview.error().message);
+    if (!webview) return report_setup_failure(webview.error().message);
     (*window)->webview = std::move(*webview);
     show(**window);
     shell->add(std::move(*window));
   }
 
   app.context().assets->setup();
-  if (auto hook = app.call_setup_hook(); !hook) return setup_failed(hook.error().message);
+  if (auto hook = app.call_setup_hook(); !hook) return report_setup_failure(hook.error().message);
 
   MSG msg{};
   while (GetMessageW(&msg, nullptr, 0, 0) > 0) {

@@ -1,4 +1,4 @@
-// UTF-8 <-> UTF-16 for the Win32 backend.
+// UTF-8 <-> UTF-16 for the Windows code of the core and of the backend.
 #pragma once
 
 #include <string>

@@ -6,6 +6,7 @@
 #include "os_thread.hpp"
 #include "shell/builder.hpp"
 #include "shell/fatal.hpp"
+#include "win32/text.hpp"
 
 namespace shell {
 namespace {
@@ -20,14 +21,6 @@ DWORD WINAPI thread_main(void* arg) {
   set_current_thread_name(start->name);
   start->body();
   return 0;
-}
-
-std::wstring widen(std::string_view text) {
-  if (text.empty()) return {};
-  int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring out(static_cast<std::size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n);
-  return out;
 }
 
 std::string system_error_text(DWORD code) {
@@ -49,7 +42,7 @@ void name_current_thread(std::string_view name) {
   static const auto set_description = reinterpret_cast<SetThreadDescriptionFn>(
       reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "SetThreadDescription")));
   if (set_description == nullptr) return;
-  std::wstring wide = widen(name);
+  std::wstring wide = win32::widen(name);
   set_description(GetCurrentThread(), wide.c_str());
 }
 }  // namespace os

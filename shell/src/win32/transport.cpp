@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "json_text.hpp"
 #include "win32/webview.hpp"
 
 namespace shell::win32 {
@@ -18,9 +19,6 @@ bool valid_document_id(std::string_view id) {
   }
   return true;
 }
-
-std::string dump(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace); }
-
 }  // namespace
 
 Result<Envelope> parse_envelope(std::string_view text) {
@@ -38,11 +36,11 @@ Result<Envelope> parse_envelope(std::string_view text) {
 }
 
 std::string reply_message(std::string_view document, std::string_view reply) {
-  return dump(json{{"doc", document}, {"reply", reply}});
+  return json_text(json{{"doc", document}, {"reply", reply}});
 }
 
 std::string event_message(std::string_view document, std::string_view event) {
-  return dump(json{{"doc", document}, {"event", event}});
+  return json_text(json{{"doc", document}, {"event", event}});
 }
 
 PageOrigin sender_origin(std::string_view source_uri) {
