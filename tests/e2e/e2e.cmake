@@ -36,7 +36,7 @@ set(_e2e_args
   --bad-app $<TARGET_FILE:vanto-e2e-bad-dev-url>
   --icon ${PROJECT_SOURCE_DIR}/icons/icon.ico)
 
-foreach(scenario launch refused local no-server cookie no-display bad-dev-url)
+foreach(scenario launch refused local no-server cookie no-display bad-dev-url settle)
   add_test(NAME e2e_${scenario}
     COMMAND ${E2E_UNSHARE} -n -- sh -c "ip link set lo up && exec \"$0\" \"$@\""
             python3 ${CMAKE_CURRENT_LIST_DIR}/harness.py ${scenario} ${_e2e_args})

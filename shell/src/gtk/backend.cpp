@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "backend.hpp"
-#include "bridge_scripts.hpp"
+#include "bridge/scripts.hpp"
 #include "decisions.hpp"
 #include "render_policy.hpp"
 #include "shell/bridge.hpp"
@@ -373,10 +373,11 @@ Result<Window*> Shell::create_window(const WindowSpec& spec) {
   webkit_user_content_manager_register_script_message_handler_with_reply(content, gtk::kBridgeChannel,
                                                                          gtk::kBridgeWorld);
   WebKitUserScript* invoke =
-      webkit_user_script_new(scripts::kInvoke.data(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
-                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+      webkit_user_script_new(bridge::page_script(bridge::PageScript::invoke).c_str(),
+                             WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
+                             nullptr, nullptr);
   WebKitUserScript* transport = webkit_user_script_new_for_world(
-      scripts::kTransportWebkit.data(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+      bridge::page_script(bridge::PageScript::transport_webkit).c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, gtk::kBridgeWorld, nullptr, nullptr);
   webkit_user_content_manager_add_script(content, transport);
   webkit_user_content_manager_add_script(content, invoke);

@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "bridge_scripts.hpp"
+#include "bridge/scripts.hpp"
 #include "win32/bridge_glue.hpp"
 #include "win32/text.hpp"
 
@@ -410,8 +410,8 @@ namespace shell::win32 {
 
 void WebView::install_bridge() {
   // Both run at the start of every document, before the page's own scripts.
-  for (std::string_view script : {scripts::kInvoke, scripts::kTransportWebview2}) {
-    const std::wstring text = widen(script);
+  for (bridge::PageScript script : {bridge::PageScript::invoke, bridge::PageScript::transport_webview2}) {
+    const std::wstring text = widen(bridge::page_script(script));
     webview_->AddScriptToExecuteOnDocumentCreated(
         text.c_str(),
         Handler<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler, HRESULT, LPCWSTR>::make(
