@@ -12,6 +12,7 @@ import http.server
 import json
 import os
 import queue
+import signal
 import shutil
 import subprocess
 import sys
@@ -372,6 +373,49 @@ def scenario_local(args, scene):
     close_window(args, scene.display.name, run)
 
 
+MALFORMED = "Malformed bridge message: "
+TOO_LARGE = MALFORMED + "message too large"
+UNREACHABLE = "the shell is not reachable from this document"
+
+
+def scenario_settle(args, scene):
+    """Requests the shell cannot read, oversize requests and reopened
+    documents: every invoke settles, with its own answer or an error."""
+    server = scene.server
+    server.page("/", "settle.html")
+    server.routes["/blank"] = (200, [("Content-Type", "text/html")], b"<!doctype html><p>frame</p>")
+    run = scene.run()
+    results = {r["name"]: r for r in server.report("settle", timeout=120)}
+    lone = MALFORMED + "a lone UTF-16 surrogate in the text"
+    expect = {
+        "lone low surrogate in args": ("rejected", lone),
+        "lone high surrogate in the command": ("rejected", lone),
+        "surrogate pair": ("rejected", REFUSAL.format("plugin:app|version")),
+        "16 MiB of ASCII": ("rejected", TOO_LARGE),
+        "12 MiB as 2-byte characters": ("rejected", REFUSAL.format("plugin:app|version")),
+        "18 MiB as 3-byte characters": ("rejected", TOO_LARGE),
+        "args not an object": ("rejected", MALFORMED + "args is not an object"),
+        "command not a text": ("rejected", MALFORMED + "no command"),
+        "frame: sent before its parent reopened it": ("rejected", REFUSAL.format("plugin:app|version")),
+        "frame: sent after its parent reopened it": ("rejected", REFUSAL.format("plugin:app|name")),
+        "self: sent before it reopened": ("rejected", REFUSAL.format("plugin:app|version")),
+        "self: sent after it reopened": ("rejected", REFUSAL.format("plugin:app|identifier")),
+    }
+    for name, (outcome, value) in expect.items():
+        got = results.get(name)
+        check(got is not None and got["outcome"] == outcome and got["value"] == value,
+              "%s: %s %r (got %r)" % (name, outcome, value, got))
+    for name in ("args with a BigInt", "cyclic args"):
+        got = results[name]
+        check(got["outcome"] == "rejected" and got["value"], "%s: rejected at once (%r)" % (name, got))
+    during = results["self: sent while reopened"]
+    check(during["outcome"] == "rejected" and during["value"] in (UNREACHABLE, REFUSAL.format("plugin:app|name")),
+          "a call made while the document reopens is answered or fails at once (%r)" % during)
+    check(all(r["ms"] < 2000 for name, r in results.items() if r["value"] in (TOO_LARGE, UNREACHABLE)),
+          "oversize requests and unreachable calls fail without waiting for the shell")
+    close_window(args, scene.display.name, run)
+
+
 def scenario_no_server(args, scene):
     """No server: the window stays open and nothing is retried."""
     scene.server.close()
@@ -408,6 +452,43 @@ def scenario_cookie(args, scene):
     close_window(args, scene.display.name, run)
 
 
+def serve_storage(args, server, value):
+    with open(os.path.join(args.pages, "storage.html"), encoding="utf-8") as f:
+        body = f.read().replace("@VALUE@", value).encode()
+    server.routes["/"] = (200, [("Content-Type", "text/html; charset=utf-8")], body)
+
+
+def store(args, scene, value):
+    """A run of the client whose web application stores `value`; returns the
+    run and what the application found of the last session."""
+    serve_storage(args, scene.server, value)
+    run = scene.run()
+    found = scene.server.report("found", timeout=60)
+    stored = scene.server.report("stored", timeout=60)
+    check(stored == value, "the web application stored %r (%r)" % (value, stored))
+    return run, found
+
+
+def scenario_session_end(args, scene):
+    """SIGTERM, SIGINT and SIGHUP close the window as the user would: the
+    process ends with 0, and the cookie, localStorage item and IndexedDB
+    record the web application stored are there after a restart."""
+    previous = None
+    for name in ("SIGTERM", "SIGINT", "SIGHUP", None):
+        value = "v-" + (name or "closed").lower()
+        run, found = store(args, scene, value)
+        expect = {"cookie": previous, "local": previous, "idb": previous}
+        check(found == expect, "the restarted client finds %r (%r)" % (expect, found))
+        if name is None:
+            close_window(args, scene.display.name, run)
+            break
+        run.proc.send_signal(getattr(signal, name))
+        status = run.wait(30)
+        check(status == 0, "%s ends the process with status 0 (got %s)" % (name, status))
+        check(run.stderr() == "", "nothing on stderr (%r)" % run.stderr())
+        previous = value
+
+
 def scenario_no_display(args, scene):
     run = scene.run(display=False)
     status = run.wait(60)
@@ -440,6 +521,8 @@ SCENARIOS = {
     "local": scenario_local,
     "no-server": scenario_no_server,
     "cookie": scenario_cookie,
+    "settle": scenario_settle,
+    "session-end": scenario_session_end,
     "no-display": scenario_no_display,
     "bad-dev-url": scenario_bad_dev_url,
 }
