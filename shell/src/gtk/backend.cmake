@@ -11,7 +11,12 @@ target_link_libraries(shell_gtk_decisions PUBLIC shell_core nlohmann_json::nlohm
 target_compile_options(shell_gtk_decisions PRIVATE $<$<CXX_COMPILER_ID:GNU,Clang>:-Wall -Wextra -Wpedantic>)
 
 add_library(shell_backend STATIC
-  ${CMAKE_CURRENT_LIST_DIR}/backend.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/backend.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/host_queries.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/navigation_hold.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/scheme.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/transport.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/window.cpp)
 target_include_directories(shell_backend PRIVATE ${CMAKE_CURRENT_LIST_DIR} ${CMAKE_CURRENT_LIST_DIR}/..)
 target_link_libraries(shell_backend PUBLIC shell_core PRIVATE shell_bridge shell_gtk_decisions shell_render_policy PkgConfig::SHELL_GTK)
 target_compile_options(shell_backend PRIVATE $<$<CXX_COMPILER_ID:GNU,Clang>:-Wall -Wextra>)
