@@ -34,9 +34,11 @@ set(_e2e_args
   --xprobe $<TARGET_FILE:xprobe>
   --pages ${CMAKE_CURRENT_LIST_DIR}/pages
   --bad-app $<TARGET_FILE:vanto-e2e-bad-dev-url>
+  --run-dev ${PROJECT_SOURCE_DIR}/scripts/run-dev
   --icon ${PROJECT_SOURCE_DIR}/icons/icon.ico)
 
-foreach(scenario launch refused local no-server cookie no-display bad-dev-url settle)
+foreach(scenario launch refused local offline http-error links permissions downloads standin cookie no-display
+                 bad-dev-url settle)
   add_test(NAME e2e_${scenario}
     COMMAND ${E2E_UNSHARE} -n -- sh -c "ip link set lo up && exec \"$0\" \"$@\""
             python3 ${CMAKE_CURRENT_LIST_DIR}/harness.py ${scenario} ${_e2e_args})
