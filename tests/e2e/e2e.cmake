@@ -37,8 +37,8 @@ set(_e2e_args
   --run-dev ${PROJECT_SOURCE_DIR}/scripts/run-dev
   --icon ${PROJECT_SOURCE_DIR}/icons/icon.ico)
 
-foreach(scenario launch refused local offline http-error links permissions downloads standin cookie no-display
-                 bad-dev-url)
+foreach(scenario launch refused local offline http-error links permissions downloads standin context-menu
+                 cookie no-display bad-dev-url)
   add_test(NAME e2e_${scenario}
     COMMAND ${E2E_UNSHARE} -n -- sh -c "ip link set lo up && exec \"$0\" \"$@\""
             python3 ${CMAKE_CURRENT_LIST_DIR}/harness.py ${scenario} ${_e2e_args})

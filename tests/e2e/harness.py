@@ -694,6 +694,44 @@ def scenario_standin(args, scene):
     close_window(args, scene.display.name, run)
 
 
+def scenario_context_menu(args, scene):
+    """Without developer tools the page's own menu (Back, Forward, Reload,
+    Inspect) is gone, so a click on the page shows none; links and text
+    fields keep theirs."""
+    server = scene.server
+    server.page("/", "contextmenu.html")
+    run = scene.run()
+    server.report("ready", timeout=60)
+    display = scene.display.name
+    window = find_window(display)
+    watcher = subprocess.Popen([args.xprobe, "watch"], env={**os.environ, "DISPLAY": display},
+                               stdout=subprocess.PIPE, text=True)
+    maps = queue.Queue()
+    threading.Thread(target=lambda: [maps.put(line.strip()) for line in watcher.stdout], daemon=True).start()
+    try:
+        check(maps.get(timeout=10) == "ready", "watching the display for mapped windows")
+
+        def menu_after_right_click(at):
+            while not maps.empty():
+                maps.get()
+            click(display, window, at, button="3")
+            try:
+                shown = maps.get(timeout=3)
+            except queue.Empty:
+                shown = None
+            x(display, "xdotool", "key", "Escape")
+            time.sleep(0.5)
+            return shown
+
+        check(menu_after_right_click((900, 700)) is None, "a right click on the page shows no menu")
+        check(menu_after_right_click((120, 70)) is not None, "a right click on a link shows its menu")
+        check(menu_after_right_click((200, 260)) is not None, "a right click in a text field shows its menu")
+    finally:
+        watcher.terminate()
+        watcher.wait(10)
+    close_window(args, scene.display.name, run)
+
+
 def scenario_cookie(args, scene):
     """A cookie set by the web application survives a restart."""
     server = scene.server
@@ -749,6 +787,7 @@ SCENARIOS = {
     "permissions": scenario_permissions,
     "downloads": scenario_downloads,
     "standin": scenario_standin,
+    "context-menu": scenario_context_menu,
     "cookie": scenario_cookie,
     "no-display": scenario_no_display,
     "bad-dev-url": scenario_bad_dev_url,
