@@ -732,6 +732,38 @@ def scenario_context_menu(args, scene):
     close_window(args, scene.display.name, run)
 
 
+def scenario_zoom(args, scene):
+    """Ctrl +, Ctrl - and Ctrl 0 zoom the page where the window definition
+    enables zoom keys, and do nothing where it does not."""
+    server = scene.server
+    server.page("/", "zoom.html")
+    display = scene.display.name
+
+    def widths_after(keys):
+        press(display, find_window(display), keys)
+        time.sleep(1)
+        found = []
+        while True:
+            try:
+                found.append(server.reports.get_nowait()["data"]["width"])
+            except queue.Empty:
+                return found
+
+    run = scene.run(args.zoom_app)
+    check(server.report("width", timeout=60)["width"] == 1280, "the page starts 1280 CSS pixels wide")
+    zoomed = widths_after("ctrl+plus")
+    check(zoomed and zoomed[-1] < 1200, "Ctrl + zooms in (width %s)" % zoomed)
+    check(widths_after("ctrl+0")[-1:] == [1280], "Ctrl 0 goes back to 100 %")
+    smaller = widths_after("ctrl+minus")
+    check(smaller and smaller[-1] > 1350, "Ctrl - zooms out (width %s)" % smaller)
+    close_window(args, display, run)
+
+    run = scene.run()
+    check(server.report("width", timeout=60)["width"] == 1280, "the standard window's page is 1280 wide")
+    check(widths_after("ctrl+plus") == [], "without zoom keys in its definition, Ctrl + changes nothing")
+    close_window(args, display, run)
+
+
 def scenario_cookie(args, scene):
     """A cookie set by the web application survives a restart."""
     server = scene.server
@@ -788,6 +820,7 @@ SCENARIOS = {
     "downloads": scenario_downloads,
     "standin": scenario_standin,
     "context-menu": scenario_context_menu,
+    "zoom": scenario_zoom,
     "cookie": scenario_cookie,
     "no-display": scenario_no_display,
     "bad-dev-url": scenario_bad_dev_url,
@@ -801,6 +834,7 @@ def main():
     parser.add_argument("--local-app")
     parser.add_argument("--bad-app")
     parser.add_argument("--run-dev")
+    parser.add_argument("--zoom-app")
     parser.add_argument("--xprobe", required=True)
     parser.add_argument("--pages", required=True)
     parser.add_argument("--icon", required=True)
