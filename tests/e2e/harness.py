@@ -738,6 +738,76 @@ def scenario_standin(args, scene):
     close_window(args, scene.display.name, run)
 
 
+def scenario_context_menu(args, scene):
+    """Without developer tools the page's own menu (Back, Forward, Reload,
+    Inspect) is gone, so a click on the page shows none; links and text
+    fields keep theirs."""
+    server = scene.server
+    server.page("/", "contextmenu.html")
+    run = scene.run()
+    server.report("ready", timeout=60)
+    display = scene.display.name
+    window = find_window(display)
+    watcher = subprocess.Popen([args.xprobe, "watch"], env={**os.environ, "DISPLAY": display},
+                               stdout=subprocess.PIPE, text=True)
+    maps = queue.Queue()
+    threading.Thread(target=lambda: [maps.put(line.strip()) for line in watcher.stdout], daemon=True).start()
+    try:
+        check(maps.get(timeout=10) == "ready", "watching the display for mapped windows")
+
+        def menu_after_right_click(at):
+            while not maps.empty():
+                maps.get()
+            click(display, window, at, button="3")
+            try:
+                shown = maps.get(timeout=3)
+            except queue.Empty:
+                shown = None
+            x(display, "xdotool", "key", "Escape")
+            time.sleep(0.5)
+            return shown
+
+        check(menu_after_right_click((900, 700)) is None, "a right click on the page shows no menu")
+        check(menu_after_right_click((120, 70)) is not None, "a right click on a link shows its menu")
+        check(menu_after_right_click((200, 260)) is not None, "a right click in a text field shows its menu")
+    finally:
+        watcher.terminate()
+        watcher.wait(10)
+    close_window(args, scene.display.name, run)
+
+
+def scenario_zoom(args, scene):
+    """Ctrl +, Ctrl - and Ctrl 0 zoom the page where the window definition
+    enables zoom keys, and do nothing where it does not."""
+    server = scene.server
+    server.page("/", "zoom.html")
+    display = scene.display.name
+
+    def widths_after(keys):
+        press(display, find_window(display), keys)
+        time.sleep(1)
+        found = []
+        while True:
+            try:
+                found.append(server.reports.get_nowait()["data"]["width"])
+            except queue.Empty:
+                return found
+
+    run = scene.run(args.zoom_app)
+    check(server.report("width", timeout=60)["width"] == 1280, "the page starts 1280 CSS pixels wide")
+    zoomed = widths_after("ctrl+plus")
+    check(zoomed and zoomed[-1] < 1200, "Ctrl + zooms in (width %s)" % zoomed)
+    check(widths_after("ctrl+0")[-1:] == [1280], "Ctrl 0 goes back to 100 %")
+    smaller = widths_after("ctrl+minus")
+    check(smaller and smaller[-1] > 1350, "Ctrl - zooms out (width %s)" % smaller)
+    close_window(args, display, run)
+
+    run = scene.run()
+    check(server.report("width", timeout=60)["width"] == 1280, "the standard window's page is 1280 wide")
+    check(widths_after("ctrl+plus") == [], "without zoom keys in its definition, Ctrl + changes nothing")
+    close_window(args, display, run)
+
+
 def scenario_cookie(args, scene):
     """A cookie set by the web application survives a restart."""
     server = scene.server
@@ -830,6 +900,8 @@ SCENARIOS = {
     "permissions": scenario_permissions,
     "downloads": scenario_downloads,
     "standin": scenario_standin,
+    "context-menu": scenario_context_menu,
+    "zoom": scenario_zoom,
     "cookie": scenario_cookie,
     "settle": scenario_settle,
     "session-end": scenario_session_end,
@@ -845,6 +917,7 @@ def main():
     parser.add_argument("--local-app")
     parser.add_argument("--bad-app")
     parser.add_argument("--run-dev")
+    parser.add_argument("--zoom-app")
     parser.add_argument("--xprobe", required=True)
     parser.add_argument("--pages", required=True)
     parser.add_argument("--icon", required=True)
