@@ -498,7 +498,8 @@ def scenario_offline(args, scene):
     wait_for(lambda: len(resetter.times) >= 4, 40, "four attempts on the web application's address")
     check(run.proc.poll() is None, "the process stays up while the web application cannot be reached")
     gaps = [round(b - a, 1) for a, b in zip(resetter.times, resetter.times[1:])]
-    check(0.7 <= gaps[0] <= 2.0 and 1.6 <= gaps[1] <= 3.0 and 3.4 <= gaps[2] <= 5.5,
+    # Each wait is the countdown plus the time to show the page and fail again.
+    check(all(0.9 * n <= gap <= n + 2.5 for n, gap in zip((1, 2, 4), gaps)) and gaps[0] < gaps[1] < gaps[2],
           "the attempts come about 1 s, 2 s and 4 s apart (%s)" % gaps)
     check(pixel(scene.display.name, left + 20, top + 20) == NAVY, "the offline page is navy like the loader page")
     # The next attempt is 8 s away: F5 and Ctrl+R try at once.
