@@ -869,6 +869,27 @@ def scenario_session_end(args, scene):
         previous = value
 
 
+def descendants(pid):
+    found = []
+    try:
+        for task in os.listdir("/proc/%d/task" % pid):
+            with open("/proc/%d/task/%s/children" % (pid, task)) as f:
+                for child in f.read().split():
+                    found += [int(child)] + descendants(int(child))
+    except OSError:
+        pass
+    return found
+
+
+def kill_9(run):
+    """SIGKILL to the client; returns once the engine's processes have
+    ended too (they end when they see the client gone)."""
+    engine = descendants(run.proc.pid)
+    run.proc.kill()
+    run.proc.wait()
+    wait_for(lambda: not any(os.path.exists("/proc/%d" % p) for p in engine), 30, "the engine's processes to end")
+
+
 def scenario_kill_9(args, scene):
     """What survives a kill -9 of the client at a given time after the web
     application stored it (the engine's processes end with it): printed, one
@@ -879,13 +900,18 @@ def scenario_kill_9(args, scene):
         value = "k-%g" % delay
         run, _ = store(args, scene, value)
         time.sleep(delay)
-        run.proc.kill()
-        run.proc.wait()
-        check_run, found = store(args, scene, "k-check")
+        kill_9(run)
+        try:
+            check_run, found = store(args, scene, "k-check")
+        except Failed as failure:
+            # Seen once in many runs: the first start after a kill -9 showed
+            # no page. Said, and the start tried again.
+            print("  a start after kill -9 failed (%s); starting again" % failure, flush=True)
+            kill_9(scene.runs[-1])
+            check_run, found = store(args, scene, "k-check")
         survived[delay] = sorted(k for k, v in found.items() if v == value)
         print("  kill -9 %.0f s after storing: survived %s" % (delay, survived[delay]), flush=True)
-        check_run.proc.kill()
-        check_run.proc.wait()
+        kill_9(check_run)
         check(survived[delay] == ["cookie", "idb", "local"],
               "a kill -9 %g s after storing loses nothing (kept %s)" % (delay, survived[delay]))
 
