@@ -12,6 +12,7 @@ import http.server
 import json
 import os
 import queue
+import signal
 import shutil
 import socket
 import struct
@@ -183,11 +184,15 @@ class Display:
 
 
 class Run:
-    """The executable with a private HOME and XDG folders."""
+    """The executable with a private HOME and XDG folders, and the given
+    session bus or none."""
 
-    def __init__(self, exe, home, display, argv=("--ignored", "arguments")):
+    def __init__(self, exe, home, display, argv=("--ignored", "arguments"), bus=None):
         self.home = home
-        env = {k: v for k, v in os.environ.items() if not k.startswith(("XDG_", "WAYLAND"))}
+        env = {k: v for k, v in os.environ.items()
+               if not k.startswith(("XDG_", "WAYLAND", "DBUS_SESSION_BUS_ADDRESS"))}
+        if bus is not None:
+            env["DBUS_SESSION_BUS_ADDRESS"] = bus
         env.update(HOME=home, XDG_DATA_HOME=os.path.join(home, "data"), XDG_CACHE_HOME=os.path.join(home, "cache"),
                    XDG_CONFIG_HOME=os.path.join(home, "config"), NO_AT_BRIDGE="1", GDK_BACKEND="x11")
         if display is None:
@@ -251,8 +256,8 @@ class Scene:
         self.server = Server(args.pages) if server else None
         self.runs = []
 
-    def run(self, exe=None, display=True, argv=("--ignored", "arguments")):
-        r = Run(exe or self.args.app, self.home, self.display.name if display else None, argv)
+    def run(self, exe=None, display=True, argv=("--ignored", "arguments"), bus=None):
+        r = Run(exe or self.args.app, self.home, self.display.name if display else None, argv, bus)
         self.runs.append(r)
         return r
 
@@ -398,6 +403,49 @@ def scenario_local(args, scene):
     close_window(args, scene.display.name, run)
 
 
+MALFORMED = "Malformed bridge message: "
+TOO_LARGE = MALFORMED + "message too large"
+UNREACHABLE = "the shell is not reachable from this document"
+
+
+def scenario_settle(args, scene):
+    """Requests the shell cannot read, oversize requests and reopened
+    documents: every invoke settles, with its own answer or an error."""
+    server = scene.server
+    server.page("/", "settle.html")
+    server.routes["/blank"] = (200, [("Content-Type", "text/html")], b"<!doctype html><p>frame</p>")
+    run = scene.run()
+    results = {r["name"]: r for r in server.report("settle", timeout=120)}
+    lone = MALFORMED + "a lone UTF-16 surrogate in the text"
+    expect = {
+        "lone low surrogate in args": ("rejected", lone),
+        "lone high surrogate in the command": ("rejected", lone),
+        "surrogate pair": ("rejected", REFUSAL.format("plugin:app|version")),
+        "16 MiB of ASCII": ("rejected", TOO_LARGE),
+        "12 MiB as 2-byte characters": ("rejected", REFUSAL.format("plugin:app|version")),
+        "18 MiB as 3-byte characters": ("rejected", TOO_LARGE),
+        "args not an object": ("rejected", MALFORMED + "args is not an object"),
+        "command not a text": ("rejected", MALFORMED + "no command"),
+        "frame: sent before its parent reopened it": ("rejected", REFUSAL.format("plugin:app|version")),
+        "frame: sent after its parent reopened it": ("rejected", REFUSAL.format("plugin:app|name")),
+        "self: sent before it reopened": ("rejected", REFUSAL.format("plugin:app|version")),
+        "self: sent after it reopened": ("rejected", REFUSAL.format("plugin:app|identifier")),
+    }
+    for name, (outcome, value) in expect.items():
+        got = results.get(name)
+        check(got is not None and got["outcome"] == outcome and got["value"] == value,
+              "%s: %s %r (got %r)" % (name, outcome, value, got))
+    for name in ("args with a BigInt", "cyclic args"):
+        got = results[name]
+        check(got["outcome"] == "rejected" and got["value"], "%s: rejected at once (%r)" % (name, got))
+    during = results["self: sent while reopened"]
+    check(during["outcome"] == "rejected" and during["value"] in (UNREACHABLE, REFUSAL.format("plugin:app|name")),
+          "a call made while the document reopens is answered or fails at once (%r)" % during)
+    check(all(r["ms"] < 2000 for name, r in results.items() if r["value"] in (TOO_LARGE, UNREACHABLE)),
+          "oversize requests and unreachable calls fail without waiting for the shell")
+    close_window(args, scene.display.name, run)
+
+
 class Resetter:
     """127.0.0.1:3001 accepting connections and resetting them at once: the
     web application's address fails at the network level. Records when each
@@ -454,7 +502,8 @@ def scenario_offline(args, scene):
     wait_for(lambda: len(resetter.times) >= 4, 40, "four attempts on the web application's address")
     check(run.proc.poll() is None, "the process stays up while the web application cannot be reached")
     gaps = [round(b - a, 1) for a, b in zip(resetter.times, resetter.times[1:])]
-    check(0.7 <= gaps[0] <= 2.0 and 1.6 <= gaps[1] <= 3.0 and 3.4 <= gaps[2] <= 5.5,
+    # Each wait is the countdown plus the time to show the page and fail again.
+    check(all(0.9 * n <= gap <= n + 2.5 for n, gap in zip((1, 2, 4), gaps)) and gaps[0] < gaps[1] < gaps[2],
           "the attempts come about 1 s, 2 s and 4 s apart (%s)" % gaps)
     check(pixel(scene.display.name, left + 20, top + 20) == NAVY, "the offline page is navy like the loader page")
     # The next attempt is 8 s away: F5 and Ctrl+R try at once.
@@ -694,6 +743,76 @@ def scenario_standin(args, scene):
     close_window(args, scene.display.name, run)
 
 
+def scenario_context_menu(args, scene):
+    """Without developer tools the page's own menu (Back, Forward, Reload,
+    Inspect) is gone, so a click on the page shows none; links and text
+    fields keep theirs."""
+    server = scene.server
+    server.page("/", "contextmenu.html")
+    run = scene.run()
+    server.report("ready", timeout=60)
+    display = scene.display.name
+    window = find_window(display)
+    watcher = subprocess.Popen([args.xprobe, "watch"], env={**os.environ, "DISPLAY": display},
+                               stdout=subprocess.PIPE, text=True)
+    maps = queue.Queue()
+    threading.Thread(target=lambda: [maps.put(line.strip()) for line in watcher.stdout], daemon=True).start()
+    try:
+        check(maps.get(timeout=10) == "ready", "watching the display for mapped windows")
+
+        def menu_after_right_click(at):
+            while not maps.empty():
+                maps.get()
+            click(display, window, at, button="3")
+            try:
+                shown = maps.get(timeout=3)
+            except queue.Empty:
+                shown = None
+            x(display, "xdotool", "key", "Escape")
+            time.sleep(0.5)
+            return shown
+
+        check(menu_after_right_click((900, 700)) is None, "a right click on the page shows no menu")
+        check(menu_after_right_click((120, 70)) is not None, "a right click on a link shows its menu")
+        check(menu_after_right_click((200, 260)) is not None, "a right click in a text field shows its menu")
+    finally:
+        watcher.terminate()
+        watcher.wait(10)
+    close_window(args, scene.display.name, run)
+
+
+def scenario_zoom(args, scene):
+    """Ctrl +, Ctrl - and Ctrl 0 zoom the page where the window definition
+    enables zoom keys, and do nothing where it does not."""
+    server = scene.server
+    server.page("/", "zoom.html")
+    display = scene.display.name
+
+    def widths_after(keys):
+        press(display, find_window(display), keys)
+        time.sleep(1)
+        found = []
+        while True:
+            try:
+                found.append(server.reports.get_nowait()["data"]["width"])
+            except queue.Empty:
+                return found
+
+    run = scene.run(args.zoom_app)
+    check(server.report("width", timeout=60)["width"] == 1280, "the page starts 1280 CSS pixels wide")
+    zoomed = widths_after("ctrl+plus")
+    check(zoomed and zoomed[-1] < 1200, "Ctrl + zooms in (width %s)" % zoomed)
+    check(widths_after("ctrl+0")[-1:] == [1280], "Ctrl 0 goes back to 100 %")
+    smaller = widths_after("ctrl+minus")
+    check(smaller and smaller[-1] > 1350, "Ctrl - zooms out (width %s)" % smaller)
+    close_window(args, display, run)
+
+    run = scene.run()
+    check(server.report("width", timeout=60)["width"] == 1280, "the standard window's page is 1280 wide")
+    check(widths_after("ctrl+plus") == [], "without zoom keys in its definition, Ctrl + changes nothing")
+    close_window(args, display, run)
+
+
 def scenario_cookie(args, scene):
     """A cookie set by the web application survives a restart."""
     server = scene.server
@@ -711,6 +830,156 @@ def scenario_cookie(args, scene):
         sent = [h.get("Cookie", "") for p, h in server.requests if p == "/"]
     check(sent and "vanto_session=s3cr3t" in sent[0], "after a restart the request for / carries the cookie")
     close_window(args, scene.display.name, run)
+
+
+def serve_storage(args, server, value):
+    with open(os.path.join(args.pages, "storage.html"), encoding="utf-8") as f:
+        body = f.read().replace("@VALUE@", value).encode()
+    server.routes["/"] = (200, [("Content-Type", "text/html; charset=utf-8")], body)
+
+
+def store(args, scene, value, bus=None):
+    """A run of the client whose web application stores `value`; returns the
+    run and what the application found of the last session."""
+    serve_storage(args, scene.server, value)
+    run = scene.run(bus=bus)
+    found = scene.server.report("found", timeout=60)
+    stored = scene.server.report("stored", timeout=60)
+    check(stored == value, "the web application stored %r (%r)" % (value, stored))
+    return run, found
+
+
+def scenario_session_end(args, scene):
+    """SIGTERM, SIGINT and SIGHUP close the window as the user would: the
+    process ends with 0, and the cookie, localStorage item and IndexedDB
+    record the web application stored are there after a restart."""
+    previous = None
+    for name in ("SIGTERM", "SIGINT", "SIGHUP", None):
+        value = "v-" + (name or "closed").lower()
+        run, found = store(args, scene, value)
+        expect = {"cookie": previous, "local": previous, "idb": previous}
+        check(found == expect, "the restarted client finds %r (%r)" % (expect, found))
+        if name is None:
+            close_window(args, scene.display.name, run)
+            break
+        run.proc.send_signal(getattr(signal, name))
+        status = run.wait(30)
+        check(status == 0, "%s ends the process with status 0 (got %s)" % (name, status))
+        check(run.stderr() == "", "nothing on stderr (%r)" % run.stderr())
+        previous = value
+
+
+def descendants(pid):
+    found = []
+    try:
+        for task in os.listdir("/proc/%d/task" % pid):
+            with open("/proc/%d/task/%s/children" % (pid, task)) as f:
+                for child in f.read().split():
+                    found += [int(child)] + descendants(int(child))
+    except OSError:
+        pass
+    return found
+
+
+def kill_9(run):
+    """SIGKILL to the client; returns once the engine's processes have
+    ended too (they end when they see the client gone)."""
+    engine = descendants(run.proc.pid)
+    run.proc.kill()
+    run.proc.wait()
+    wait_for(lambda: not any(os.path.exists("/proc/%d" % p) for p in engine), 30, "the engine's processes to end")
+
+
+def scenario_kill_9(args, scene):
+    """What survives a kill -9 of the client at a given time after the web
+    application stored it (the engine's processes end with it): printed, one
+    line per delay, and checked against docs/session-end.md's table: all
+    three, even at once."""
+    survived = {}
+    for delay in (0.0, 1.0, 5.0):
+        value = "k-%g" % delay
+        run, _ = store(args, scene, value)
+        time.sleep(delay)
+        kill_9(run)
+        try:
+            check_run, found = store(args, scene, "k-check")
+        except Failed as failure:
+            # Seen once in many runs: the first start after a kill -9 showed
+            # no page. Said, and the start tried again.
+            print("  a start after kill -9 failed (%s); starting again" % failure, flush=True)
+            kill_9(scene.runs[-1])
+            check_run, found = store(args, scene, "k-check")
+        survived[delay] = sorted(k for k, v in found.items() if v == value)
+        print("  kill -9 %.0f s after storing: survived %s" % (delay, survived[delay]), flush=True)
+        kill_9(check_run)
+        check(survived[delay] == ["cookie", "idb", "local"],
+              "a kill -9 %g s after storing loses nothing (kept %s)" % (delay, survived[delay]))
+
+
+class SessionBus:
+    """A private D-Bus session bus."""
+
+    def __init__(self):
+        self.proc = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
+                                     stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        self.address = self.proc.stdout.readline().strip()
+        if not self.address:
+            raise Failed("dbus-daemon did not start")
+
+    def close(self):
+        self.proc.terminate()
+        self.proc.wait(10)
+
+
+def visible_windows(display, title="VANTO AI"):
+    out = x(display, "xdotool", "search", "--onlyvisible", "--name", "^%s$" % title, check_rc=False)
+    return out.split()
+
+
+def focused_window(display):
+    return int(x(display, "xdotool", "getwindowfocus").strip())
+
+
+def scenario_second_launch(args, scene):
+    """With a session bus a second launch brings the running window to the
+    front and ends with status 0; without one both run, and only the first
+    writes the data folder."""
+    display = scene.display.name
+    stored = lambda value: {"cookie": value, "local": value, "idb": value}
+    nothing = stored(None)
+    bus = SessionBus()
+    try:
+        first, _ = store(args, scene, "with-bus", bus=bus.address)
+        window = find_window(display)
+        root = int(x(display, "xwininfo", "-root").split("Window id:")[1].split()[0], 16)
+        x(display, "xdotool", "windowfocus", str(root))
+        check(focused_window(display) != int(window), "the first window has lost the focus")
+        second = scene.run(bus=bus.address)
+        status = second.wait(30)
+        check(status == 0, "the second launch ends with status 0 (got %s)" % status)
+        check(second.stderr() == "", "the second launch prints nothing (%r)" % second.stderr())
+        wait_for(lambda: focused_window(display) == int(window), 10, "the first window to come to the front")
+        check(visible_windows(display) == [window], "one window, the first's (%s)" % visible_windows(display))
+        check(first.proc.poll() is None, "the first client still runs")
+        close_window(args, display, first)
+    finally:
+        bus.close()
+
+    first, found = store(args, scene, "first")
+    check(found == stored("with-bus"), "without a bus the first launch has the data folder (%r)" % found)
+    second, found = store(args, scene, "second")
+    check(found == nothing, "the second launch without a bus starts from nothing (%r)" % found)
+    check("another instance uses" in second.stderr() and "keeps no data" in second.stderr(),
+          "the second launch says it keeps no data (%r)" % second.stderr())
+    windows = wait_for(lambda: len(visible_windows(display)) == 2 and visible_windows(display), 20, "two windows")
+    for w in windows:
+        x(display, args.xprobe, "close", w)
+    for run in (first, second):
+        status = run.wait(30)
+        check(status == 0, "each client ends with status 0 when its window closes (got %s)" % status)
+    last, found = store(args, scene, "last")
+    check(found == stored("first"), "the data folder holds the first launch's data, not the second's (%r)" % found)
+    close_window(args, display, last)
 
 
 def scenario_no_display(args, scene):
@@ -749,7 +1018,13 @@ SCENARIOS = {
     "permissions": scenario_permissions,
     "downloads": scenario_downloads,
     "standin": scenario_standin,
+    "context-menu": scenario_context_menu,
+    "zoom": scenario_zoom,
     "cookie": scenario_cookie,
+    "settle": scenario_settle,
+    "session-end": scenario_session_end,
+    "kill-9": scenario_kill_9,
+    "second-launch": scenario_second_launch,
     "no-display": scenario_no_display,
     "bad-dev-url": scenario_bad_dev_url,
 }
@@ -762,6 +1037,7 @@ def main():
     parser.add_argument("--local-app")
     parser.add_argument("--bad-app")
     parser.add_argument("--run-dev")
+    parser.add_argument("--zoom-app")
     parser.add_argument("--xprobe", required=True)
     parser.add_argument("--pages", required=True)
     parser.add_argument("--icon", required=True)

@@ -11,9 +11,6 @@ target_link_libraries(shell_gtk_decisions PUBLIC shell_core nlohmann_json::nlohm
 target_compile_options(shell_gtk_decisions PRIVATE $<$<CXX_COMPILER_ID:GNU,Clang>:-Wall -Wextra -Wpedantic>)
 
 set(_scripts_dir "${CMAKE_CURRENT_BINARY_DIR}/gtk_scripts")
-shell_embed_scripts("${_scripts_dir}/bridge_scripts.hpp"
-  Invoke "${CMAKE_CURRENT_LIST_DIR}/../bridge/invoke.js"
-  TransportWebkit "${CMAKE_CURRENT_LIST_DIR}/../bridge/transport-webkit.js")
 
 # The shell's own pages, compiled in.
 shell_embed_scripts("${_scripts_dir}/shell_pages.hpp"
@@ -24,6 +21,7 @@ add_library(shell_backend STATIC
   ${CMAKE_CURRENT_LIST_DIR}/host_queries.cpp
   ${CMAKE_CURRENT_LIST_DIR}/navigation_hold.cpp
   ${CMAKE_CURRENT_LIST_DIR}/scheme.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/session.cpp
   ${CMAKE_CURRENT_LIST_DIR}/transport.cpp
   ${CMAKE_CURRENT_LIST_DIR}/window.cpp
   ${CMAKE_CURRENT_LIST_DIR}/context_menu.cpp
@@ -33,7 +31,6 @@ add_library(shell_backend STATIC
   ${CMAKE_CURRENT_LIST_DIR}/notice.cpp
   ${CMAKE_CURRENT_LIST_DIR}/offline.cpp
   ${CMAKE_CURRENT_LIST_DIR}/permissions.cpp
-  "${_scripts_dir}/bridge_scripts.hpp"
   "${_scripts_dir}/shell_pages.hpp")
 target_include_directories(shell_backend PRIVATE ${CMAKE_CURRENT_LIST_DIR} ${CMAKE_CURRENT_LIST_DIR}/.. "${_scripts_dir}")
 target_link_libraries(shell_backend PUBLIC shell_core PRIVATE shell_bridge shell_gtk_decisions shell_render_policy PkgConfig::SHELL_GTK)

@@ -105,12 +105,15 @@ void on_finished(WebKitDownload* download, gpointer data) {
   WebKitWebView* view = webkit_download_get_web_view(download);
   if (d.failed) {
     ::unlink(partial.c_str());
+    if (view != nullptr) show_notice(view, ("The download of " + d.name + " failed").c_str(), nullptr, nullptr);
     return;
   }
   std::optional<std::string> name = settle(d);
   if (!name) {
     ::unlink(partial.c_str());
-    if (view != nullptr) show_notice(view, ("Could not save " + d.name + " in " + d.folder.string()).c_str(), nullptr, nullptr);
+    if (view != nullptr) {
+      show_notice(view, ("Could not save " + d.name + " in " + d.folder.string()).c_str(), nullptr, nullptr);
+    }
     return;
   }
   if (view == nullptr) return;

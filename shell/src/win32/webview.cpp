@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "bridge_scripts.hpp"
+#include "bridge/scripts.hpp"
 #include "shell/window_rules.hpp"
 #include "win32/host_queries.hpp"
 #include "win32/transport.hpp"
@@ -297,8 +297,8 @@ namespace shell::win32 {
 
 void WebView::install_bridge() {
   // Both run at the start of every document, before the page's own scripts.
-  for (std::string_view script : {scripts::kInvoke, scripts::kTransportWebview2}) {
-    const std::wstring text = widen(script);
+  for (bridge::PageScript script : {bridge::PageScript::invoke, bridge::PageScript::transport_webview2}) {
+    const std::wstring text = widen(bridge::page_script(script));
     webview_->AddScriptToExecuteOnDocumentCreated(
         text.c_str(),
         Handler<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler, HRESULT, LPCWSTR>::make(
