@@ -26,6 +26,9 @@ namespace shell {
 namespace win32 {
 namespace {
 
+// The class of windows that do not name one of their own.
+constexpr wchar_t kDefaultClassName[] = L"ShellWindow";
+
 int g_open_windows = 0;
 
 MainWindow* window_of(HWND hwnd) { return reinterpret_cast<MainWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)); }
@@ -133,9 +136,7 @@ Result<std::unique_ptr<MainWindow>> create_native_window(const AppContext& conte
   const Image& image = context.window_icon;
   window->icon = create_icon(image.rgba, image.width, image.height);
 
-  // Without a class name of its own, the window's class is named after the
-  // application identifier.
-  const std::wstring class_name = widen(spec.window_classname.value_or(context.config.identifier));
+  const std::wstring class_name = spec.window_classname ? widen(*spec.window_classname) : kDefaultClassName;
   if (auto registered = register_class(class_name, spec, window->icon); !registered) return registered.error();
 
   // The monitor the window opens on: the one under its position if it has
