@@ -434,7 +434,9 @@ void WebView::serve(ICoreWebView2WebResourceRequestedEventArgs* args) {
   const AppContext& context = app_->context();
   std::optional<AssetResponse> response;
   if (std::optional<std::string_view> page = shell_page(*path)) {
-    response = AssetResponse{.status = 200, .body = {page->begin(), page->end()}, .content_type = "text/html"};
+    response.emplace();
+    response->body.assign(page->begin(), page->end());
+    response->content_type = "text/html";
   } else {
     response = serve_asset(*context.assets, *path, narrow(kAssetOrigin), context.config.app.security);
   }

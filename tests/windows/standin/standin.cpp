@@ -1353,7 +1353,7 @@ void run_steps(std::size_t index) {
     if (step.contains("request")) {
       const json& r = step["request"];
       json request = {{"id", r.value("id", 1)}, {"cmd", r.value("cmd", "")}, {"args", r.value("args", json::object())}};
-      text = json{{"doc", r.value("doc", "doc-1")}, {"request", request.dump()}}.dump();
+      text = json{{"doc", r.value("doc", "00")}, {"request", request.dump()}}.dump();
     } else if (step.contains("string")) {
       text = step["string"].get<std::string>();
     }

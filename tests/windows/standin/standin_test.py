@@ -170,15 +170,19 @@ def check_main_path(log, args):
 def check_bridge(log):
     replies = log.replies()
     steps = json.load(open(log.scenario_path))["steps"]
+    answered = [s for s in steps if s.get("do") == "message" and s.get("expect") not in (None, "no reply")]
+    posted = log.calls("ICoreWebView2::PostWebMessageAsString")
+    check(len(posted) == len(answered),
+          f"one reply per well-formed request and none for the rest ({len(posted)} posted, {len(answered)} expected)")
     for step in steps:
         if step.get("do") != "message" or "expect" not in step:
             continue
         expect = step["expect"]
         request = step.get("request", {})
-        key = (request.get("doc", "doc-1"), request.get("id", 1))
+        key = (request.get("doc", "00"), request.get("id", 1))
         reply = replies.get(key)
         if expect == "no reply":
-            doc = key[0]
+            doc = step.get("doc", key[0])
             check(not any(d == doc for d, _ in replies), f"{step.get('name', doc)}: no reply, nothing admitted")
             continue
         check(reply is not None, f"{step.get('name', key)}: a reply came")
@@ -222,7 +226,7 @@ def check_render_failures(log, args):
     check(page[0]["status"] == 200 and "text/html" in page[0]["headers"], "the page is served as HTML")
     check("<button" in body and "Retry" in body, "the page has a Retry button")
     check(len(body) < 4096, f"the page is short ({len(body)} bytes)")
-    later = [e for e in log.events("committed") if e["seq"] > page[0]["seq"]]
+    later = [e for e in log.events("committed") if e["seq"] > page[0]["seq"] and "/__shell/" not in e["uri"]]
     check(not later, "no navigation followed on its own: no reload loop")
     windows = log.events("window")
     check(windows and windows[-1]["window"]["alive"] and windows[-1]["window"]["visible"], "the window stayed")
