@@ -8,7 +8,7 @@ endif()
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 set(_dir "${CMAKE_CURRENT_LIST_DIR}")
 set(_state "${CMAKE_BINARY_DIR}/wine-test")
-get_filename_component(_reference "${VANTO_TESTDATA}/../reference/webview2-abi.md" ABSOLUTE)
+set(_reference "${VANTO_TESTDATA}/webview2-abi.md")
 
 # GoogleTest for the target, from Debian's sources.
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)

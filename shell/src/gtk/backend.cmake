@@ -17,6 +17,11 @@ shell_embed_scripts("${_scripts_dir}/bridge_scripts.hpp"
 
 add_library(shell_backend STATIC
   ${CMAKE_CURRENT_LIST_DIR}/backend.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/host_queries.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/navigation_hold.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/scheme.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/transport.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/window.cpp
   "${_scripts_dir}/bridge_scripts.hpp")
 target_include_directories(shell_backend PRIVATE ${CMAKE_CURRENT_LIST_DIR} ${CMAKE_CURRENT_LIST_DIR}/.. "${_scripts_dir}")
 target_link_libraries(shell_backend PUBLIC shell_core PRIVATE shell_bridge shell_gtk_decisions shell_render_policy PkgConfig::SHELL_GTK)

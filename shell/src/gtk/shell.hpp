@@ -1,0 +1,114 @@
+// The Linux backend's objects: the shell (the engine's context, the windows,
+// the bridge) and its windows, each with its one web view. Their parts live
+// by concept: backend.cpp (start-up), window.cpp (creating windows and their
+// signals), scheme.cpp (the asset scheme), navigation_hold.cpp (the loader
+// page's paint before a navigation away), transport.cpp (bridge messages in
+// and events out), host_queries.cpp (what bridge handlers ask about windows,
+// monitors and folders).
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "shell/app.hpp"
+#include "shell/bridge.hpp"
+
+namespace shell::gtk {
+
+class Shell;
+
+// One window of the application with its one web view, labelled alike.
+class Window final : public bridge::WindowQueries {
+ public:
+  Window(Shell& shell, const WindowSpec& spec) : shell_(shell), spec_(spec) {}
+
+  Shell& shell_;
+  const WindowSpec& spec_;
+  GtkWindow* window = nullptr;
+  WebKitWebView* view = nullptr;
+  std::string committed_uri;  // the web view's address at its last commit
+  unsigned document = 0;      // counts commits, so that a late answer finds its document
+  bool painted = false;       // the committed document has been painted once
+  bool closed = false;        // destroyed; the object stays for late callbacks
+  // A navigation away from one of the shell's pages, held until that page
+  // has been painted once, and the limit's timer.
+  WebKitPolicyDecision* held = nullptr;
+  guint hold_limit = 0;
+
+  [[nodiscard]] const std::string& label() const { return spec_.label; }
+
+  // bridge::WindowQueries (host_queries.cpp)
+  std::string title() const override;
+  double scale_factor() const override;
+  bridge::PhysicalSize inner_size() const override;
+  bridge::PhysicalSize outer_size() const override;
+  bridge::PhysicalPosition inner_position() const override;
+  bridge::PhysicalPosition outer_position() const override;
+  bridge::WindowStates states() const override;
+  Theme theme() const override;
+  std::optional<bridge::Monitor> current_monitor() const override;
+
+ private:
+  bridge::PhysicalSize physical_size(int w, int h) const;
+  bridge::PhysicalPosition physical_position(int x, int y) const;
+};
+
+class Shell final : public bridge::Host {
+ public:
+  explicit Shell(App& app) : app_(app) {}
+
+  Result<void> start();
+
+  // bridge::Host (host_queries.cpp)
+  std::vector<std::string> window_labels() const override;
+  const bridge::WindowQueries* window(std::string_view label) const override { return find(label); }
+  std::vector<bridge::Monitor> monitors() const override;
+  std::optional<bridge::Monitor> primary_monitor() const override;
+  std::optional<bridge::PhysicalPosition> cursor_position() const override;
+
+ private:
+  Window* find(std::string_view label) const;
+
+  Result<void> create_context();
+  void register_asset_scheme();
+  Result<Window*> create_window(const WindowSpec& spec);
+  void add_bridge_scripts(WebKitUserContentManager* content, Window* w);
+  void deliver(const std::vector<bridge::Delivery>& deliveries);
+
+  static void on_scheme_request(WebKitURISchemeRequest* request, gpointer data);
+  static gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+                             gpointer data);
+  static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data);
+  static void watch_first_paint(Window* w);
+  static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                   gpointer data);
+  static void release_held(Window* w);
+  static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data);
+  static void on_destroy(GtkWidget*, gpointer data);
+  static void on_realize(GtkWidget* widget, gpointer data);
+  static gboolean on_key(GtkWidget*, GdkEventKey* event, gpointer data);
+
+  App& app_;
+  WebKitWebContext* context_ = nullptr;
+  WebKitWebsiteDataManager* data_manager_ = nullptr;
+  std::vector<std::unique_ptr<Window>> windows_;
+  std::unique_ptr<bridge::Bridge> bridge_;
+  GdkPixbuf* icon_ = nullptr;
+};
+
+// The primary monitor, else the first one; nothing without a monitor.
+GdkMonitor* primary_gdk_monitor();
+
+// A monitor as the bridge describes it, in physical pixels.
+bridge::Monitor describe(GdkMonitor* monitor);
+
+// The system's per-user folders, as GLib knows them.
+bridge::UserDirs user_dirs();
+
+}  // namespace shell::gtk
