@@ -28,6 +28,7 @@ import wine_env  # noqa: E402
 
 VERSION = "120.0.2210.91"
 STABLE = "{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}"
+POLICIES = "HKCU\\Software\\Policies\\Microsoft\\Edge\\WebView2"
 CLIENT_STATE = "HKCU\\Software\\Microsoft\\EdgeUpdate\\ClientState\\" + STABLE
 CLIENTS = "HKCU\\Software\\Microsoft\\EdgeUpdate\\Clients\\" + STABLE
 REFUSAL = "Command {} not allowed by ACL"
@@ -208,8 +209,8 @@ def check_closed_in_order(log):
 def check_registry_150(log, args):
     env = log.calls("CreateWebViewEnvironmentWithOptionsInternal")
     check(len(env) == 1 and env[0]["runtime_type"] == 0, "the runtime was found installed, through the registry")
-    want = args.variables.get("WEBVIEW2_USER_DATA_FOLDER")
-    check(env[0]["user_data_folder"] == want, f"the data folder named by the variable is handed over ({want})")
+    want = args.policies.get("UserDataFolder")
+    check(env[0]["user_data_folder"] == want, f"the data folder named by the policy is handed over ({want})")
     want = args.variables.get("WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS")
     check(env[0].get("additional_browser_arguments") == want, f"the browser arguments are handed over ({want})")
     check_window(log, 144)
@@ -285,6 +286,10 @@ def main():
         reg(env, "add", CLIENT_STATE, "/v", "EBWebView", "/t", "REG_SZ", "/d", windows_path(version_folder),
             "/reg:32", "/f")
         reg(env, "add", CLIENTS, "/v", "pv", "/t", "REG_SZ", "/d", VERSION, "/reg:32", "/f")
+    # Administrators' policies, as the value named after the executable.
+    args.policies = {k: v.replace("<work>", windows_path(args.work)) for k, v in test.get("policies", {}).items()}
+    for setting, value in args.policies.items():
+        reg(env, "add", POLICIES + "\\" + setting, "/v", os.path.basename(args.exe), "/t", "REG_SZ", "/d", value, "/f")
     if dpi:
         wine_env.set_dpi(env_state, dpi)
 
@@ -340,6 +345,9 @@ def main():
     finally:
         if dpi:
             wine_env.set_dpi(env_state, 96)
+        for setting in args.policies:
+            subprocess.run(["wine", "reg", "delete", POLICIES + "\\" + setting, "/f"], env=env, capture_output=True,
+                           timeout=120)
         if channel == "registry":
             for key in (CLIENT_STATE, CLIENTS):
                 subprocess.run(["wine", "reg", "delete", key, "/reg:32", "/f"], env=env, capture_output=True,
