@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@ struct Event {
 struct Case {
   const char* name;
   std::vector<Event> events;
+  friend void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 };
 
 class FailurePolicyTable : public ::testing::TestWithParam<Case> {};
