@@ -7,7 +7,7 @@ CTEST_JOBS ?= 2
 .PHONY: run test deps build build-windows build-fuzz test-linux test-fuzz test-windows bench package package-windows clean
 
 run: build
-	./build/dev/src/vanto-ai
+	scripts/run-dev build/dev/src/vanto-ai
 
 test: deps test-linux test-fuzz test-windows
 

@@ -78,10 +78,30 @@ else()
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
           RENAME "${VANTO_IDENTIFIER}.svg" COMPONENT app)
 
+  # What Debian asks of a package beyond the settings: a maintainer with an
+  # address, the copyright file, the changelog and a long description.
+  set(VANTO_MAINTAINER "${VANTO_COMPANY} <support@vanto.ai>")
+  set(_doc "${CMAKE_INSTALL_DATADIR}/doc/vanto-ai")
+  configure_file("${_here}/linux/debian/copyright.in" "${_out}/copyright" @ONLY)
+  configure_file("${_here}/linux/debian/changelog.in" "${_out}/changelog" @ONLY)
+  configure_file("${_here}/linux/debian/vanto-ai.1.in" "${_out}/vanto-ai.1" @ONLY)
+  find_program(VANTO_GZIP gzip REQUIRED)
+  foreach(_file changelog vanto-ai.1)
+    add_custom_command(OUTPUT "${_out}/${_file}.gz"
+      COMMAND "${VANTO_GZIP}" -9nf -k "${_out}/${_file}"
+      DEPENDS "${_out}/${_file}" VERBATIM)
+  endforeach()
+  add_custom_target(package_docs ALL DEPENDS "${_out}/changelog.gz" "${_out}/vanto-ai.1.gz")
+  install(FILES "${_out}/copyright" "${_out}/changelog.gz" DESTINATION ${_doc} COMPONENT app)
+  install(FILES "${_out}/vanto-ai.1.gz" DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT app)
+  file(READ "${_here}/linux/debian/description.txt" _long)
+  string(STRIP "${_long}" _long)
+
   set(CPACK_GENERATOR DEB)
   set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-  set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${VANTO_COMPANY}")
+  set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${VANTO_MAINTAINER}")
+  set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${_long}")  # the summary is the first line
   set(CPACK_DEBIAN_PACKAGE_SECTION web)
   # The libraries the executable links (GTK, WebKitGTK, ...) with their
   # versions, as dpkg-shlibdeps finds them.

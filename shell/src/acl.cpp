@@ -9,8 +9,6 @@
 namespace shell {
 namespace {
 
-constexpr std::string_view kAreaPrefix = "plugin:";
-
 // Printable form of an arbitrary text for messages: control bytes and bytes
 // outside ASCII as \xNN.
 std::string quoted(std::string_view text) {
@@ -221,7 +219,7 @@ Authority::Authority(Catalogue catalogue, GrantTable grants)
 
 Admission Authority::admit(const AdmissionRequest& request) const {
   Admission admission;
-  if (!request.key.starts_with(kAreaPrefix) && request.origin.local && !grants_.app_commands_governed) {
+  if (!request.key.starts_with(kCommandPrefix) && request.origin.local && !grants_.app_commands_governed) {
     admission.verdict = Verdict::app_command;
     return admission;
   }

@@ -276,7 +276,7 @@ std::string deny_permission_id(std::string_view command) { return "deny-" + dash
 
 std::string command_key(std::string_view area, std::string_view command) {
   if (area.starts_with("core:")) area.remove_prefix(5);
-  std::string key = "plugin:";
+  std::string key(kCommandPrefix);
   key += area;
   key += '|';
   key += command;

@@ -3,6 +3,7 @@
 #include "shell/bridge.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "handlers/handlers.hpp"
@@ -29,11 +30,67 @@ struct Parsed {
   json args;
 };
 
-// The request's shape, or why it is malformed. `id` receives the request's
-// id as soon as it is known, so that even a malformed request's promise
-// settles.
-Result<Parsed> parse_request(std::string_view text, json& id_out) {
-  if (text.size() > kMaxMessageBytes) return Error{"message too large"};
+// A number the reply can carry back unchanged (JSON has no infinities).
+bool usable_id(const json& id) {
+  return id.is_number() && (!id.is_number_float() || std::isfinite(id.get<double>()));
+}
+
+constexpr std::string_view kMalformed = "Malformed bridge message: ";
+constexpr std::string_view kTooLarge = "message too large";
+
+// Reads a text as JSON without building anything, for what the full parse
+// could not give: the request's id (the last numeric "id" of the top-level
+// object seen before the text ends or goes wrong) and why the text is not
+// JSON.
+class Skim final : public nlohmann::json_sax<json> {
+ public:
+  json id = nullptr;
+  std::string why = "not JSON";
+
+  bool null() override { return value(nullptr); }
+  bool boolean(bool) override { return value(nullptr); }
+  bool number_integer(number_integer_t v) override { return value(v); }
+  bool number_unsigned(number_unsigned_t v) override { return value(v); }
+  bool number_float(number_float_t v, const string_t&) override { return value(v); }
+  bool string(string_t&) override { return value(nullptr); }
+  bool binary(binary_t&) override { return value(nullptr); }
+  bool start_object(std::size_t) override { return open(); }
+  bool end_object() override { return close(); }
+  bool start_array(std::size_t) override { return open(); }
+  bool end_array() override { return close(); }
+  bool key(string_t& name) override {
+    id_next_ = depth_ == 1 && name == "id";
+    return true;
+  }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& error) override {
+    if (std::string_view(error.what()).find("surrogate") != std::string_view::npos) {
+      why = "a lone UTF-16 surrogate in the text";
+    }
+    return false;
+  }
+
+ private:
+  bool value(json v) {
+    if (id_next_ && usable_id(v)) id = std::move(v);
+    id_next_ = false;
+    return true;
+  }
+  bool open() {
+    id_next_ = false;
+    ++depth_;
+    return true;
+  }
+  bool close() {
+    --depth_;
+    return true;
+  }
+  int depth_ = 0;
+  bool id_next_ = false;
+};
+
+// The request's shape, or why it is malformed.
+Result<Parsed> parse_request(std::string_view text) {
+  if (text.size() > kMaxMessageBytes) return Error{std::string(kTooLarge)};
   bool too_deep = false;
   json::parser_callback_t limit = [&too_deep](int depth, json::parse_event_t event, json&) {
     if ((event == json::parse_event_t::object_start || event == json::parse_event_t::array_start) &&
@@ -44,15 +101,14 @@ Result<Parsed> parse_request(std::string_view text, json& id_out) {
     return true;
   };
   json message = json::parse(text.begin(), text.end(), limit, /*allow_exceptions=*/false);
-  if (message.is_discarded()) return Error{too_deep ? "nested too deeply" : "not JSON"};
+  if (too_deep) return Error{"nested too deeply"};
+  if (message.is_discarded()) return Error{"not JSON"};
   if (!message.is_object()) return Error{"not an object"};
 
   Parsed parsed;
   auto id = message.find("id");
-  if (id == message.end() || !id->is_number()) return Error{"no numeric id"};
+  if (id == message.end() || !usable_id(*id)) return Error{"no numeric id"};
   parsed.id = *id;
-  id_out = *id;
-  if (too_deep) return Error{"nested too deeply"};
   auto cmd = message.find("cmd");
   if (cmd == message.end() || !cmd->is_string()) return Error{"no command"};
   parsed.cmd = cmd->get<std::string>();
@@ -67,20 +123,33 @@ Result<Parsed> parse_request(std::string_view text, json& id_out) {
   return parsed;
 }
 
+// The reply to a request that could not be read: with its id whenever the
+// text shows one, so that the sender's promise settles.
+std::string malformed(std::string_view text, std::string why) {
+  Skim skim;
+  // An oversize text is skimmed up to the limit: a well-formed request
+  // names its id at the start.
+  json::sax_parse(text.substr(0, kMaxMessageBytes), &skim, nlohmann::detail::input_format_t::json,
+                  /*strict=*/true);
+  if (why == "not JSON") why = skim.why;
+  return error_reply(skim.id, std::string(kMalformed) + why);
+}
+
 }  // namespace
 
 std::string malformed_reply(std::string_view why) {
-  return error_reply(nullptr, std::string("Malformed bridge message: ") + std::string(why));
+  return error_reply(nullptr, std::string(kMalformed) + std::string(why));
 }
+
+std::string too_large_text() { return std::string(kMalformed) + std::string(kTooLarge); }
 
 Bridge::Bridge(const AppContext& context, UserDirs dirs) : context_(context), dirs_(std::move(dirs)) {}
 
 Outcome Bridge::handle(const Sender& sender, std::string_view request, const Host& host) {
   Outcome outcome;
-  json request_id = nullptr;
-  Result<Parsed> parsed = parse_request(request, request_id);
+  Result<Parsed> parsed = parse_request(request);
   if (!parsed.ok()) {
-    outcome.reply = error_reply(request_id, "Malformed bridge message: " + parsed.error().message);
+    outcome.reply = malformed(request, std::move(parsed.error().message));
     return outcome;
   }
   const json& id = parsed->id;
@@ -101,10 +170,9 @@ Outcome Bridge::handle(const Sender& sender, std::string_view request, const Hos
       break;
   }
 
-  constexpr std::string_view kPrefix = "plugin:";
-  std::string_view rest = std::string_view(key).substr(std::min(key.size(), kPrefix.size()));
+  std::string_view rest = std::string_view(key).substr(std::min(key.size(), kCommandPrefix.size()));
   std::size_t bar = rest.find('|');
-  if (!key.starts_with(kPrefix) || bar == std::string_view::npos) {
+  if (!key.starts_with(kCommandPrefix) || bar == std::string_view::npos) {
     outcome.reply = error_reply(id, not_found_text(key));
     return outcome;
   }

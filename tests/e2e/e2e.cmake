@@ -27,6 +27,14 @@ vanto_context(e2e_bad_dev_url_context
   ICON "${PROJECT_SOURCE_DIR}/icons/icon.ico")
 vanto_app(vanto-e2e-bad-dev-url e2e_bad_dev_url_context)
 
+# The application with a window whose definition enables the zoom keys.
+vanto_context(e2e_zoom_keys_context
+  CONFIG "${PROJECT_SOURCE_DIR}/tests/fixtures/contexts/zoom-keys/app.json"
+  CAPABILITIES "${PROJECT_SOURCE_DIR}/capabilities"
+  FRONTEND "${PROJECT_SOURCE_DIR}/frontend"
+  ICON "${PROJECT_SOURCE_DIR}/icons/icon.ico")
+vanto_app(vanto-e2e-zoom-keys e2e_zoom_keys_context)
+
 find_program(E2E_UNSHARE unshare REQUIRED)
 set(_e2e_args
   --app $<TARGET_FILE:vanto-ai>
@@ -34,9 +42,12 @@ set(_e2e_args
   --xprobe $<TARGET_FILE:xprobe>
   --pages ${CMAKE_CURRENT_LIST_DIR}/pages
   --bad-app $<TARGET_FILE:vanto-e2e-bad-dev-url>
+  --run-dev ${PROJECT_SOURCE_DIR}/scripts/run-dev
+  --zoom-app $<TARGET_FILE:vanto-e2e-zoom-keys>
   --icon ${PROJECT_SOURCE_DIR}/icons/icon.ico)
 
-foreach(scenario launch refused local no-server cookie no-display bad-dev-url)
+foreach(scenario launch refused local offline http-error links permissions downloads standin context-menu zoom
+                 cookie no-display bad-dev-url settle)
   add_test(NAME e2e_${scenario}
     COMMAND ${E2E_UNSHARE} -n -- sh -c "ip link set lo up && exec \"$0\" \"$@\""
             python3 ${CMAKE_CURRENT_LIST_DIR}/harness.py ${scenario} ${_e2e_args})

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "bridge/scripts.hpp"
 #include "shell/bridge.hpp"
 #include "shell/context.hpp"
 
@@ -229,6 +230,17 @@ TEST_F(BridgeTest, MalformedMessagesGetAnErrorReplyAndChangeNothing) {
       {"{\"id\":7,\"cmd\":\"plugin:event|listen\",\"args\":[\"e\"]}", 7},
       {"{\"id\":7,\"cmd\":\"plugin:event|listen\",\"args\":" + deep + "}", 7},
       {std::string(shell::bridge::kMaxMessageBytes + 1, ' '), nullptr},
+      // The id is read from whatever the text shows before it goes wrong.
+      {"{\"id\":8,\"cmd\":\"plugin:app|version\",\"args\":{\"s\":\"\\udc00\"}}", 8},
+      {"{\"id\":8,\"cmd\":\"plugin:app|\\ud800x\"}", 8},
+      {"{\"id\":9,\"cmd\":\"plugin:app|version\",\"args\":{\"s\":", 9},
+      {"{\"id\":9,\"cmd\":\"plugin:app|version\"} trailing", 9},
+      {"{\"id\":10,\"cmd\":\"x\",\"args\":{\"id\":11}}}", 10},
+      {"{\"args\":{\"id\":11},\"cmd\":\"x\",\"bad", nullptr},
+      {"{\"id\":1e400,\"cmd\":\"plugin:app|version\"}", nullptr},
+      {"{\"id\":12,\"cmd\":\"plugin:app|version\",\"args\":{\"s\":\"" +
+           std::string(shell::bridge::kMaxMessageBytes, 'a') + "\"}}",
+       12},
   };
   for (const Case& c : cases) {
     shell::bridge::Outcome out = bridge.handle(local_main(), c.text, host);
@@ -239,6 +251,48 @@ TEST_F(BridgeTest, MalformedMessagesGetAnErrorReplyAndChangeNothing) {
     EXPECT_TRUE(out.deliveries.empty());
   }
   EXPECT_EQ(bridge.listener_count(), 1u);
+}
+
+TEST_F(BridgeTest, MalformedRepliesSayWhy) {
+  struct Case {
+    std::string text;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"{\"id\":1,\"cmd\":\"plugin:app|version\",\"args\":{\"s\":\"\\udc00\"}}",
+       "Malformed bridge message: a lone UTF-16 surrogate in the text"},
+      {"{\"id\":2,\"cmd\":\"plugin:app|version\",\"args\":{\"s\":\"\\ud800\\u0041\"}}",
+       "Malformed bridge message: a lone UTF-16 surrogate in the text"},
+      {"{\"id\":3,\"cmd\":", "Malformed bridge message: not JSON"},
+      {std::string(shell::bridge::kMaxMessageBytes + 1, ' '), "Malformed bridge message: message too large"},
+      {"{\"id\":4,\"cmd\":\"plugin:app|version\",\"args\":5}", "Malformed bridge message: args is not an object"},
+  };
+  for (const Case& c : cases) {
+    json reply = ask_text(local_main(), c.text);
+    EXPECT_EQ(reply["error"], c.error) << c.text.substr(0, 60);
+  }
+  EXPECT_EQ(shell::bridge::too_large_text(), "Malformed bridge message: message too large");
+  // A surrogate pair is a character like any other.
+  json reply = ask_text(local_main(), R"({"id":5,"cmd":"plugin:path|basename","args":{"path":"/a/\ud83d\ude00"}})");
+  EXPECT_EQ(reply["value"], "\xF0\x9F\x98\x80") << reply.dump();
+}
+
+TEST(PageScripts, EachIsOneFunctionWithTheSharedValuesFilledIn) {
+  using shell::bridge::PageScript;
+  for (PageScript which : {PageScript::invoke, PageScript::transport_webkit, PageScript::transport_webview2}) {
+    const std::string script = shell::bridge::page_script(which);
+    EXPECT_TRUE(script.starts_with("(function () {\n'use strict';\n")) << script.substr(0, 40);
+    EXPECT_TRUE(script.ends_with("})();\n"));
+    EXPECT_NE(script.find("var MAX_MESSAGE_BYTES = " + std::to_string(shell::bridge::kMaxMessageBytes) + ";"),
+              std::string::npos);
+    EXPECT_NE(script.find("var TOO_LARGE = '" + shell::bridge::too_large_text() + "';"), std::string::npos);
+    EXPECT_EQ(script.find("@MAX_MESSAGE_BYTES@"), std::string::npos);
+    EXPECT_EQ(script.find("@TOO_LARGE@"), std::string::npos);
+    EXPECT_NE(script.find("function newDocumentId()"), std::string::npos);
+  }
+  EXPECT_NE(shell::bridge::page_script(PageScript::invoke).find("__SHELL_INTERNALS__"), std::string::npos);
+  EXPECT_NE(shell::bridge::page_script(PageScript::transport_webkit).find("messageHandlers"), std::string::npos);
+  EXPECT_NE(shell::bridge::page_script(PageScript::transport_webview2).find("chrome.webview"), std::string::npos);
 }
 
 TEST_F(BridgeTest, BadArgumentsAreTheHandlersError) {

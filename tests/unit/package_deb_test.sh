@@ -20,7 +20,8 @@ check "Package" test "$(field Package)" = vanto-ai
 check "Version" test "$(field Version)" = 0.1.0
 check "Architecture" test "$(field Architecture)" = "$arch"
 check "Section" test "$(field Section)" = web
-check "Maintainer" test "$(field Maintainer)" = vanto
+check "Maintainer" test "$(field Maintainer)" = "vanto <support@vanto.ai>"
+check "extended description" bash -c "dpkg-deb --field '$deb' Description | sed -n 2p | grep -q '^ VANTO AI opens the VANTO web application'"
 # Depends: package names of the comma-separated list, versions and alternatives aside.
 depends=$(field Depends | tr ',|' '\n\n' | sed -E 's/\(.*\)//; s/^ +//; s/ +$//' | sort -u)
 echo "Depends: $(field Depends)"
@@ -37,6 +38,9 @@ files=$(awk '$1 !~ /^d/ {print $6}' "$tmp/contents" | sort)
 expected=$(sort <<'LIST'
 ./usr/bin/vanto-ai
 ./usr/share/applications/ai.vanto.desktop.desktop
+./usr/share/doc/vanto-ai/changelog.gz
+./usr/share/doc/vanto-ai/copyright
+./usr/share/man/man1/vanto-ai.1.gz
 ./usr/share/icons/hicolor/128x128/apps/ai.vanto.desktop.png
 ./usr/share/icons/hicolor/128x128@2/apps/ai.vanto.desktop.png
 ./usr/share/icons/hicolor/32x32/apps/ai.vanto.desktop.png
@@ -64,6 +68,14 @@ done
 metainfo=$share/metainfo/ai.vanto.desktop.metainfo.xml
 check "metainfo validates" appstreamcli validate --no-net "$metainfo"
 check "metainfo id and launchable" bash -c "grep -q '<id>ai.vanto.desktop</id>' '$metainfo' && grep -q '<launchable type=\"desktop-id\">ai.vanto.desktop.desktop</launchable>' '$metainfo'"
+
+check "changelog names this version" bash -c "zcat '$share/doc/vanto-ai/changelog.gz' | head -1 | grep -q '^vanto-ai (0.1.0) '"
+
+# Debian's own checker finds no error (warnings are listed for the log).
+lint_status=0
+lintian --fail-on error --no-tag-display-limit --display-info "$deb" >"$tmp/lintian.log" 2>&1 || lint_status=$?
+cat "$tmp/lintian.log"
+check "lintian reports no error (status $lint_status)" test "$lint_status" -eq 0
 
 # Every dependency names a real package: the build machine, where
 # dpkg-shlibdeps found the libraries, has each of them installed.

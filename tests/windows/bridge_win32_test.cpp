@@ -10,7 +10,8 @@
 
 #include "shell/builder.hpp"
 #include "shell/context.hpp"
-#include "win32/bridge_glue.hpp"
+#include "win32/host_queries.hpp"
+#include "win32/transport.hpp"
 
 namespace {
 

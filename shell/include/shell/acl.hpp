@@ -176,6 +176,10 @@ struct Admission {
   std::vector<const CommandGrant*> grants;  // the matching grants when admitted
 };
 
+// The prefix of the keys of the shell's own command areas:
+// "plugin:<area>|<command>". Keys without it are the application's commands.
+inline constexpr std::string_view kCommandPrefix = "plugin:";
+
 class Authority {
  public:
   Authority() = default;

@@ -18,9 +18,11 @@
 // Reply (shell -> the sending document only), one JSON object:
 //   {"id": <the request's id>, "ok": true,  "value": <result>}
 //   {"id": <the request's id or null>, "ok": false, "error": "<text>"}
-// A malformed request (not JSON, not an object, no numeric id, no string
-// cmd, args not an object, nested deeper than kMaxDepth, longer than
-// kMaxMessageBytes) gets an error reply and has no other effect.
+// A malformed request (not JSON, a lone UTF-16 surrogate escape, not an
+// object, no numeric id, no string cmd, args not an object, nested deeper
+// than kMaxDepth, longer than kMaxMessageBytes) gets an error reply and has
+// no other effect. The reply carries the request's id whenever the text
+// names one before it goes wrong, so every request with an id is answered.
 //
 // Event delivery (shell -> a document that listens), one JSON object:
 //   {"event": "<name>", "id": <listener id>, "handler": <handler id>,
@@ -188,7 +190,12 @@ class Bridge {
   friend struct Handlers;
 };
 
-// The malformed-message reply for a request that could not be read.
+// The malformed-message reply for a message that could not be read at all
+// (no request to take an id from).
 std::string malformed_reply(std::string_view why);
+
+// The error text of a request larger than kMaxMessageBytes; the page script
+// answers it before sending.
+std::string too_large_text();
 
 }  // namespace shell::bridge

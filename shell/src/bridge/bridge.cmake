@@ -9,6 +9,7 @@ add_library(shell_bridge STATIC
   ${CMAKE_CURRENT_LIST_DIR}/../handlers/event.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../handlers/path.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../handlers/window.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/scripts.cpp
 )
 target_include_directories(shell_bridge PUBLIC ${CMAKE_CURRENT_LIST_DIR}/../../include
                                         PRIVATE ${CMAKE_CURRENT_LIST_DIR}/..)
@@ -40,3 +41,12 @@ function(shell_embed_scripts header)
     COMMENT "Embedding page scripts into ${header}"
     VERBATIM)
 endfunction()
+
+# The page scripts, all in this folder, put together by scripts.cpp.
+shell_embed_scripts("${CMAKE_CURRENT_BINARY_DIR}/bridge_scripts/bridge_scripts.hpp"
+  Constants "${CMAKE_CURRENT_LIST_DIR}/constants.js"
+  Invoke "${CMAKE_CURRENT_LIST_DIR}/invoke.js"
+  TransportWebkit "${CMAKE_CURRENT_LIST_DIR}/transport-webkit.js"
+  TransportWebview2 "${CMAKE_CURRENT_LIST_DIR}/transport-webview2.js")
+target_sources(shell_bridge PRIVATE "${CMAKE_CURRENT_BINARY_DIR}/bridge_scripts/bridge_scripts.hpp")
+target_include_directories(shell_bridge PRIVATE "${CMAKE_CURRENT_BINARY_DIR}/bridge_scripts")

@@ -3,33 +3,42 @@
 // script sees the message handler. It forwards each request with what this
 // world (not the page) knows about the document: its address, whether it is
 // the top-level document, and a random identity for event delivery.
-(function () {
-  'use strict';
-  var REQUEST = '__shell:request';
-  var REPLY = '__shell:reply';
-  var EVENT = '__shell:event';
+var handlers = window.webkit && window.webkit.messageHandlers;
+var channel = handlers && handlers.shell;
+if (!channel) return;
 
-  var handlers = window.webkit && window.webkit.messageHandlers;
-  var channel = handlers && handlers.shell;
-  if (!channel) return;
+var documentId = newDocumentId();
+var top = window.top === window;
 
-  var bytes = new Uint8Array(16);
-  crypto.getRandomValues(bytes);
-  var documentId = '';
-  for (var i = 0; i < bytes.length; i++) documentId += (bytes[i] + 256).toString(16).slice(1);
-  var top = window.top === window;
+// An error reply to a request the shell could not be asked, with the
+// request's id as invoke.js writes it (first).
+function failure(request, why) {
+  var id = /^\{"id":(\d+)[,}]/.exec(request);
+  return JSON.stringify({ id: id ? Number(id[1]) : null, ok: false, error: 'the shell did not answer: ' + why });
+}
 
-  window.addEventListener(REQUEST, function (event) {
-    if (typeof event.detail !== 'string') return;
-    var envelope = JSON.stringify({ url: location.href, top: top, doc: documentId, request: event.detail });
-    channel.postMessage(envelope).then(function (reply) {
-      if (typeof reply === 'string') window.dispatchEvent(new CustomEvent(REPLY, { detail: reply }));
-    });
+function answer(reply) {
+  window.dispatchEvent(new CustomEvent(REPLY, { detail: reply }));
+}
+
+function onRequest(event) {
+  if (typeof event.detail !== 'string') return;
+  event.preventDefault();  // taken
+  var request = event.detail;
+  var envelope = JSON.stringify({ url: location.href, top: top, doc: documentId, request: request });
+  channel.postMessage(envelope).then(function (reply) {
+    answer(typeof reply === 'string' ? reply : failure(request, 'no reply text'));
+  }, function (error) {
+    answer(failure(request, String(error && error.message ? error.message : error)));
   });
+}
 
-  // Called by the shell through this world: hands an event to the page if it
-  // is addressed to this very document.
-  window.__shellDeliver = function (target, message) {
-    if (target === documentId) window.dispatchEvent(new CustomEvent(EVENT, { detail: message }));
-  };
-})();
+keepAttached(function () {
+  window.addEventListener(REQUEST, onRequest);
+});
+
+// Called by the shell through this world: hands an event to the page if it
+// is addressed to this very document.
+window.__shellDeliver = function (target, message) {
+  if (target === documentId) window.dispatchEvent(new CustomEvent(EVENT, { detail: message }));
+};

@@ -18,6 +18,7 @@
 
 #include "shell/app.hpp"
 #include "shell/bridge.hpp"
+#include "desktop.hpp"
 
 namespace shell::gtk {
 
@@ -100,6 +101,7 @@ class Shell final : public bridge::Host {
   std::vector<std::unique_ptr<Window>> windows_;
   std::unique_ptr<bridge::Bridge> bridge_;
   GdkPixbuf* icon_ = nullptr;
+  Desktop desktop_;
 };
 
 // The primary monitor, else the first one; nothing without a monitor.

@@ -3,7 +3,7 @@
 // message channel with replies, and events delivered to a listening document.
 #include <string>
 
-#include "bridge_scripts.hpp"
+#include "bridge/scripts.hpp"
 #include "decisions.hpp"
 #include "shell.hpp"
 
@@ -15,10 +15,11 @@ void Shell::add_bridge_scripts(WebKitUserContentManager* content, Window* w) {
   webkit_user_content_manager_register_script_message_handler_with_reply(content, kBridgeChannel,
                                                                          kBridgeWorld);
   WebKitUserScript* invoke =
-      webkit_user_script_new(scripts::kInvoke.data(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
-                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+      webkit_user_script_new(bridge::page_script(bridge::PageScript::invoke).c_str(),
+                             WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
+                             nullptr, nullptr);
   WebKitUserScript* transport = webkit_user_script_new_for_world(
-      scripts::kTransportWebkit.data(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+      bridge::page_script(bridge::PageScript::transport_webkit).c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kBridgeWorld, nullptr, nullptr);
   webkit_user_content_manager_add_script(content, transport);
   webkit_user_content_manager_add_script(content, invoke);

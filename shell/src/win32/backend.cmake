@@ -3,23 +3,18 @@
 # missing-runtime dialog.
 include(${CMAKE_CURRENT_LIST_DIR}/../bridge/bridge.cmake)
 
-set(_scripts_dir "${CMAKE_CURRENT_BINARY_DIR}/win32_scripts")
-shell_embed_scripts("${_scripts_dir}/bridge_scripts.hpp"
-  Invoke "${CMAKE_CURRENT_LIST_DIR}/../bridge/invoke.js"
-  TransportWebview2 "${CMAKE_CURRENT_LIST_DIR}/transport-webview2.js")
-
 add_library(shell_backend STATIC
   ${CMAKE_CURRENT_LIST_DIR}/backend_win32.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/bridge_glue.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/host_queries.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dialog.cpp
   ${CMAKE_CURRENT_LIST_DIR}/runtime.cpp
   ${CMAKE_CURRENT_LIST_DIR}/text.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/transport.cpp
   ${CMAKE_CURRENT_LIST_DIR}/webview.cpp
   ${CMAKE_CURRENT_LIST_DIR}/webview2_abi.cpp
   ${CMAKE_CURRENT_LIST_DIR}/window.cpp
-  "${_scripts_dir}/bridge_scripts.hpp"
 )
-target_include_directories(shell_backend PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src "${_scripts_dir}")
+target_include_directories(shell_backend PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
 target_link_libraries(shell_backend PUBLIC shell_core shell_bridge)
 target_compile_options(shell_backend PRIVATE -Wall -Wextra -Wpedantic)
 # System DLLs only; comctl32's task dialog is looked up at run time.

@@ -1,6 +1,7 @@
 #include "win32/runtime.hpp"
 
 #include <windows.h>
+#include <shlobj.h>
 
 #include <algorithm>
 
@@ -184,6 +185,88 @@ std::wstring browser_arguments(std::wstring_view from_window, const RuntimeOverr
     out += extra;
   }
   return out;
+}
+
+// --- What discovery reads on this machine ---------------------------------
+
+std::optional<std::wstring> read_registry(Hive hive, std::wstring_view subkey, std::wstring_view value) {
+  HKEY key = nullptr;
+  std::wstring sub(subkey);
+  if (RegOpenKeyExW(hive == Hive::machine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER, sub.c_str(), 0,
+                    KEY_READ | KEY_WOW64_32KEY, &key) != ERROR_SUCCESS) {
+    return std::nullopt;
+  }
+  std::wstring name(value);
+  DWORD bytes = 0;
+  std::optional<std::wstring> out;
+  if (RegGetValueW(key, nullptr, name.c_str(), RRF_RT_REG_SZ, nullptr, nullptr, &bytes) == ERROR_SUCCESS && bytes > 0) {
+    std::wstring text(bytes / sizeof(wchar_t), L'\0');
+    if (RegGetValueW(key, nullptr, name.c_str(), RRF_RT_REG_SZ, nullptr, text.data(), &bytes) == ERROR_SUCCESS) {
+      text.resize(wcsnlen(text.c_str(), text.size()));
+      out = std::move(text);
+    }
+  }
+  RegCloseKey(key);
+  return out;
+}
+
+bool file_exists(const std::wstring& path) {
+  DWORD attributes = GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+// A policy's value, in the registry's own view: text, or a number in decimal.
+std::optional<std::wstring> read_policy(Hive hive, std::wstring_view subkey, std::wstring_view value) {
+  HKEY root = hive == Hive::machine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
+  std::wstring sub(subkey);
+  std::wstring name(value);
+  DWORD bytes = 0;
+  if (RegGetValueW(root, sub.c_str(), name.c_str(), RRF_RT_REG_SZ, nullptr, nullptr, &bytes) == ERROR_SUCCESS) {
+    std::wstring text(bytes / sizeof(wchar_t) + 1, L'\0');
+    bytes = static_cast<DWORD>(text.size() * sizeof(wchar_t));
+    if (RegGetValueW(root, sub.c_str(), name.c_str(), RRF_RT_REG_SZ, nullptr, text.data(), &bytes) != ERROR_SUCCESS) {
+      return std::nullopt;
+    }
+    text.resize(wcsnlen(text.c_str(), text.size()));
+    return text;
+  }
+  DWORD number = 0;
+  bytes = sizeof number;
+  if (RegGetValueW(root, sub.c_str(), name.c_str(), RRF_RT_REG_DWORD, nullptr, &number, &bytes) == ERROR_SUCCESS) {
+    return std::to_wstring(number);
+  }
+  return std::nullopt;
+}
+
+std::wstring exe_path() {
+  std::wstring path(MAX_PATH, L'\0');
+  while (true) {
+    DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (n < path.size()) {
+      path.resize(n);
+      return path;
+    }
+    path.resize(path.size() * 2);
+  }
+}
+
+std::wstring exe_folder() {
+  std::wstring path = exe_path();
+  auto cut = path.find_last_of(L"\\/");
+  return cut == std::wstring::npos ? std::wstring() : path.substr(0, cut);
+}
+
+std::wstring local_app_data() {
+  wchar_t path[MAX_PATH] = {};
+  if (SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_LOCAL_APPDATA | CSIDL_FLAG_CREATE, nullptr, 0, path))) return path;
+  return {};
+}
+
+RuntimeOverrides read_runtime_settings() {
+  std::wstring path = exe_path();
+  auto cut = path.find_last_of(L"\\/");
+  std::wstring file_name = cut == std::wstring::npos ? path : path.substr(cut + 1);
+  return apply_runtime_policies(read_runtime_overrides(), file_name, read_policy);
 }
 
 }  // namespace shell::win32

@@ -105,4 +105,26 @@ std::wstring browser_arguments(std::wstring_view from_window, const RuntimeOverr
 bool is_absolute_path(std::wstring_view path);
 std::wstring join_path(std::wstring_view folder, std::wstring_view name);
 
+// --- What discovery reads on this machine ---------------------------------
+
+// REG_SZ `value` of `subkey` under HKLM or HKCU, 32-bit view: where the Edge
+// updater records installed runtimes.
+std::optional<std::wstring> read_registry(Hive hive, std::wstring_view subkey, std::wstring_view value);
+
+// A policy's value, in the registry's own view: text, or a number in decimal.
+std::optional<std::wstring> read_policy(Hive hive, std::wstring_view subkey, std::wstring_view value);
+
+bool file_exists(const std::wstring& path);
+
+// This executable's path, and its folder.
+std::wstring exe_path();
+std::wstring exe_folder();
+
+// The user's local application-data folder (created if missing), or empty.
+std::wstring local_app_data();
+
+// The runtime's settings for this process: the documented environment
+// variables, then administrators' policies for what they leave unset.
+RuntimeOverrides read_runtime_settings();
+
 }  // namespace shell::win32

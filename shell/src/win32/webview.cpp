@@ -1,13 +1,13 @@
 #include "win32/webview.hpp"
 
-#include <shlobj.h>
 #include <shlwapi.h>
 
 #include <cstdio>
 
-#include "bridge_scripts.hpp"
+#include "bridge/scripts.hpp"
 #include "shell/pages.hpp"
-#include "win32/bridge_glue.hpp"
+#include "win32/host_queries.hpp"
+#include "win32/transport.hpp"
 #include "win32/text.hpp"
 
 namespace shell::win32 {
@@ -65,78 +65,7 @@ HRESULT create_and_wait(Start start, ComPtr<Created>& out) {
   return hr;
 }
 
-std::optional<std::wstring> read_registry(Hive hive, std::wstring_view subkey, std::wstring_view value) {
-  HKEY key = nullptr;
-  std::wstring sub(subkey);
-  if (RegOpenKeyExW(hive == Hive::machine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER, sub.c_str(), 0,
-                    KEY_READ | KEY_WOW64_32KEY, &key) != ERROR_SUCCESS) {
-    return std::nullopt;
-  }
-  std::wstring name(value);
-  DWORD bytes = 0;
-  std::optional<std::wstring> out;
-  if (RegGetValueW(key, nullptr, name.c_str(), RRF_RT_REG_SZ, nullptr, nullptr, &bytes) == ERROR_SUCCESS && bytes > 0) {
-    std::wstring text(bytes / sizeof(wchar_t), L'\0');
-    if (RegGetValueW(key, nullptr, name.c_str(), RRF_RT_REG_SZ, nullptr, text.data(), &bytes) == ERROR_SUCCESS) {
-      text.resize(wcsnlen(text.c_str(), text.size()));
-      out = std::move(text);
-    }
-  }
-  RegCloseKey(key);
-  return out;
-}
 
-bool file_exists(const std::wstring& path) {
-  DWORD attributes = GetFileAttributesW(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
-}
-
-// A policy's value, in the registry's own view: text, or a number in decimal.
-std::optional<std::wstring> read_policy(Hive hive, std::wstring_view subkey, std::wstring_view value) {
-  HKEY root = hive == Hive::machine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
-  std::wstring sub(subkey);
-  std::wstring name(value);
-  DWORD bytes = 0;
-  if (RegGetValueW(root, sub.c_str(), name.c_str(), RRF_RT_REG_SZ, nullptr, nullptr, &bytes) == ERROR_SUCCESS) {
-    std::wstring text(bytes / sizeof(wchar_t) + 1, L'\0');
-    bytes = static_cast<DWORD>(text.size() * sizeof(wchar_t));
-    if (RegGetValueW(root, sub.c_str(), name.c_str(), RRF_RT_REG_SZ, nullptr, text.data(), &bytes) != ERROR_SUCCESS) {
-      return std::nullopt;
-    }
-    text.resize(wcsnlen(text.c_str(), text.size()));
-    return text;
-  }
-  DWORD number = 0;
-  bytes = sizeof number;
-  if (RegGetValueW(root, sub.c_str(), name.c_str(), RRF_RT_REG_DWORD, nullptr, &number, &bytes) == ERROR_SUCCESS) {
-    return std::to_wstring(number);
-  }
-  return std::nullopt;
-}
-
-std::wstring exe_path() {
-  std::wstring path(MAX_PATH, L'\0');
-  while (true) {
-    DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    if (n < path.size()) {
-      path.resize(n);
-      return path;
-    }
-    path.resize(path.size() * 2);
-  }
-}
-
-std::wstring exe_folder() {
-  std::wstring path = exe_path();
-  auto cut = path.find_last_of(L"\\/");
-  return cut == std::wstring::npos ? std::wstring() : path.substr(0, cut);
-}
-
-std::wstring local_app_data() {
-  wchar_t path[MAX_PATH] = {};
-  if (SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_LOCAL_APPDATA | CSIDL_FLAG_CREATE, nullptr, 0, path))) return path;
-  return {};
-}
 
 // The options the engine asks of its host: extra arguments, and the oldest
 // runtime this backend's interfaces need.
@@ -232,13 +161,6 @@ std::wstring response_headers(const AssetResponse& response) {
   if (!response.content_type.empty()) line("Content-Type", response.content_type);
   for (const auto& [name, value] : response.headers) line(name, value);
   return block;
-}
-
-RuntimeOverrides read_runtime_settings() {
-  std::wstring path = exe_path();
-  auto cut = path.find_last_of(L"\\/");
-  std::wstring file_name = cut == std::wstring::npos ? path : path.substr(cut + 1);
-  return apply_runtime_policies(read_runtime_overrides(), file_name, read_policy);
 }
 
 std::variant<ComPtr<ICoreWebView2Environment>, EnvironmentError> create_environment(
@@ -459,8 +381,8 @@ namespace shell::win32 {
 
 void WebView::install_bridge() {
   // Both run at the start of every document, before the page's own scripts.
-  for (std::string_view script : {scripts::kInvoke, scripts::kTransportWebview2}) {
-    const std::wstring text = widen(script);
+  for (bridge::PageScript script : {bridge::PageScript::invoke, bridge::PageScript::transport_webview2}) {
+    const std::wstring text = widen(bridge::page_script(script));
     webview_->AddScriptToExecuteOnDocumentCreated(
         text.c_str(),
         Handler<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler, HRESULT, LPCWSTR>::make(

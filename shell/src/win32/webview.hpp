@@ -44,10 +44,6 @@ struct EnvironmentError {
   std::string description;
 };
 
-// The runtime's settings for this process: the documented environment
-// variables, then administrators' policies for what they leave unset.
-RuntimeOverrides read_runtime_settings();
-
 // Loads the runtime found by discovery and creates its environment, pumping
 // messages until the engine answers.
 std::variant<ComPtr<ICoreWebView2Environment>, EnvironmentError> create_environment(

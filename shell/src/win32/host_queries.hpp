@@ -1,5 +1,5 @@
-// The Win32 side of the script bridge: what the transport sends, who sent
-// it, and what the handlers may ask about windows, monitors and folders.
+// What the bridge's handlers ask of the Win32 backend: windows, monitors and
+// the user's folders.
 #pragma once
 
 #include <windows.h>
@@ -11,22 +11,6 @@
 #include "shell/bridge.hpp"
 
 namespace shell::win32 {
-
-// What the page's transport posts: {"doc": "<document id>", "request": "<text>"}.
-struct Envelope {
-  std::string document;
-  std::string request;
-};
-Result<Envelope> parse_envelope(std::string_view text);
-
-// What the shell posts back to a document, as text for PostWebMessageAsString.
-std::string reply_message(std::string_view document, std::string_view reply);
-std::string event_message(std::string_view document, std::string_view event);
-
-// The origin a request is judged by, from the sending document's address as
-// the engine reports it: local only for pages of the asset origin itself
-// (http, the asset host, no port, no user info).
-PageOrigin sender_origin(std::string_view source_uri);
 
 // The system's per-user folders.
 bridge::UserDirs user_dirs();

@@ -1,0 +1,108 @@
+// What a desktop client decides around the web application, the same on
+// every platform: which failed load shows the offline page and when it tries
+// again, which new-window requests go to the user's browser, what a download
+// is called, which permission requests are put to the user, and which
+// context-menu items a window offers. The backends only map their engine's
+// events onto these and carry out the answer.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "shell/url.hpp"
+
+namespace shell {
+
+// ---------------------------------------------------------------- offline page
+
+// Why a load failed, as far as the client cares.
+enum class LoadFailure {
+  refused,            // nothing listens there
+  reset,              // the connection was closed or reset under the load
+  timed_out,
+  unreachable,        // no route to the host or network
+  name_not_resolved,  // the host name does not resolve
+  tls,                // the secure connection could not be set up
+  cancelled,          // stopped by the user or replaced by another load
+  interrupted,        // ended by a policy (a download, a blocked address)
+  http_status,        // the server answered with an error status
+  other,
+};
+
+// Whether a failed load shows the offline page instead of the engine's
+// error: only network-level failures of a top-level load of the web
+// application's origin. An HTTP error status is the web application's own
+// page and is shown as it is.
+bool shows_offline_page(LoadFailure failure, bool top_level, std::string_view failed_uri, const Url& web_app);
+
+// How long the offline page waits before its attempt number `attempt`
+// (0 for the first): 1 s, doubling, at most 30 s.
+inline constexpr std::chrono::seconds kLongestRetryDelay{30};
+std::chrono::seconds retry_delay(unsigned attempt);
+
+// ---------------------------------------------------------------- new windows
+
+// The address to hand to the user's default browser (or mail program) for a
+// page's request for a new window, in its parsed, serialised form; nothing
+// when the address does not parse or its scheme is not http, https or
+// mailto. Nothing ever opens a second window inside the client.
+std::optional<std::string> browser_address(std::string_view requested);
+
+// ---------------------------------------------------------------- downloads
+
+// Longest file name a download gets, in bytes, leaving room within the
+// usual 255-byte limit for a " (n)" counter and a partial-file suffix.
+inline constexpr std::size_t kLongestDownloadName = 200;
+
+// A plain file name from the name a response suggests: the last component
+// only (no "/" or "\"), no control characters or characters Windows refuses,
+// no leading dots or spaces, no trailing dots or spaces, not a device name of
+// Windows, valid UTF-8 at most kLongestDownloadName bytes long (the stem is
+// shortened, the extension kept). "download" when nothing is left.
+std::string download_file_name(std::string_view suggested);
+
+// "name (n).ext" ("name (n)" without an extension); n = 0 gives `name`.
+std::string numbered_name(std::string_view name, unsigned n);
+
+// The first of `name`, "name (1).ext", "name (2).ext", ... that `taken`
+// says is free, so that a download never overwrites a file. Nothing when
+// all of the first 10000 are taken.
+std::optional<std::string> free_name(std::string_view name, const std::function<bool(const std::string&)>& taken);
+
+// ---------------------------------------------------------------- permissions
+
+// What a page may ask for; a request may combine several (camera and
+// microphone together).
+enum Permission : std::uint8_t {
+  kNotifications = 1,
+  kMicrophone = 2,
+  kCamera = 4,
+  kClipboardRead = 8,
+  kLocation = 16,
+  kOtherPermission = 128,  // anything else an engine may ask about
+};
+
+enum class PermissionRule { ask, deny };
+
+// The web application's origin may be asked for notifications, the
+// microphone, the camera, reading the clipboard and the location; every
+// other request, and every request of another origin, is denied without
+// asking.
+PermissionRule permission_rule(unsigned permissions, std::string_view requesting_origin, const Url& web_app);
+
+// The question put to the user: "Allow <origin> to use your microphone?".
+std::string permission_question(unsigned permissions, std::string_view requesting_origin);
+
+// ---------------------------------------------------------------- context menu
+
+enum class MenuItem { inspect, back, forward, reload, stop, other };
+
+// Whether a context menu keeps an item: the developer and navigation items
+// only where developer tools are on; editing, link and media items always.
+bool keeps_menu_item(MenuItem item, bool developer_tools);
+
+}  // namespace shell

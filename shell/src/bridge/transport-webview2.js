@@ -1,0 +1,44 @@
+// The WebView2 transport of the bridge. WebView2 has no script world of the
+// shell's own, so this runs in the page's world next to invoke.js: it only
+// carries texts. Who sent a request is never taken from here: the shell asks
+// the engine for the sending document's address. Only top-level documents
+// reach the shell's message channel.
+var webview = window.chrome && window.chrome.webview;
+if (!webview || window.top !== window) return;
+var post = webview.postMessage.bind(webview);
+var listenWebview = webview.addEventListener.bind(webview);
+var listen = EventTarget.prototype.addEventListener;
+var stringify = JSON.stringify;
+var parse = JSON.parse;
+var CustomEventCtor = CustomEvent;
+var dispatch = EventTarget.prototype.dispatchEvent;
+
+// Replies and events are posted to whatever document the web view shows;
+// this identity lets a document take only what was meant for it.
+var documentId = newDocumentId();
+
+function onRequest(event) {
+  if (typeof event.detail !== 'string') return;
+  event.preventDefault();  // taken
+  post(stringify({ doc: documentId, request: event.detail }));
+}
+
+keepAttached(function () {
+  listen.call(window, REQUEST, onRequest);
+});
+
+listenWebview('message', function (event) {
+  if (typeof event.data !== 'string') return;
+  var message;
+  try {
+    message = parse(event.data);
+  } catch (e) {
+    return;
+  }
+  if (!message || message.doc !== documentId) return;
+  if (typeof message.reply === 'string') {
+    dispatch.call(window, new CustomEventCtor(REPLY, { detail: message.reply }));
+  } else if (typeof message.event === 'string') {
+    dispatch.call(window, new CustomEventCtor(EVENT, { detail: message.event }));
+  }
+});

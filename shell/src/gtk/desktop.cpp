@@ -1,0 +1,17 @@
+#include "desktop.hpp"
+
+namespace shell::gtk {
+
+GtkWidget* attach(const Desktop& desktop, GtkWindow* window, WebKitWebView* view) {
+  handle_offline(desktop, view);
+  handle_new_windows(view);
+  handle_permissions(desktop, window, view);
+  handle_context_menu(view);
+  GtkWidget* overlay = gtk_overlay_new();
+  gtk_container_add(GTK_CONTAINER(overlay), GTK_WIDGET(view));
+  g_object_set_data(G_OBJECT(view), "shell-overlay", overlay);
+  gtk_widget_show(overlay);
+  return overlay;
+}
+
+}  // namespace shell::gtk

@@ -1,0 +1,143 @@
+// The offline page: when a top-level load of the web application fails at
+// the network level, the window shows the shell's own page in its place (the
+// engine's error-page mechanism, so the window's history keeps one entry),
+// which counts down and tries again on a growing interval. F5 and Ctrl+R
+// reload the web application, or try again at once.
+#include <gdk/gdkkeysyms.h>
+
+#include <string>
+
+#include "desktop.hpp"
+#include "shell/desktop.hpp"
+#include "shell_pages.hpp"
+
+namespace shell::gtk {
+namespace {
+
+// The offline page's own address; its query carries what it shows.
+constexpr const char* kOfflinePage = "app://localhost/offline.html";
+
+struct Offline {
+  const Desktop* desktop = nullptr;
+  unsigned attempts = 0;      // offline pages shown since the web application last answered
+  bool pending = false;       // the offline page is loading in place of a failed load
+  bool showing = false;       // the committed document is the offline page
+  std::string failed_uri;     // the address it tries again
+};
+
+LoadFailure classify(const GError* error) {
+  if (error->domain == G_IO_ERROR) {
+    switch (error->code) {
+      case G_IO_ERROR_CONNECTION_REFUSED:
+        return LoadFailure::refused;
+      case G_IO_ERROR_CONNECTION_CLOSED:
+      case G_IO_ERROR_NOT_CONNECTED:
+        return LoadFailure::reset;
+      case G_IO_ERROR_TIMED_OUT:
+        return LoadFailure::timed_out;
+      case G_IO_ERROR_HOST_UNREACHABLE:
+      case G_IO_ERROR_NETWORK_UNREACHABLE:
+      case G_IO_ERROR_PROXY_FAILED:
+        return LoadFailure::unreachable;
+      case G_IO_ERROR_HOST_NOT_FOUND:
+        return LoadFailure::name_not_resolved;
+      case G_IO_ERROR_CANCELLED:
+        return LoadFailure::cancelled;
+      default:
+        return LoadFailure::other;
+    }
+  }
+  if (error->domain == G_RESOLVER_ERROR) return LoadFailure::name_not_resolved;
+  if (error->domain == G_TLS_ERROR) return LoadFailure::tls;
+  if (error->domain == WEBKIT_POLICY_ERROR) return LoadFailure::interrupted;
+  if (error->domain == WEBKIT_NETWORK_ERROR) {
+    // The engine reports some transport failures under its own domain.
+    if (error->code == WEBKIT_NETWORK_ERROR_CANCELLED) return LoadFailure::cancelled;
+    if (error->code == WEBKIT_NETWORK_ERROR_TRANSPORT) return LoadFailure::reset;
+  }
+  return LoadFailure::other;
+}
+
+Offline& state(WebKitWebView* view) {
+  return *static_cast<Offline*>(g_object_get_data(G_OBJECT(view), "shell-offline"));
+}
+
+void show_offline_page(WebKitWebView* view, Offline& offline, const char* failed_uri) {
+  offline.failed_uri = failed_uri;
+  auto delay = retry_delay(offline.attempts);
+  if (offline.attempts < 64) ++offline.attempts;
+  char* address = g_uri_escape_string(failed_uri, nullptr, FALSE);
+  char* name = g_uri_escape_string(offline.desktop->product_name.c_str(), nullptr, FALSE);
+  std::string base = std::string(kOfflinePage) + "?address=" + address + "&retry=" + std::to_string(delay.count()) +
+                     "&name=" + name;
+  g_free(address);
+  g_free(name);
+  offline.pending = true;
+  std::string page(scripts::kOffline);
+  // Called from load-failed, the engine keeps the failed address as the
+  // history entry and shows this content for it.
+  webkit_web_view_load_alternate_html(view, page.c_str(), failed_uri, base.c_str());
+}
+
+gboolean on_load_failed(WebKitWebView* view, WebKitLoadEvent, gchar* failing_uri, GError* error, gpointer) {
+  Offline& offline = state(view);
+  if (!offline.desktop->web_app || failing_uri == nullptr) return FALSE;
+  // load-failed is the top-level document's; frames fail silently.
+  if (!shows_offline_page(classify(error), true, failing_uri, *offline.desktop->web_app)) return FALSE;
+  show_offline_page(view, offline, failing_uri);
+  return TRUE;
+}
+
+gboolean on_tls_failed(WebKitWebView* view, gchar* failing_uri, GTlsCertificate*, GTlsCertificateFlags, gpointer) {
+  Offline& offline = state(view);
+  if (!offline.desktop->web_app ||
+      !shows_offline_page(LoadFailure::tls, true, failing_uri, *offline.desktop->web_app)) {
+    return FALSE;
+  }
+  show_offline_page(view, offline, failing_uri);
+  return TRUE;
+}
+
+void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+  if (event != WEBKIT_LOAD_COMMITTED) return;
+  auto& offline = *static_cast<Offline*>(data);
+  offline.showing = offline.pending;
+  offline.pending = false;
+  if (!offline.showing) offline.attempts = 0;  // something answered
+}
+
+// F5 and Ctrl+R: reload, or on the offline page try again now.
+gboolean on_key(GtkWidget* widget, GdkEventKey* event, gpointer data) {
+  auto& offline = *static_cast<Offline*>(data);
+  bool ctrl = (event->state & GDK_CONTROL_MASK) != 0;
+  bool reload = event->keyval == GDK_KEY_F5 || (ctrl && (event->keyval == GDK_KEY_r || event->keyval == GDK_KEY_R));
+  if (!reload) return FALSE;
+  auto* view = WEBKIT_WEB_VIEW(widget);
+  if (!offline.showing) {
+    webkit_web_view_reload(view);
+    return TRUE;
+  }
+  // The same step as the page's Retry button: replace the offline page.
+  GVariantBuilder args;
+  g_variant_builder_init(&args, G_VARIANT_TYPE("a{sv}"));
+  g_variant_builder_add(&args, "{sv}", "address", g_variant_new_string(offline.failed_uri.c_str()));
+  webkit_web_view_call_async_javascript_function(view, "location.replace(address);", -1,
+                                                 g_variant_builder_end(&args), nullptr, nullptr, nullptr, nullptr,
+                                                 nullptr);
+  return TRUE;
+}
+
+}  // namespace
+
+void handle_offline(const Desktop& desktop, WebKitWebView* view) {
+  auto* offline = new Offline;
+  offline->desktop = &desktop;
+  g_object_set_data_full(G_OBJECT(view), "shell-offline", offline,
+                         [](gpointer p) { delete static_cast<Offline*>(p); });
+  g_signal_connect(view, "load-failed", G_CALLBACK(on_load_failed), nullptr);
+  g_signal_connect(view, "load-failed-with-tls-errors", G_CALLBACK(on_tls_failed), nullptr);
+  g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), offline);
+  g_signal_connect(view, "key-press-event", G_CALLBACK(on_key), offline);
+}
+
+}  // namespace shell::gtk

@@ -1,0 +1,115 @@
+// Permission requests: the web application's origin is asked, in a native
+// question naming the origin and what it asks, for notifications, the
+// microphone, the camera, reading the clipboard and the location; the answer
+// holds until the process ends. Everything else is denied without asking.
+#include <map>
+#include <string>
+#include <utility>
+
+#include "desktop.hpp"
+#include "shell/desktop.hpp"
+
+namespace shell::gtk {
+namespace {
+
+struct Permissions {
+  const Desktop* desktop = nullptr;
+  GtkWindow* window = nullptr;
+};
+
+// Answers given in this session, by origin and what was asked.
+std::map<std::pair<std::string, unsigned>, bool>& answers() {
+  static auto* map = new std::map<std::pair<std::string, unsigned>, bool>;
+  return *map;
+}
+
+unsigned what_it_asks(WebKitPermissionRequest* request) {
+  if (WEBKIT_IS_NOTIFICATION_PERMISSION_REQUEST(request)) return kNotifications;
+  if (WEBKIT_IS_GEOLOCATION_PERMISSION_REQUEST(request)) return kLocation;
+  if (WEBKIT_IS_CLIPBOARD_PERMISSION_REQUEST(request)) return kClipboardRead;
+  if (WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request)) {
+    auto* media = WEBKIT_USER_MEDIA_PERMISSION_REQUEST(request);
+    if (webkit_user_media_permission_is_for_display_device(media)) return kOtherPermission;
+    unsigned asks = 0;
+    if (webkit_user_media_permission_is_for_audio_device(media)) asks |= kMicrophone;
+    if (webkit_user_media_permission_is_for_video_device(media)) asks |= kCamera;
+    return asks != 0 ? asks : unsigned{kOtherPermission};
+  }
+  return kOtherPermission;
+}
+
+void answer(WebKitPermissionRequest* request, bool allow) {
+  if (allow) {
+    webkit_permission_request_allow(request);
+  } else {
+    webkit_permission_request_deny(request);
+  }
+}
+
+gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* request, gpointer data) {
+  auto& self = *static_cast<Permissions*>(data);
+  unsigned asks = what_it_asks(request);
+  // The engine asks on behalf of the top-level document.
+  const char* uri = webkit_web_view_get_uri(view);
+  Result<Url> url = parse_url(uri != nullptr ? uri : "");
+  std::string origin = url.ok() ? url->origin() : "null";
+  if (!self.desktop->web_app || permission_rule(asks, origin, *self.desktop->web_app) == PermissionRule::deny) {
+    webkit_permission_request_deny(request);
+    return TRUE;
+  }
+  auto key = std::make_pair(origin, asks);
+  if (auto known = answers().find(key); known != answers().end()) {
+    answer(request, known->second);
+    return TRUE;
+  }
+  GtkWidget* dialog = gtk_message_dialog_new(self.window, GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+                                             GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE, "%s",
+                                             permission_question(asks, origin).c_str());
+  gtk_window_set_title(GTK_WINDOW(dialog), "Permission request");
+  gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "Your answer holds until %s is closed.",
+                                           self.desktop->product_name.c_str());
+  gtk_dialog_add_buttons(GTK_DIALOG(dialog), "_Deny", GTK_RESPONSE_REJECT, "_Allow", GTK_RESPONSE_ACCEPT, nullptr);
+  gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_REJECT);
+  struct Pending {
+    WebKitPermissionRequest* request;
+    std::pair<std::string, unsigned> key;
+  };
+  auto* pending = new Pending{WEBKIT_PERMISSION_REQUEST(g_object_ref(request)), key};
+  g_signal_connect_data(
+      dialog, "response",
+      G_CALLBACK(+[](GtkDialog* dialog, gint response, gpointer data) {
+        auto* pending = static_cast<Pending*>(data);
+        bool allow = response == GTK_RESPONSE_ACCEPT;
+        // Closing the question without an answer denies this request only.
+        if (response == GTK_RESPONSE_ACCEPT || response == GTK_RESPONSE_REJECT) answers()[pending->key] = allow;
+        answer(pending->request, allow);
+        g_object_unref(pending->request);
+        pending->request = nullptr;
+        gtk_widget_destroy(GTK_WIDGET(dialog));
+      }),
+      pending,
+      +[](gpointer data, GClosure*) {
+        auto* pending = static_cast<Pending*>(data);
+        if (pending->request != nullptr) {
+          webkit_permission_request_deny(pending->request);
+          g_object_unref(pending->request);
+        }
+        delete pending;
+      },
+      GConnectFlags(0));
+  gtk_widget_show(dialog);
+  return TRUE;
+}
+
+}  // namespace
+
+void handle_permissions(const Desktop& desktop, GtkWindow* window, WebKitWebView* view) {
+  auto* self = new Permissions{.desktop = &desktop, .window = window};
+  g_object_set_data_full(G_OBJECT(view), "shell-permissions", self,
+                         [](gpointer p) { delete static_cast<Permissions*>(p); });
+  g_signal_connect(view, "permission-request", G_CALLBACK(on_permission_request), self);
+  // Media capture is off in the engine unless asked for.
+  webkit_settings_set_enable_media_stream(webkit_web_view_get_settings(view), TRUE);
+}
+
+}  // namespace shell::gtk

@@ -1,0 +1,60 @@
+#include "win32/transport.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include "win32/text.hpp"
+#include "win32/webview.hpp"
+
+namespace shell::win32 {
+namespace {
+
+using json = nlohmann::json;
+
+// A document id as the page's transport makes it: lowercase hexadecimal
+// digits (32 of them today), 1 to 64 accepted; anything else is not ours.
+bool valid_document_id(std::string_view id) {
+  if (id.empty() || id.size() > 64) return false;
+  for (char c : id) {
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  }
+  return true;
+}
+
+std::string dump(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace); }
+
+}  // namespace
+
+Result<Envelope> parse_envelope(std::string_view text) {
+  // The request inside is limited by the bridge; the envelope adds little.
+  if (text.size() > bridge::kMaxMessageBytes + 4096) return Error{"message too large"};
+  json message = json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
+  if (message.is_discarded() || !message.is_object()) return Error{"the envelope is not a JSON object"};
+  auto doc = message.find("doc");
+  auto request = message.find("request");
+  if (doc == message.end() || !doc->is_string() || !valid_document_id(doc->get_ref<const std::string&>())) {
+    return Error{"the envelope has no document id"};
+  }
+  if (request == message.end() || !request->is_string()) return Error{"the envelope has no request text"};
+  return Envelope{doc->get<std::string>(), request->get<std::string>()};
+}
+
+std::string reply_message(std::string_view document, std::string_view reply) {
+  return dump(json{{"doc", document}, {"reply", reply}});
+}
+
+std::string event_message(std::string_view document, std::string_view event) {
+  return dump(json{{"doc", document}, {"event", event}});
+}
+
+PageOrigin sender_origin(std::string_view source_uri) {
+  PageOrigin origin;
+  Result<Url> url = parse_url(source_uri);
+  if (!url.ok()) return origin;
+  origin.url = *url;
+  const std::string asset_host = narrow(kAssetOrigin.substr(kAssetOrigin.find(L"//") + 2));
+  origin.local = url->scheme == "http" && url->host == asset_host && !url->port && url->username.empty() &&
+                 url->password.empty();
+  return origin;
+}
+
+}  // namespace shell::win32

@@ -1,0 +1,207 @@
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "shell/desktop.hpp"
+
+namespace shell {
+namespace {
+
+Url web_app() { return *parse_url("http://localhost:3001/"); }
+
+TEST(OfflinePage, OnlyNetworkFailuresOfTopLevelLoadsOfTheWebApplication) {
+  struct Case {
+    LoadFailure failure;
+    bool top_level;
+    const char* uri;
+    bool shown;
+  } cases[] = {
+      {LoadFailure::refused, true, "http://localhost:3001/", true},
+      {LoadFailure::reset, true, "http://localhost:3001/chat/7?x=1#y", true},
+      {LoadFailure::timed_out, true, "http://LOCALHOST:3001/", true},
+      {LoadFailure::unreachable, true, "http://localhost:3001/", true},
+      {LoadFailure::name_not_resolved, true, "http://localhost:3001/", true},
+      {LoadFailure::tls, true, "http://localhost:3001/", true},
+      // An error status is the web application's own page.
+      {LoadFailure::http_status, true, "http://localhost:3001/", false},
+      {LoadFailure::cancelled, true, "http://localhost:3001/", false},
+      {LoadFailure::interrupted, true, "http://localhost:3001/file.zip", false},
+      {LoadFailure::other, true, "http://localhost:3001/", false},
+      // Frames, and loads of other origins (a sign-in on another site).
+      {LoadFailure::refused, false, "http://localhost:3001/", false},
+      {LoadFailure::refused, true, "http://localhost:3002/", false},
+      {LoadFailure::refused, true, "https://localhost:3001/", false},
+      {LoadFailure::refused, true, "http://127.0.0.1:3001/", false},
+      {LoadFailure::name_not_resolved, true, "https://login.example.com/", false},
+      // Addresses without an origin never match one another.
+      {LoadFailure::refused, true, "data:text/html,x", false},
+      {LoadFailure::refused, true, "not an address", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(shows_offline_page(c.failure, c.top_level, c.uri, web_app()), c.shown)
+        << c.uri << " failure " << static_cast<int>(c.failure) << " top " << c.top_level;
+  }
+  Url opaque = *parse_url("x-app:whatever");
+  EXPECT_FALSE(shows_offline_page(LoadFailure::refused, true, "x-app:other", opaque));
+}
+
+TEST(OfflinePage, RetriesDoubleFromOneSecondToThirty) {
+  const long expected[] = {1, 2, 4, 8, 16, 30, 30, 30};
+  for (unsigned attempt = 0; attempt < std::size(expected); ++attempt) {
+    EXPECT_EQ(retry_delay(attempt).count(), expected[attempt]) << attempt;
+  }
+  EXPECT_EQ(retry_delay(31), kLongestRetryDelay);
+  EXPECT_EQ(retry_delay(~0u), kLongestRetryDelay);
+}
+
+TEST(NewWindows, OnlyWebAndMailAddressesGoToTheBrowser) {
+  struct Case {
+    const char* requested;
+    const char* opened;  // nullptr: ignored
+  } cases[] = {
+      {"https://example.com/docs?q=1#top", "https://example.com/docs?q=1#top"},
+      {"http://EXAMPLE.com", "http://example.com/"},
+      {"  https://example.com/a b\n", "https://example.com/a%20b"},
+      {"mailto:team@vanto.ai?subject=Hi", "mailto:team@vanto.ai?subject=Hi"},
+      {"HTTPS://example.com:443/", "https://example.com/"},
+      {"file:///etc/passwd", nullptr},
+      {"javascript:alert(1)", nullptr},
+      {"data:text/html,<b>x</b>", nullptr},
+      {"vanto://open", nullptr},
+      {"ms-settings:privacy", nullptr},
+      {"about:blank", nullptr},
+      {"app://localhost/index.html", nullptr},
+      {"blob:http://localhost:3001/1234", nullptr},
+      {"/relative/path", nullptr},
+      {"", nullptr},
+      {"http://", nullptr},
+      {"https://exa mple.com/", nullptr},
+  };
+  for (const Case& c : cases) {
+    std::optional<std::string> got = browser_address(c.requested);
+    if (c.opened == nullptr) {
+      EXPECT_FALSE(got) << c.requested << " -> " << got.value_or("");
+    } else {
+      EXPECT_EQ(got.value_or("(ignored)"), c.opened) << c.requested;
+    }
+  }
+}
+
+TEST(Downloads, NamesArePlainFileNames) {
+  struct Case {
+    std::string suggested;
+    std::string name;
+  } cases[] = {
+      {"chat-export.json", "chat-export.json"},
+      {"../../.bashrc", "bashrc"},
+      {"/etc/passwd", "passwd"},
+      {"C:\\Windows\\system32\\evil.dll", "evil.dll"},
+      {"dir/", "download"},
+      {".hidden", "hidden"},
+      {"...", "download"},
+      {"", "download"},
+      {"  spaced name.txt  ", "spaced name.txt"},
+      {"trailing.", "trailing"},
+      {"bell\a\tand\nnewline\x7f.txt", "bellandnewline.txt"},
+      {"what?<is>:this|\"*.png", "what__is__this___.png"},
+      {"CON", "_CON"},
+      {"nul.txt", "_nul.txt"},
+      {"com1.log", "_com1.log"},
+      {"console.log", "console.log"},
+      {"Bild \xC3\xBC" "ber.png", "Bild \xC3\xBC" "ber.png"},
+      {"bad\xFFutf8.txt", "bad\xEF\xBF\xBDutf8.txt"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(download_file_name(c.suggested), c.name) << c.suggested;
+}
+
+TEST(Downloads, LongNamesKeepTheirExtensionAndWholeCharacters) {
+  std::string long_stem(300, 'a');
+  std::string name = download_file_name(long_stem + ".pdf");
+  EXPECT_EQ(name.size(), kLongestDownloadName);
+  EXPECT_EQ(name, std::string(kLongestDownloadName - 4, 'a') + ".pdf");
+
+  // Two-byte characters: never cut in the middle of one.
+  std::string umlauts;
+  for (int i = 0; i < 150; ++i) umlauts += "\xC3\xBC";
+  name = download_file_name(umlauts + ".txt");
+  EXPECT_LE(name.size(), kLongestDownloadName);
+  EXPECT_EQ(name.substr(name.size() - 4), ".txt");
+  std::string stem = name.substr(0, name.size() - 4);
+  EXPECT_EQ(stem.size() % 2, 0u);
+  EXPECT_EQ(stem.size(), kLongestDownloadName - 4);
+
+  // A very long "extension" is part of the name.
+  name = download_file_name("x." + std::string(300, 'e'));
+  EXPECT_EQ(name, "x." + std::string(kLongestDownloadName - 2, 'e'));
+}
+
+TEST(Downloads, NeverOverwrite) {
+  EXPECT_EQ(numbered_name("report.pdf", 0), "report.pdf");
+  EXPECT_EQ(numbered_name("report.pdf", 1), "report (1).pdf");
+  EXPECT_EQ(numbered_name("archive.tar.gz", 2), "archive.tar (2).gz");
+  EXPECT_EQ(numbered_name("README", 3), "README (3)");
+
+  std::set<std::string> present;
+  auto taken = [&](const std::string& n) { return present.count(n) != 0; };
+  EXPECT_EQ(free_name("a.txt", taken), "a.txt");
+  present = {"a.txt", "a (1).txt", "a (3).txt"};
+  EXPECT_EQ(free_name("a.txt", taken), "a (2).txt");
+  EXPECT_FALSE(free_name("a.txt", [](const std::string&) { return true; }));
+}
+
+TEST(Permissions, TheWebApplicationIsAskedOthersAreDenied) {
+  struct Case {
+    unsigned permissions;
+    const char* origin;
+    PermissionRule rule;
+  } cases[] = {
+      {kNotifications, "http://localhost:3001", PermissionRule::ask},
+      {kMicrophone, "http://localhost:3001", PermissionRule::ask},
+      {kCamera, "http://localhost:3001", PermissionRule::ask},
+      {kMicrophone | kCamera, "http://localhost:3001", PermissionRule::ask},
+      {kClipboardRead, "http://localhost:3001", PermissionRule::ask},
+      {kLocation, "http://localhost:3001", PermissionRule::ask},
+      {kOtherPermission, "http://localhost:3001", PermissionRule::deny},
+      {kMicrophone | kOtherPermission, "http://localhost:3001", PermissionRule::deny},
+      {0, "http://localhost:3001", PermissionRule::deny},
+      {kMicrophone, "http://127.0.0.1:3001", PermissionRule::deny},
+      {kMicrophone, "https://localhost:3001", PermissionRule::deny},
+      {kNotifications, "http://evil.example", PermissionRule::deny},
+      {kNotifications, "app://localhost", PermissionRule::deny},
+      {kNotifications, "null", PermissionRule::deny},
+      {kNotifications, "", PermissionRule::deny},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(permission_rule(c.permissions, c.origin, web_app()), c.rule) << c.origin << " " << c.permissions;
+  }
+}
+
+TEST(Permissions, TheQuestionNamesTheOriginAndWhatItAsks) {
+  struct Case {
+    unsigned permissions;
+    const char* question;
+  } cases[] = {
+      {kNotifications, "Allow http://localhost:3001 to show notifications?"},
+      {kMicrophone, "Allow http://localhost:3001 to use your microphone?"},
+      {kCamera, "Allow http://localhost:3001 to use your camera?"},
+      {kMicrophone | kCamera, "Allow http://localhost:3001 to use your camera and microphone?"},
+      {kClipboardRead, "Allow http://localhost:3001 to read your clipboard?"},
+      {kLocation, "Allow http://localhost:3001 to know your location?"},
+      {kNotifications | kMicrophone | kLocation,
+       "Allow http://localhost:3001 to show notifications, use your microphone and know your location?"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(permission_question(c.permissions, "http://localhost:3001"), c.question);
+}
+
+TEST(ContextMenu, DeveloperAndNavigationItemsOnlyWithDeveloperTools) {
+  for (MenuItem item : {MenuItem::inspect, MenuItem::back, MenuItem::forward, MenuItem::reload, MenuItem::stop}) {
+    EXPECT_FALSE(keeps_menu_item(item, false)) << static_cast<int>(item);
+    EXPECT_TRUE(keeps_menu_item(item, true)) << static_cast<int>(item);
+  }
+  EXPECT_TRUE(keeps_menu_item(MenuItem::other, false));
+  EXPECT_TRUE(keeps_menu_item(MenuItem::other, true));
+}
+
+}  // namespace
+}  // namespace shell
