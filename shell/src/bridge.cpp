@@ -39,9 +39,9 @@ constexpr std::string_view kMalformed = "Malformed bridge message: ";
 constexpr std::string_view kTooLarge = "message too large";
 
 // Reads a text as JSON without building anything, for what the full parse
-// could not give: the request's id (the last numeric "id" of the top-level
-// object seen before the text ends or goes wrong) and why the text is not
-// JSON.
+// could not give: the request's id (the first numeric "id" of the top-level
+// object, which invoke.js writes first, if the text shows it before it goes
+// wrong) and why the text is not JSON.
 class Skim final : public nlohmann::json_sax<json> {
  public:
   json id = nullptr;
@@ -71,7 +71,7 @@ class Skim final : public nlohmann::json_sax<json> {
 
  private:
   bool value(json v) {
-    if (id_next_ && usable_id(v)) id = std::move(v);
+    if (id_next_ && id.is_null() && usable_id(v)) id = std::move(v);
     id_next_ = false;
     return true;
   }
@@ -88,8 +88,9 @@ class Skim final : public nlohmann::json_sax<json> {
   bool id_next_ = false;
 };
 
-// The request's shape, or why it is malformed.
-Result<Parsed> parse_request(std::string_view text) {
+// The request's shape, or why it is malformed. `id` receives the request's
+// id as soon as it is known.
+Result<Parsed> parse_request(std::string_view text, json& id) {
   if (text.size() > kMaxMessageBytes) return Error{std::string(kTooLarge)};
   bool too_deep = false;
   json::parser_callback_t limit = [&too_deep](int depth, json::parse_event_t event, json&) {
@@ -106,9 +107,10 @@ Result<Parsed> parse_request(std::string_view text) {
   if (!message.is_object()) return Error{"not an object"};
 
   Parsed parsed;
-  auto id = message.find("id");
-  if (id == message.end() || !usable_id(*id)) return Error{"no numeric id"};
-  parsed.id = *id;
+  auto found = message.find("id");
+  if (found == message.end() || !usable_id(*found)) return Error{"no numeric id"};
+  parsed.id = *found;
+  id = *found;
   auto cmd = message.find("cmd");
   if (cmd == message.end() || !cmd->is_string()) return Error{"no command"};
   parsed.cmd = cmd->get<std::string>();
@@ -125,7 +127,8 @@ Result<Parsed> parse_request(std::string_view text) {
 
 // The reply to a request that could not be read: with its id whenever the
 // text shows one, so that the sender's promise settles.
-std::string malformed(std::string_view text, std::string why) {
+std::string malformed(std::string_view text, const json& id, std::string why) {
+  if (!id.is_null()) return error_reply(id, std::string(kMalformed) + why);
   Skim skim;
   // An oversize text is skimmed up to the limit: a well-formed request
   // names its id at the start.
@@ -147,9 +150,10 @@ Bridge::Bridge(const AppContext& context, UserDirs dirs) : context_(context), di
 
 Outcome Bridge::handle(const Sender& sender, std::string_view request, const Host& host) {
   Outcome outcome;
-  Result<Parsed> parsed = parse_request(request);
+  json request_id = nullptr;
+  Result<Parsed> parsed = parse_request(request, request_id);
   if (!parsed.ok()) {
-    outcome.reply = malformed(request, std::move(parsed.error().message));
+    outcome.reply = malformed(request, request_id, std::move(parsed.error().message));
     return outcome;
   }
   const json& id = parsed->id;

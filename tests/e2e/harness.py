@@ -184,11 +184,15 @@ class Display:
 
 
 class Run:
-    """The executable with a private HOME and XDG folders."""
+    """The executable with a private HOME and XDG folders, and the given
+    session bus or none."""
 
-    def __init__(self, exe, home, display, argv=("--ignored", "arguments")):
+    def __init__(self, exe, home, display, argv=("--ignored", "arguments"), bus=None):
         self.home = home
-        env = {k: v for k, v in os.environ.items() if not k.startswith(("XDG_", "WAYLAND"))}
+        env = {k: v for k, v in os.environ.items()
+               if not k.startswith(("XDG_", "WAYLAND", "DBUS_SESSION_BUS_ADDRESS"))}
+        if bus is not None:
+            env["DBUS_SESSION_BUS_ADDRESS"] = bus
         env.update(HOME=home, XDG_DATA_HOME=os.path.join(home, "data"), XDG_CACHE_HOME=os.path.join(home, "cache"),
                    XDG_CONFIG_HOME=os.path.join(home, "config"), NO_AT_BRIDGE="1", GDK_BACKEND="x11")
         if display is None:
@@ -252,8 +256,8 @@ class Scene:
         self.server = Server(args.pages) if server else None
         self.runs = []
 
-    def run(self, exe=None, display=True, argv=("--ignored", "arguments")):
-        r = Run(exe or self.args.app, self.home, self.display.name if display else None, argv)
+    def run(self, exe=None, display=True, argv=("--ignored", "arguments"), bus=None):
+        r = Run(exe or self.args.app, self.home, self.display.name if display else None, argv, bus)
         self.runs.append(r)
         return r
 
@@ -834,11 +838,11 @@ def serve_storage(args, server, value):
     server.routes["/"] = (200, [("Content-Type", "text/html; charset=utf-8")], body)
 
 
-def store(args, scene, value):
+def store(args, scene, value, bus=None):
     """A run of the client whose web application stores `value`; returns the
     run and what the application found of the last session."""
     serve_storage(args, scene.server, value)
-    run = scene.run()
+    run = scene.run(bus=bus)
     found = scene.server.report("found", timeout=60)
     stored = scene.server.report("stored", timeout=60)
     check(stored == value, "the web application stored %r (%r)" % (value, stored))
@@ -863,6 +867,119 @@ def scenario_session_end(args, scene):
         check(status == 0, "%s ends the process with status 0 (got %s)" % (name, status))
         check(run.stderr() == "", "nothing on stderr (%r)" % run.stderr())
         previous = value
+
+
+def descendants(pid):
+    found = []
+    try:
+        for task in os.listdir("/proc/%d/task" % pid):
+            with open("/proc/%d/task/%s/children" % (pid, task)) as f:
+                for child in f.read().split():
+                    found += [int(child)] + descendants(int(child))
+    except OSError:
+        pass
+    return found
+
+
+def kill_9(run):
+    """SIGKILL to the client; returns once the engine's processes have
+    ended too (they end when they see the client gone)."""
+    engine = descendants(run.proc.pid)
+    run.proc.kill()
+    run.proc.wait()
+    wait_for(lambda: not any(os.path.exists("/proc/%d" % p) for p in engine), 30, "the engine's processes to end")
+
+
+def scenario_kill_9(args, scene):
+    """What survives a kill -9 of the client at a given time after the web
+    application stored it (the engine's processes end with it): printed, one
+    line per delay, and checked against docs/session-end.md's table: all
+    three, even at once."""
+    survived = {}
+    for delay in (0.0, 1.0, 5.0):
+        value = "k-%g" % delay
+        run, _ = store(args, scene, value)
+        time.sleep(delay)
+        kill_9(run)
+        try:
+            check_run, found = store(args, scene, "k-check")
+        except Failed as failure:
+            # Seen once in many runs: the first start after a kill -9 showed
+            # no page. Said, and the start tried again.
+            print("  a start after kill -9 failed (%s); starting again" % failure, flush=True)
+            kill_9(scene.runs[-1])
+            check_run, found = store(args, scene, "k-check")
+        survived[delay] = sorted(k for k, v in found.items() if v == value)
+        print("  kill -9 %.0f s after storing: survived %s" % (delay, survived[delay]), flush=True)
+        kill_9(check_run)
+        check(survived[delay] == ["cookie", "idb", "local"],
+              "a kill -9 %g s after storing loses nothing (kept %s)" % (delay, survived[delay]))
+
+
+class SessionBus:
+    """A private D-Bus session bus."""
+
+    def __init__(self):
+        self.proc = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
+                                     stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        self.address = self.proc.stdout.readline().strip()
+        if not self.address:
+            raise Failed("dbus-daemon did not start")
+
+    def close(self):
+        self.proc.terminate()
+        self.proc.wait(10)
+
+
+def visible_windows(display, title="VANTO AI"):
+    out = x(display, "xdotool", "search", "--onlyvisible", "--name", "^%s$" % title, check_rc=False)
+    return out.split()
+
+
+def focused_window(display):
+    return int(x(display, "xdotool", "getwindowfocus").strip())
+
+
+def scenario_second_launch(args, scene):
+    """With a session bus a second launch brings the running window to the
+    front and ends with status 0; without one both run, and only the first
+    writes the data folder."""
+    display = scene.display.name
+    stored = lambda value: {"cookie": value, "local": value, "idb": value}
+    nothing = stored(None)
+    bus = SessionBus()
+    try:
+        first, _ = store(args, scene, "with-bus", bus=bus.address)
+        window = find_window(display)
+        root = int(x(display, "xwininfo", "-root").split("Window id:")[1].split()[0], 16)
+        x(display, "xdotool", "windowfocus", str(root))
+        check(focused_window(display) != int(window), "the first window has lost the focus")
+        second = scene.run(bus=bus.address)
+        status = second.wait(30)
+        check(status == 0, "the second launch ends with status 0 (got %s)" % status)
+        check(second.stderr() == "", "the second launch prints nothing (%r)" % second.stderr())
+        wait_for(lambda: focused_window(display) == int(window), 10, "the first window to come to the front")
+        check(visible_windows(display) == [window], "one window, the first's (%s)" % visible_windows(display))
+        check(first.proc.poll() is None, "the first client still runs")
+        close_window(args, display, first)
+    finally:
+        bus.close()
+
+    first, found = store(args, scene, "first")
+    check(found == stored("with-bus"), "without a bus the first launch has the data folder (%r)" % found)
+    second, found = store(args, scene, "second")
+    check(found == nothing, "the second launch without a bus starts from nothing (%r)" % found)
+    check("another instance uses" in second.stderr() and "keeps no data" in second.stderr(),
+          "the second launch says it keeps no data (%r)" % second.stderr())
+    windows = wait_for(lambda: len(visible_windows(display)) == 2 and visible_windows(display), 20, "two windows")
+    for w in windows:
+        x(display, args.xprobe, "close", w)
+    for run in (first, second):
+        status = run.wait(30)
+        check(status == 0, "each client ends with status 0 when its window closes (got %s)" % status)
+    last, found = store(args, scene, "last")
+    check(found == stored("first"), "the data folder holds the first launch's data, not the second's (%r)" % found)
+    close_window(args, display, last)
 
 
 def scenario_no_display(args, scene):
@@ -906,6 +1023,8 @@ SCENARIOS = {
     "cookie": scenario_cookie,
     "settle": scenario_settle,
     "session-end": scenario_session_end,
+    "kill-9": scenario_kill_9,
+    "second-launch": scenario_second_launch,
     "no-display": scenario_no_display,
     "bad-dev-url": scenario_bad_dev_url,
 }

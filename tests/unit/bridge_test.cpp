@@ -238,6 +238,9 @@ TEST_F(BridgeTest, MalformedMessagesGetAnErrorReplyAndChangeNothing) {
       {"{\"id\":10,\"cmd\":\"x\",\"args\":{\"id\":11}}}", 10},
       {"{\"args\":{\"id\":11},\"cmd\":\"x\",\"bad", nullptr},
       {"{\"id\":1e400,\"cmd\":\"plugin:app|version\"}", nullptr},
+      // Two ids: the parser's (the last) when the text is JSON, else the first.
+      {"{\"id\":13,\"id\":14}", 14},
+      {"{\"id\":13,\"cmd\":\"x\",\"id\":14,", 13},
       {"{\"id\":12,\"cmd\":\"plugin:app|version\",\"args\":{\"s\":\"" +
            std::string(shell::bridge::kMaxMessageBytes, 'a') + "\"}}",
        12},

@@ -5,6 +5,7 @@
 
 #include "backend.hpp"
 #include "render_policy.hpp"
+#include "session.hpp"
 #include "shell.hpp"
 
 namespace shell::gtk {
@@ -24,13 +25,23 @@ Result<void> Shell::create_context() {
       return Error{"cannot create the folder " + dir.string() + ": " + g_strerror(errno)};
     }
   }
-  data_manager_ = webkit_website_data_manager_new("base-data-directory", data.c_str(), "base-cache-directory",
-                                                  cache.c_str(), nullptr);
-  context_ = webkit_web_context_new_with_website_data_manager(data_manager_);
-  // The web application's login lives in its cookies: keep them on disk.
-  webkit_cookie_manager_set_persistent_storage(webkit_website_data_manager_get_cookie_manager(data_manager_),
-                                               (data / "cookies.sqlite").c_str(),
-                                               WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+  if (hold_data_folder(data)) {
+    data_manager_ = webkit_website_data_manager_new("base-data-directory", data.c_str(), "base-cache-directory",
+                                                    cache.c_str(), nullptr);
+    context_ = webkit_web_context_new_with_website_data_manager(data_manager_);
+    // The web application's login lives in its cookies: keep them on disk.
+    webkit_cookie_manager_set_persistent_storage(webkit_website_data_manager_get_cookie_manager(data_manager_),
+                                                 (data / "cookies.sqlite").c_str(),
+                                                 WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+  } else {
+    // Another process of the application (started where no session bus
+    // makes launches meet) writes the folder: this one keeps its data in
+    // memory and leaves the folder alone.
+    g_printerr("%s: another instance uses %s; this one keeps no data after it ends\n", g_get_prgname(),
+               data.c_str());
+    data_manager_ = webkit_website_data_manager_new_ephemeral();
+    context_ = webkit_web_context_new_with_website_data_manager(data_manager_);
+  }
 
   register_asset_scheme();
   desktop_.web_app = app_.config().build.dev_url;
@@ -80,10 +91,19 @@ Result<int> run(App& app) {
     return Error{std::string("cannot open the display") + (display ? std::string(" ") + display : std::string()) +
                  ": the window system is not available"};
   }
+  // A launch while the application runs in this session brings that
+  // window to the front and ends here.
+  gtk::SingleInstance instance(app.config().identifier);
+  if (instance.elsewhere()) {
+    instance.activate_elsewhere();
+    return 0;
+  }
   // Lives until the process ends: the loop's end exits from inside.
   auto* shell = new gtk::Shell(app);
   Result<void> started = shell->start();
   if (!started.ok()) return setup_failed(started.error().message);
+  instance.on_activate([shell] { shell->present(); });
+  gtk::close_on_signals([shell] { shell->close_all(); });
   app.context().assets->setup();
   Result<void> hook = app.call_setup_hook();
   if (!hook.ok()) return setup_failed(hook.error().message);

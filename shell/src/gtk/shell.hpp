@@ -66,6 +66,13 @@ class Shell final : public bridge::Host {
 
   Result<void> start();
 
+  // The session ends (session.cpp): every window closes, whatever its
+  // definition says about closing, and the event loop ends after the last.
+  void close_all();
+  // A later launch asks for the application: its first open window comes to
+  // the front.
+  void present();
+
   // bridge::Host (host_queries.cpp)
   std::vector<std::string> window_labels() const override;
   const bridge::WindowQueries* window(std::string_view label) const override { return find(label); }

@@ -1,0 +1,83 @@
+#include "session.hpp"
+
+#include <fcntl.h>
+#include <glib-unix.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <memory>
+
+#include "shell.hpp"
+
+namespace shell::gtk {
+
+void Shell::close_all() {
+  // Destroying a window is what a close the window manager asked for ends
+  // in; the web view goes with it and the engine writes what it holds.
+  for (const auto& w : windows_) {
+    if (!w->closed) gtk_widget_destroy(GTK_WIDGET(w->window));
+  }
+}
+
+void Shell::present() {
+  for (const auto& w : windows_) {
+    if (w->closed) continue;
+    gtk_window_deiconify(w->window);
+    gtk_window_present(w->window);
+    return;
+  }
+}
+
+void close_on_signals(std::function<void()> close) {
+  // Lives as long as the process: the sources are never removed.
+  auto* shared = new std::function<void()>(std::move(close));
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    g_unix_signal_add(signal, [](gpointer data) -> gboolean {
+      (*static_cast<std::function<void()>*>(data))();
+      return G_SOURCE_CONTINUE;
+    }, shared);
+  }
+}
+
+SingleInstance::SingleInstance(const std::string& identifier) {
+  if (!g_application_id_is_valid(identifier.c_str())) return;
+  app_ = g_application_new(identifier.c_str(), G_APPLICATION_FLAGS_NONE);
+  // Without a session bus GLib registers the application as a local one:
+  // it is then the first and only instance as far as it knows.
+  GError* error = nullptr;
+  if (!g_application_register(app_, nullptr, &error)) {
+    g_error_free(error);
+    return;
+  }
+  remote_ = g_application_get_is_remote(app_);
+  g_signal_connect(app_, "activate", G_CALLBACK(+[](GApplication*, gpointer data) {
+    auto* self = static_cast<SingleInstance*>(data);
+    if (self->present_) self->present_();
+  }), this);
+}
+
+SingleInstance::~SingleInstance() {
+  if (app_ != nullptr) g_object_unref(app_);
+}
+
+void SingleInstance::activate_elsewhere() {
+  if (app_ == nullptr || !remote_) return;
+  g_application_activate(app_);
+  if (GDBusConnection* bus = g_application_get_dbus_connection(app_)) g_dbus_connection_flush_sync(bus, nullptr, nullptr);
+}
+
+void SingleInstance::on_activate(std::function<void()> present) { present_ = std::move(present); }
+
+bool hold_data_folder(const std::filesystem::path& folder) {
+  const std::filesystem::path lock = folder / "instance.lock";
+  int fd = open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) return false;  // without a lock nothing keeps another process out
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    close(fd);
+    return false;
+  }
+  return true;  // the descriptor stays open, and the lock held, until the process ends
+}
+
+}  // namespace shell::gtk

@@ -1,0 +1,47 @@
+// The process's place in the user's session: how it ends when the session
+// (or a terminal) ends it, the one running instance per user, and who owns
+// the engine's data folder.
+#pragma once
+
+#include <gio/gio.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+namespace shell::gtk {
+
+// SIGTERM (a desktop ending its session, `kill`), SIGINT (Ctrl+C) and SIGHUP
+// (the terminal went away) call `close` from the main loop, so the windows
+// close as if the user had closed them and the process ends normally.
+void close_on_signals(std::function<void()> close);
+
+// One instance per user where a session bus exists: the application's
+// identifier names it on the bus. Without a bus every launch runs.
+class SingleInstance {
+ public:
+  explicit SingleInstance(const std::string& identifier);
+  ~SingleInstance();
+  SingleInstance(const SingleInstance&) = delete;
+  SingleInstance& operator=(const SingleInstance&) = delete;
+
+  // Another process of this application runs in the session.
+  [[nodiscard]] bool elsewhere() const { return remote_; }
+  // Asks that process to bring its window to the front; returns once the
+  // request has left.
+  void activate_elsewhere();
+  // What a later launch asks of this process.
+  void on_activate(std::function<void()> present);
+
+ private:
+  GApplication* app_ = nullptr;
+  bool remote_ = false;
+  std::function<void()> present_;
+};
+
+// Takes the engine's data folder for this process until it ends (a lock
+// file inside it). False when another process holds it: two engines never
+// write one folder.
+bool hold_data_folder(const std::filesystem::path& folder);
+
+}  // namespace shell::gtk
