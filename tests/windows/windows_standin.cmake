@@ -51,3 +51,5 @@ standin_test(standin_render_process_failures render_process_failures)
 # The browser process failing: recreated once; failing again ends the run.
 standin_test(standin_browser_process_recovers browser_process_recovers)
 standin_test(standin_browser_process_fails_twice browser_process_fails_twice)
+# The session ends (WM_QUERYENDSESSION, WM_ENDSESSION): closed in order, status 0.
+standin_test(standin_session_end session_end)

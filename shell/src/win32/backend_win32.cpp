@@ -95,6 +95,17 @@ LRESULT CALLBACK window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpar
       if (!window->spec->closable) return 0;
       DestroyWindow(hwnd);
       return 0;
+    // The session ends (log-off, shut-down, an installer's restart): no
+    // objection, and once it is certain the window closes as the user's
+    // close would, the engine's controller first, so the engine keeps what
+    // the page stored and the last window's end ends the run with 0. The
+    // close happens whether or not the window lets the user close it: the
+    // process would be ended anyway.
+    case WM_QUERYENDSESSION:
+      return TRUE;
+    case WM_ENDSESSION:
+      if (wparam) DestroyWindow(hwnd);
+      return 0;
     case kRecreateEngine:
       if (g_recreate_engine) g_recreate_engine();
       return 0;

@@ -1414,6 +1414,15 @@ void run_steps(std::size_t index) {
     log_event("close_requested", {{"window", window_json(w->parent)}});
     PostMessageW(w->parent, WM_CLOSE, 0, 0);
     next_step(index + 1);
+  } else if (what == "end_session") {
+    // As the system does at log-off: asks, then, when no one objects, tells.
+    HWND parent = w->parent;
+    log_event("end_session", {{"window", window_json(parent)}});
+    const LRESULT answer = SendMessageW(parent, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF);
+    log_event("query_end_session_answered", {{"answer", static_cast<long long>(answer)}});
+    if (answer != 0) SendMessageW(parent, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
+    log_event("session_ended", {{"window", window_json(parent)}});
+    next_step(index + 1);
   } else {
     log_event("step_unknown", {{"do", what}});
     next_step(index + 1);

@@ -198,12 +198,25 @@ def check_bridge(log):
                   f"{step.get('name')}: answers {expect['value']!r} ({reply})")
 
 
-def check_closed_in_order(log):
+def check_closed_in_order(log, requested_by="close_requested"):
     closes = log.calls("ICoreWebView2Controller::Close")
     check(closes, "the controller was closed")
     check(closes[-1]["parent"]["alive"], "the controller was closed while its window still existed")
-    requested = log.first("close_requested")
-    check(requested is not None and closes[-1]["seq"] > requested, "the close followed the window's close")
+    requested = log.first(requested_by)
+    check(requested is not None and closes[-1]["seq"] > requested, f"the close followed the {requested_by}")
+
+
+def check_session_end(log, args):
+    answers = log.events("query_end_session_answered")
+    check(len(answers) == 1 and answers[0]["answer"] != 0, f"the client lets the session end ({answers})")
+    check_closed_in_order(log, "end_session")
+    closes = log.calls("ICoreWebView2Controller::Close")
+    check(len(closes) == 1 and closes[0]["seq"] > answers[0]["seq"],
+          "the controller was closed once, when the end was certain, not at the question")
+    ended = log.first("session_ended")
+    check(ended is not None and closes[0]["seq"] < ended, "the window had closed when the session's end was told")
+    gone = log.events("session_ended")[0]["window"]
+    check(not gone["alive"], f"the window is gone once the session's end was told ({gone})")
 
 
 def check_registry_150(log, args):
@@ -251,6 +264,7 @@ CHECKS = {
     "registry_150": check_registry_150,
     "render_failures": check_render_failures,
     "browser_recovers": check_browser_recovers,
+    "session_end": check_session_end,
 }
 
 
