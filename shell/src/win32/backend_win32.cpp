@@ -4,7 +4,9 @@
 #include <objbase.h>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +15,8 @@
 #include "shell/app.hpp"
 #include "shell/bridge.hpp"
 #include "shell/origin_rules.hpp"
+#include "shell/pages.hpp"
+#include "shell/recovery.hpp"
 #include "win32/host_queries.hpp"
 #include "win32/transport.hpp"
 #include "win32/dialog.hpp"
@@ -28,8 +32,13 @@ namespace {
 
 // The class of windows that do not name one of their own.
 constexpr wchar_t kDefaultClassName[] = L"ShellWindow";
+// Posted to a window when its engine has to be made again; handled from the
+// loop, outside the engine's own callback.
+constexpr UINT kRecreateEngine = WM_APP + 1;
 
 int g_open_windows = 0;
+// The running shell's answer to kRecreateEngine.
+void (*g_recreate_engine)() = nullptr;
 
 MainWindow* window_of(HWND hwnd) { return reinterpret_cast<MainWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)); }
 
@@ -87,6 +96,20 @@ LRESULT CALLBACK window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpar
     case WM_CLOSE:
       if (!window->spec->closable) return 0;
       DestroyWindow(hwnd);
+      return 0;
+    // The session ends (log-off, shut-down, an installer's restart): no
+    // objection, and once it is certain the window closes as the user's
+    // close would, the engine's controller first, so the engine keeps what
+    // the page stored and the last window's end ends the run with 0. The
+    // close happens whether or not the window lets the user close it: the
+    // process would be ended anyway.
+    case WM_QUERYENDSESSION:
+      return TRUE;
+    case WM_ENDSESSION:
+      if (wparam) DestroyWindow(hwnd);
+      return 0;
+    case kRecreateEngine:
+      if (g_recreate_engine) g_recreate_engine();
       return 0;
     case WM_DESTROY:
       if (window->webview) window->webview->close();
@@ -211,11 +234,70 @@ namespace {
 // handlers' questions about windows and the screen.
 class Shell final : public bridge::Host, public BridgeEndpoint {
  public:
-  explicit Shell(App& app) : app_(app), bridge_(app.context(), user_dirs()) {}
+  Shell(App& app, RuntimeOverrides overrides)
+      : app_(app), bridge_(app.context(), user_dirs()), overrides_(std::move(overrides)) {}
+
+  // The engine's environment, made on first use.
+  Result<ICoreWebView2Environment*> environment(const WindowSpec& spec) {
+    if (!environment_) {
+      auto made = create_environment(overrides_, widen(*data_folder_name(app_.config().identifier)),
+                                     widen(spec.additional_browser_args.value_or(std::string())));
+      if (auto* error = std::get_if<EnvironmentError>(&made)) {
+        runtime_missing_ = error->runtime_missing;
+        return Error{error->description};
+      }
+      environment_ = std::get<ComPtr<ICoreWebView2Environment>>(std::move(made));
+    }
+    return environment_.get();
+  }
+  [[nodiscard]] bool runtime_missing() const { return runtime_missing_; }
 
   void add(std::unique_ptr<MainWindow> window) {
     queries_.push_back(std::make_unique<NativeWindowQueries>(window->hwnd, window->spec));
     windows_.push_back(std::move(window));
+  }
+
+  // Why the run has to end, once the engine cannot go on.
+  [[nodiscard]] const std::optional<std::string>& failure() const { return failure_; }
+
+  void engine_failed(std::string_view label, EngineFailure failure) override {
+    const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now().time_since_epoch());
+    MainWindow* window = find(label);
+    switch (policy_.on_failure(failure, now)) {
+      case Recovery::none:
+        break;
+      case Recovery::reload:
+        if (window && window->webview) window->webview->reload();
+        break;
+      case Recovery::show_failure_page:
+        if (window && window->webview) window->webview->show_shell_page(kProcessFailedPage);
+        break;
+      case Recovery::recreate_engine:
+        if (window) PostMessageW(window->hwnd, kRecreateEngine, 0, 0);
+        break;
+      case Recovery::give_up:
+        end_run("the web engine's browser process failed again after it was restarted");
+        break;
+    }
+  }
+
+  // Every web view anew, in a new environment: the browser process behind
+  // the old ones has gone.
+  void recreate_engine() {
+    for (auto& w : windows_) {
+      if (w->webview) w->webview->close();
+      w->webview.reset();
+    }
+    environment_.reset();
+    for (auto& w : windows_) {
+      if (!w->hwnd) continue;
+      auto environment = this->environment(*w->spec);
+      if (!environment) return end_run("the web engine could not be restarted: " + environment.error().message);
+      auto webview = attach_webview(app_, *w->spec, w->hwnd, *environment, this);
+      if (!webview) return end_run("the web engine could not be restarted: " + webview.error().message);
+      w->webview = std::move(*webview);
+    }
   }
 
   // BridgeEndpoint
@@ -260,8 +342,19 @@ class Shell final : public bridge::Host, public BridgeEndpoint {
     return nullptr;
   }
 
+  void end_run(std::string why) {
+    if (failure_) return;
+    failure_ = std::move(why);
+    PostQuitMessage(1);
+  }
+
   App& app_;
   bridge::Bridge bridge_;
+  RuntimeOverrides overrides_;
+  ComPtr<ICoreWebView2Environment> environment_;
+  bool runtime_missing_ = false;
+  FailurePolicy policy_;
+  std::optional<std::string> failure_;
   std::vector<std::unique_ptr<MainWindow>> windows_;
   std::vector<std::unique_ptr<NativeWindowQueries>> queries_;
 };
@@ -279,25 +372,21 @@ Result<int> backend::run(App& app) {
   const AppConfig& config = app.config();
   Result<std::string> data_folder = data_folder_name(config.identifier);
   if (!data_folder) return report_setup_failure(data_folder.error().message);
-  const RuntimeOverrides overrides = read_runtime_settings();
-  ComPtr<ICoreWebView2Environment> environment;
   // Lives until the process ends: the loop's end exits from inside.
-  auto* shell = new Shell(app);
+  auto* shell = new Shell(app, read_runtime_settings());
+  static Shell* running = shell;
+  g_recreate_engine = [] { running->recreate_engine(); };
 
   for (const WindowSpec& spec : config.app.windows) {
     if (!spec.create) continue;
+    auto environment = shell->environment(spec);
     if (!environment) {
-      auto made = create_environment(overrides, widen(*data_folder),
-                                     widen(spec.additional_browser_args.value_or(std::string())));
-      if (const auto* error = std::get_if<EnvironmentError>(&made)) {
-        if (error->runtime_missing) show_missing_runtime_dialog(nullptr);
-        return report_setup_failure(error->description);
-      }
-      environment = std::get<ComPtr<ICoreWebView2Environment>>(std::move(made));
+      if (shell->runtime_missing()) show_missing_runtime_dialog(nullptr);
+      return report_setup_failure(environment.error().message);
     }
     auto window = create_native_window(app.context(), spec);
     if (!window) return report_setup_failure(window.error().message);
-    auto webview = attach_webview(app, spec, (*window)->hwnd, environment.get(), shell);
+    auto webview = attach_webview(app, spec, (*window)->hwnd, *environment, shell);
     if (!webview) return report_setup_failure(webview.error().message);
     (*window)->webview = std::move(*webview);
     show(**window);
@@ -312,6 +401,7 @@ Result<int> backend::run(App& app) {
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
   }
+  if (shell->failure()) return Error{*shell->failure()};
   return static_cast<int>(msg.wParam);
 }
 

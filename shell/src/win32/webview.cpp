@@ -6,6 +6,7 @@
 
 #include "bridge/scripts.hpp"
 #include "shell/window_rules.hpp"
+#include "shell/pages.hpp"
 #include "win32/host_queries.hpp"
 #include "win32/transport.hpp"
 #include "win32/text.hpp"
@@ -228,6 +229,23 @@ Result<std::unique_ptr<WebView>> attach_webview(App& app, const WindowSpec& spec
         return S_OK;
       }).get(),
       &token);
+  webview->add_ProcessFailed(
+      Handler<ICoreWebView2ProcessFailedEventHandler, ICoreWebView2*, ICoreWebView2ProcessFailedEventArgs*>::make(
+          [self](ICoreWebView2*, ICoreWebView2ProcessFailedEventArgs* args) {
+            self->on_process_failed(args);
+            return S_OK;
+          }).get(),
+      &token);
+  // No page opens a second window of the engine's own; the request is
+  // marked handled so the engine does not make one.
+  webview->add_NewWindowRequested(
+      Handler<ICoreWebView2NewWindowRequestedEventHandler, ICoreWebView2*,
+              ICoreWebView2NewWindowRequestedEventArgs*>::make([](ICoreWebView2*,
+                                                                   ICoreWebView2NewWindowRequestedEventArgs* args) {
+        args->put_Handled(TRUE);
+        return S_OK;
+      }).get(),
+      &token);
   webview->add_ContentLoading(
       Handler<ICoreWebView2ContentLoadingEventHandler, ICoreWebView2*, ICoreWebView2ContentLoadingEventArgs*>::make(
           [self](ICoreWebView2*, ICoreWebView2ContentLoadingEventArgs*) {
@@ -267,6 +285,31 @@ void WebView::close() {
   controller_.reset();
 }
 
+void WebView::reload() {
+  if (webview_) webview_->Reload();
+}
+
+void WebView::show_shell_page(std::string_view path) {
+  if (!webview_) return;
+  const std::wstring address = widen(kAssetOrigin.serialize()) + widen(path);
+  webview_->Navigate(address.c_str());
+}
+
+EngineFailure engine_failure(COREWEBVIEW2_PROCESS_FAILED_KIND kind) {
+  switch (kind) {
+    case COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED: return EngineFailure::browser_process;
+    case COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED:
+    case COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE: return EngineFailure::render_process;
+    default: return EngineFailure::other;  // a frame's renderer, GPU, utility: the engine restarts those
+  }
+}
+
+void WebView::on_process_failed(ICoreWebView2ProcessFailedEventArgs* args) {
+  COREWEBVIEW2_PROCESS_FAILED_KIND kind{};
+  if (endpoint_ == nullptr || FAILED(args->get_ProcessFailedKind(&kind))) return;
+  endpoint_->engine_failed(window_label_, engine_failure(kind));
+}
+
 void WebView::serve(ICoreWebView2WebResourceRequestedEventArgs* args) {
   ComPtr<ICoreWebView2WebResourceRequest> request;
   if (FAILED(args->get_Request(request.put())) || !request) return;
@@ -276,8 +319,14 @@ void WebView::serve(ICoreWebView2WebResourceRequestedEventArgs* args) {
   if (!path) return;  // not ours: the request goes its normal way
 
   const AppContext& context = app_->context();
-  std::optional<AssetResponse> response =
-      serve_asset(*context.assets, *path, kAssetOrigin.serialize(), context.config.app.security);
+  std::optional<AssetResponse> response;
+  if (std::optional<std::string_view> page = shell_page(*path)) {
+    response.emplace();
+    response->body.assign(page->begin(), page->end());
+    response->content_type = "text/html";
+  } else {
+    response = serve_asset(*context.assets, *path, kAssetOrigin.serialize(), context.config.app.security);
+  }
   AssetResponse reply = response ? std::move(*response) : AssetResponse{.status = 404};
 
   ComPtr<IStream> stream = ComPtr<IStream>::adopt(

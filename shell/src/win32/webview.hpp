@@ -15,6 +15,7 @@
 #include "shell/assets.hpp"
 #include "shell/bridge.hpp"
 #include "shell/origin_rules.hpp"
+#include "shell/recovery.hpp"
 #include "shell/result.hpp"
 #include "win32/com.hpp"
 #include "win32/runtime.hpp"
@@ -44,7 +45,8 @@ std::variant<ComPtr<ICoreWebView2Environment>, EnvironmentError> create_environm
 
 class WebView;
 
-// What a web view needs of the shell for its bridge.
+// What a web view needs of the shell: its bridge, and someone to decide
+// what happens when the engine fails.
 class BridgeEndpoint {
  public:
   virtual ~BridgeEndpoint() = default;
@@ -52,7 +54,12 @@ class BridgeEndpoint {
   virtual std::string request(const bridge::Sender& sender, std::string_view text) = 0;
   // The web view `label` now shows another document.
   virtual void document_replaced(std::string_view label) = 0;
+  // A process of the engine behind the web view `label` failed.
+  virtual void engine_failed(std::string_view label, EngineFailure failure) = 0;
 };
+
+// How the engine's report of a failed process counts for recovery.
+EngineFailure engine_failure(COREWEBVIEW2_PROCESS_FAILED_KIND kind);
 
 // Puts a web view into `hwnd` and loads the window's first page, pumping
 // messages until the controller exists.
@@ -68,6 +75,10 @@ class WebView {
   void close();
   // Posts a text to the document the web view shows now.
   void post(std::string_view text);
+  // Loads the page shown now again.
+  void reload();
+  // Shows one of the shell's own pages (a path under kShellPagePrefix).
+  void show_shell_page(std::string_view path);
 
  private:
   friend Result<std::unique_ptr<WebView>> attach_webview(App&, const WindowSpec&, HWND, ICoreWebView2Environment*,
@@ -76,6 +87,7 @@ class WebView {
   void serve(ICoreWebView2WebResourceRequestedEventArgs* args);
   void install_bridge();
   void on_message(ICoreWebView2WebMessageReceivedEventArgs* args);
+  void on_process_failed(ICoreWebView2ProcessFailedEventArgs* args);
 
   App* app_ = nullptr;
   BridgeEndpoint* endpoint_ = nullptr;

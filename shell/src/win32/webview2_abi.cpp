@@ -55,6 +55,7 @@ std::vector<InterfaceLayout> declared_interfaces() {
   using Res = ICoreWebView2WebResourceResponse;
   using RArgs = ICoreWebView2WebResourceRequestedEventArgs;
   using MArgs = ICoreWebView2WebMessageReceivedEventArgs;
+  using NArgs = ICoreWebView2NewWindowRequestedEventArgs;
   return {
       VANTO_INTERFACE(ICoreWebView2Environment, VANTO_SLOT(Env, CreateCoreWebView2Controller),
                       VANTO_SLOT(Env, CreateWebResourceResponse), VANTO_SLOT(Env, get_BrowserVersionString),
@@ -136,6 +137,15 @@ std::vector<InterfaceLayout> declared_interfaces() {
                       VANTO_SLOT(MArgs, get_WebMessageAsJson), VANTO_SLOT(MArgs, TryGetWebMessageAsString)),
       VANTO_INTERFACE(ICoreWebView2ContentLoadingEventHandler,
                       VANTO_SLOT(ICoreWebView2ContentLoadingEventHandler, Invoke)),
+      VANTO_INTERFACE(ICoreWebView2ProcessFailedEventHandler, VANTO_SLOT(ICoreWebView2ProcessFailedEventHandler, Invoke)),
+      VANTO_INTERFACE(ICoreWebView2ProcessFailedEventArgs,
+                      VANTO_SLOT(ICoreWebView2ProcessFailedEventArgs, get_ProcessFailedKind)),
+      VANTO_INTERFACE(ICoreWebView2NewWindowRequestedEventHandler,
+                      VANTO_SLOT(ICoreWebView2NewWindowRequestedEventHandler, Invoke)),
+      VANTO_INTERFACE(ICoreWebView2NewWindowRequestedEventArgs, VANTO_SLOT(NArgs, get_Uri), VANTO_SLOT(NArgs, put_NewWindow),
+                      VANTO_SLOT(NArgs, get_NewWindow), VANTO_SLOT(NArgs, put_Handled), VANTO_SLOT(NArgs, get_Handled),
+                      VANTO_SLOT(NArgs, get_IsUserInitiated), VANTO_SLOT(NArgs, GetDeferral),
+                      VANTO_SLOT(NArgs, get_WindowFeatures)),
       VANTO_INTERFACE(ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler,
                       VANTO_SLOT(ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler, Invoke)),
   };

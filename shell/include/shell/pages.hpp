@@ -1,0 +1,20 @@
+// Pages the shell shows itself (not the application's): compiled in, served
+// under the shell's own origin at kShellPagePrefix + name.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+namespace shell {
+
+inline constexpr std::string_view kShellPagePrefix = "/__shell/";
+
+// The page shown when the web application's renderer keeps failing: says so,
+// with a Retry button that starts the application again.
+inline constexpr std::string_view kProcessFailedPage = "/__shell/process-failed.html";
+
+// The HTML of the shell page at a request path (query and fragment ignored);
+// nothing for any other path.
+std::optional<std::string_view> shell_page(std::string_view request_path);
+
+}  // namespace shell

@@ -1,0 +1,1499 @@
+// A stand-in for the WebView2 runtime's EmbeddedBrowserWebView.dll, for
+// running the real executable under Wine. It plays the engine's part from a
+// scenario (scenario.json beside the DLL) and logs every call it receives,
+// in order, as JSON lines to standin.log beside the DLL. Its interface
+// tables come from the reference (standin_abi.hpp, generated); see README.md.
+#include <windows.h>
+#include <objbase.h>
+
+#include <cstdio>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "standin_abi.hpp"
+
+namespace standin {
+namespace {
+
+using json = nlohmann::json;
+
+// ---------------------------------------------------------------- text
+
+std::string utf8(const wchar_t* s) {
+  if (s == nullptr) return {};
+  int n = WideCharToMultiByte(CP_UTF8, 0, s, -1, nullptr, 0, nullptr, nullptr);
+  if (n <= 1) return {};
+  std::string out(static_cast<std::size_t>(n - 1), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, s, -1, out.data(), n, nullptr, nullptr);
+  return out;
+}
+
+std::wstring wide(const std::string& s) {
+  if (s.empty()) return {};
+  int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
+  std::wstring out(static_cast<std::size_t>(n), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), out.data(), n);
+  return out;
+}
+
+HRESULT co_string(const std::wstring& s, LPWSTR* out) {
+  if (out == nullptr) return E_POINTER;
+  auto* p = static_cast<wchar_t*>(CoTaskMemAlloc((s.size() + 1) * sizeof(wchar_t)));
+  if (p == nullptr) return E_OUTOFMEMORY;
+  std::copy(s.begin(), s.end(), p);
+  p[s.size()] = L'\0';
+  *out = p;
+  return S_OK;
+}
+
+std::string hex(HRESULT hr) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "0x%08lX", static_cast<unsigned long>(hr));
+  return buf;
+}
+
+std::string guid_text(REFIID g) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "{%08lX-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}", g.Data1, g.Data2, g.Data3,
+                g.Data4[0], g.Data4[1], g.Data4[2], g.Data4[3], g.Data4[4], g.Data4[5], g.Data4[6], g.Data4[7]);
+  return buf;
+}
+
+std::string base64(const std::string& bytes) {
+  static const char* digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  std::size_t i = 0;
+  for (; i + 2 < bytes.size(); i += 3) {
+    unsigned v = (static_cast<unsigned char>(bytes[i]) << 16) | (static_cast<unsigned char>(bytes[i + 1]) << 8) |
+                 static_cast<unsigned char>(bytes[i + 2]);
+    out += {digits[v >> 18], digits[(v >> 12) & 63], digits[(v >> 6) & 63], digits[v & 63]};
+  }
+  if (i + 1 == bytes.size()) {
+    unsigned v = static_cast<unsigned char>(bytes[i]) << 16;
+    out += {digits[v >> 18], digits[(v >> 12) & 63], '=', '='};
+  } else if (i + 2 == bytes.size()) {
+    unsigned v = (static_cast<unsigned char>(bytes[i]) << 16) | (static_cast<unsigned char>(bytes[i + 1]) << 8);
+    out += {digits[v >> 18], digits[(v >> 12) & 63], digits[(v >> 6) & 63], '='};
+  }
+  return out;
+}
+
+json rect_json(const RECT& r) { return json::array({r.left, r.top, r.right, r.bottom}); }
+
+// ---------------------------------------------------------------- the log
+
+std::wstring g_folder;  // the DLL's own folder
+FILE* g_log = nullptr;
+long g_seq = 0;
+std::map<std::string, int> g_calls;  // how often each call was seen
+
+std::wstring own_folder() {
+  HMODULE self = nullptr;
+  GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                     reinterpret_cast<LPCWSTR>(&own_folder), &self);
+  wchar_t path[MAX_PATH * 4] = {};
+  GetModuleFileNameW(self, path, static_cast<DWORD>(std::size(path)));
+  std::wstring p(path);
+  return p.substr(0, p.find_last_of(L"\\/"));
+}
+
+void write_log(json entry) {
+  if (g_log == nullptr) {
+    if (g_folder.empty()) g_folder = own_folder();
+    g_log = _wfopen((g_folder + L"\\standin.log").c_str(), L"ab");
+    if (g_log == nullptr) return;
+  }
+  entry["seq"] = ++g_seq;
+  const std::string line = entry.dump(-1, ' ', false, json::error_handler_t::replace) + "\n";
+  std::fwrite(line.data(), 1, line.size(), g_log);
+  std::fflush(g_log);
+}
+
+// A call received from the host.
+void log_call(const std::string& name, json details = json::object()) {
+  ++g_calls[name];
+  details["call"] = name;
+  write_log(std::move(details));
+}
+
+// Something the engine did on its own.
+void log_event(const std::string& name, json details = json::object()) {
+  ++g_calls["event:" + name];
+  details["event"] = name;
+  write_log(std::move(details));
+}
+
+}  // namespace
+
+void standin_unimplemented(const char* method) {
+  ++g_calls[method];
+  write_log(json{{"call", method}, {"unimplemented", true}});
+}
+
+namespace {
+
+// ---------------------------------------------------------------- the UI thread
+
+HWND g_queue_window = nullptr;
+std::deque<std::function<void()>> g_tasks;
+std::map<UINT_PTR, std::function<void()>> g_timers;
+UINT_PTR g_next_timer = 1;
+
+LRESULT CALLBACK queue_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_APP) {
+    if (!g_tasks.empty()) {
+      auto task = std::move(g_tasks.front());
+      g_tasks.pop_front();
+      task();
+    }
+    return 0;
+  }
+  if (message == WM_TIMER) {
+    KillTimer(hwnd, wparam);
+    auto it = g_timers.find(wparam);
+    if (it != g_timers.end()) {
+      auto task = std::move(it->second);
+      g_timers.erase(it);
+      task();
+    }
+    return 0;
+  }
+  return DefWindowProcW(hwnd, message, wparam, lparam);
+}
+
+void ensure_queue() {
+  if (g_queue_window) return;
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = queue_proc;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.lpszClassName = L"StandinEngineQueue";
+  RegisterClassW(&wc);
+  g_queue_window = CreateWindowW(wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
+}
+
+// Runs `task` later on this (the UI) thread, from the host's message loop.
+void post(std::function<void()> task) {
+  g_tasks.push_back(std::move(task));
+  PostMessageW(g_queue_window, WM_APP, 0, 0);
+}
+
+void post_after(unsigned ms, std::function<void()> task) {
+  if (ms == 0) return post(std::move(task));
+  UINT_PTR id = g_next_timer++;
+  g_timers[id] = std::move(task);
+  SetTimer(g_queue_window, id, ms, nullptr);
+}
+
+// ---------------------------------------------------------------- the scenario
+
+json g_scenario = json::object();
+
+void load_scenario() {
+  if (g_folder.empty()) g_folder = own_folder();
+  FILE* f = _wfopen((g_folder + L"\\scenario.json").c_str(), L"rb");
+  if (f == nullptr) {
+    log_event("scenario", {{"error", "no scenario.json beside the DLL"}});
+    return;
+  }
+  std::string text;
+  char buf[4096];
+  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) text.append(buf, n);
+  std::fclose(f);
+  g_scenario = json::parse(text, nullptr, false);
+  if (g_scenario.is_discarded()) {
+    log_event("scenario", {{"error", "scenario.json does not parse"}});
+    g_scenario = json::object();
+  }
+}
+
+HRESULT hresult_of(const json& v) {
+  if (v.is_number_integer()) return static_cast<HRESULT>(v.get<long long>());
+  if (v.is_string()) return static_cast<HRESULT>(std::stoul(v.get<std::string>(), nullptr, 0));
+  return S_OK;
+}
+
+// The n-th entry (0-based) of a list of HRESULTs in the scenario; the last
+// entry repeats, an absent list means success.
+HRESULT nth_result(const char* key, int n) {
+  auto it = g_scenario.find(key);
+  if (it == g_scenario.end()) return S_OK;
+  if (!it->is_array()) return hresult_of(*it);
+  if (it->empty()) return S_OK;
+  return hresult_of((*it)[std::min<std::size_t>(static_cast<std::size_t>(n), it->size() - 1)]);
+}
+
+// ---------------------------------------------------------------- objects
+
+// Every object starts with its interface (the vtable pointer), then a count.
+template <typename I>
+struct Base {
+  I iface;
+  ULONG refs = 1;
+};
+
+template <typename T>
+T* self_of(void* iface) {
+  return reinterpret_cast<T*>(iface);
+}
+
+template <typename T, typename I, typename V>
+void set_unknown(V& v, const GUID& iid, const char* name) {
+  static GUID own = iid;
+  static const char* own_name = name;
+  v.QueryInterface = [](I* self, REFIID riid, void** out) -> HRESULT {
+    if (out == nullptr) return E_POINTER;
+    if (IsEqualGUID(riid, IID_IUnknown) || IsEqualGUID(riid, own)) {
+      ++self_of<Base<I>>(self)->refs;
+      *out = self;
+      return S_OK;
+    }
+    *out = nullptr;
+    log_call(std::string(own_name) + "::QueryInterface", {{"iid", guid_text(riid)}, {"result", "E_NOINTERFACE"}});
+    return E_NOINTERFACE;
+  };
+  v.AddRef = [](I* self) -> ULONG { return ++self_of<Base<I>>(self)->refs; };
+  // Objects stay for the life of the process; a count below zero is the
+  // host releasing what it does not own.
+  v.Release = [](I* self) -> ULONG {
+    auto* b = self_of<Base<I>>(self);
+    if (b->refs == 0) {
+      log_call(std::string(own_name) + "::Release", {{"error", "released more often than referenced"}});
+      return 0;
+    }
+    return --b->refs;
+  };
+}
+
+template <typename I>
+void add_ref(I* p) {
+  if (p) p->lpVtbl->AddRef(p);
+}
+
+// Handlers the host registered, per event, with their tokens.
+struct Registrations {
+  std::map<std::string, std::vector<std::pair<std::int64_t, IUnknown*>>> by_event;
+  std::int64_t next = 1;
+
+  template <typename H>
+  HRESULT add(const std::string& owner, const char* event, H* handler, EventRegistrationToken* token) {
+    log_call(owner + "::add_" + event);
+    if (handler == nullptr || token == nullptr) return E_POINTER;
+    add_ref(handler);
+    token->value = next++;
+    by_event[event].emplace_back(token->value, reinterpret_cast<IUnknown*>(handler));
+    return S_OK;
+  }
+  HRESULT remove(const std::string& owner, const char* event, EventRegistrationToken token) {
+    log_call(owner + "::remove_" + event, {{"token", token.value}});
+    auto& list = by_event[event];
+    std::erase_if(list, [&](const auto& e) { return e.first == token.value; });
+    return S_OK;
+  }
+  template <typename H, typename S, typename A>
+  int raise(const char* event, S* sender, A* args) {
+    auto list = by_event[event];  // a handler may unregister itself
+    for (auto& [token, unknown] : list) {
+      auto* h = reinterpret_cast<H*>(unknown);
+      h->lpVtbl->Invoke(h, sender, args);
+    }
+    return static_cast<int>(list.size());
+  }
+};
+
+// ---- plain value objects handed to the host's handlers
+
+struct Deferral : Base<ICoreWebView2Deferral> {
+  std::function<void()> on_complete;
+  bool completed = false;
+};
+
+Deferral* make_deferral(std::function<void()> on_complete) {
+  static const ICoreWebView2DeferralVtbl vt = [] {
+    auto v = stub_vtable_ICoreWebView2Deferral();
+    set_unknown<Deferral, ICoreWebView2Deferral>(v, IID_ICoreWebView2Deferral, "ICoreWebView2Deferral");
+    v.Complete = [](ICoreWebView2Deferral* s) -> HRESULT {
+      auto* d = self_of<Deferral>(s);
+      log_call("ICoreWebView2Deferral::Complete");
+      if (d->completed) return HRESULT_FROM_WIN32(ERROR_INVALID_STATE);
+      d->completed = true;
+      if (d->on_complete) post(d->on_complete);
+      return S_OK;
+    };
+    return v;
+  }();
+  auto* d = new Deferral{};
+  d->iface.lpVtbl = &vt;
+  d->on_complete = std::move(on_complete);
+  return d;
+}
+
+struct HeaderList {
+  std::vector<std::pair<std::wstring, std::wstring>> items;
+  const std::wstring* find(LPCWSTR name) const {
+    for (const auto& [n, v] : items) {
+      if (name && _wcsicmp(n.c_str(), name) == 0) return &v;
+    }
+    return nullptr;
+  }
+};
+
+struct RequestHeaders : Base<ICoreWebView2HttpRequestHeaders> {
+  HeaderList list;
+};
+
+RequestHeaders* make_request_headers() {
+  static const ICoreWebView2HttpRequestHeadersVtbl vt = [] {
+    auto v = stub_vtable_ICoreWebView2HttpRequestHeaders();
+    set_unknown<RequestHeaders, ICoreWebView2HttpRequestHeaders>(v, IID_ICoreWebView2HttpRequestHeaders,
+                                                                 "ICoreWebView2HttpRequestHeaders");
+    v.GetHeader = [](ICoreWebView2HttpRequestHeaders* s, LPCWSTR name, LPWSTR* value) -> HRESULT {
+      log_call("ICoreWebView2HttpRequestHeaders::GetHeader", {{"name", utf8(name)}});
+      const std::wstring* found = self_of<RequestHeaders>(s)->list.find(name);
+      if (!found) return HRESULT_FROM_WIN32(ERROR_NOT_FOUND);
+      return co_string(*found, value);
+    };
+    v.Contains = [](ICoreWebView2HttpRequestHeaders* s, LPCWSTR name, BOOL* value) -> HRESULT {
+      log_call("ICoreWebView2HttpRequestHeaders::Contains", {{"name", utf8(name)}});
+      if (!value) return E_POINTER;
+      *value = self_of<RequestHeaders>(s)->list.find(name) != nullptr;
+      return S_OK;
+    };
+    v.SetHeader = [](ICoreWebView2HttpRequestHeaders* s, LPCWSTR name, LPCWSTR value) -> HRESULT {
+      log_call("ICoreWebView2HttpRequestHeaders::SetHeader", {{"name", utf8(name)}, {"value", utf8(value)}});
+      self_of<RequestHeaders>(s)->list.items.emplace_back(name ? name : L"", value ? value : L"");
+      return S_OK;
+    };
+    return v;
+  }();
+  auto* h = new RequestHeaders{};
+  h->iface.lpVtbl = &vt;
+  h->list.items = {{L"Accept", L"text/html,*/*"}};
+  return h;
+}
+
+struct Request : Base<ICoreWebView2WebResourceRequest> {
+  std::wstring uri;
+  std::wstring method = L"GET";
+  RequestHeaders* headers = make_request_headers();
+};
+
+Request* make_request(const std::wstring& uri) {
+  static const ICoreWebView2WebResourceRequestVtbl vt = [] {
+    auto v = stub_vtable_ICoreWebView2WebResourceRequest();
+    set_unknown<Request, ICoreWebView2WebResourceRequest>(v, IID_ICoreWebView2WebResourceRequest,
+                                                          "ICoreWebView2WebResourceRequest");
+    v.get_Uri = [](ICoreWebView2WebResourceRequest* s, LPWSTR* uri) -> HRESULT {
+      log_call("ICoreWebView2WebResourceRequest::get_Uri");
+      return co_string(self_of<Request>(s)->uri, uri);
+    };
+    v.get_Method = [](ICoreWebView2WebResourceRequest* s, LPWSTR* method) -> HRESULT {
+      log_call("ICoreWebView2WebResourceRequest::get_Method");
+      return co_string(self_of<Request>(s)->method, method);
+    };
+    v.get_Content = [](ICoreWebView2WebResourceRequest*, IStream** content) -> HRESULT {
+      log_call("ICoreWebView2WebResourceRequest::get_Content");
+      if (!content) return E_POINTER;
+      *content = nullptr;
+      return S_OK;
+    };
+    v.get_Headers = [](ICoreWebView2WebResourceRequest* s, ICoreWebView2HttpRequestHeaders** headers) -> HRESULT {
+      log_call("ICoreWebView2WebResourceRequest::get_Headers");
+      if (!headers) return E_POINTER;
+      auto* h = self_of<Request>(s)->headers;
+      add_ref(&h->iface);
+      *headers = &h->iface;
+      return S_OK;
+    };
+    return v;
+  }();
+  auto* r = new Request{};
+  r->iface.lpVtbl = &vt;
+  r->uri = uri;
+  return r;
+}
+
+struct Response : Base<ICoreWebView2WebResourceResponse> {
+  IStream* content = nullptr;
+  int status = 0;
+  std::wstring reason;
+  std::wstring headers;
+};
+
+Response* make_response(IStream* content, int status, LPCWSTR reason, LPCWSTR headers) {
+  static const ICoreWebView2WebResourceResponseVtbl vt = [] {
+    auto v = stub_vtable_ICoreWebView2WebResourceResponse();
+    set_unknown<Response, ICoreWebView2WebResourceResponse>(v, IID_ICoreWebView2WebResourceResponse,
+                                                            "ICoreWebView2WebResourceResponse");
+    v.get_Content = [](ICoreWebView2WebResourceResponse* s, IStream** content) -> HRESULT {
+      log_call("ICoreWebView2WebResourceResponse::get_Content");
+      if (!content) return E_POINTER;
+      *content = self_of<Response>(s)->content;
+      if (*content) (*content)->AddRef();
+      return S_OK;
+    };
+    v.put_Content = [](ICoreWebView2WebResourceResponse* s, IStream* content) -> HRESULT {
+      log_call("ICoreWebView2WebResourceResponse::put_Content");
+      if (content) content->AddRef();
+      self_of<Response>(s)->content = content;
+      return S_OK;
+    };
+    v.get_StatusCode = [](ICoreWebView2WebResourceResponse* s, int* status) -> HRESULT {
+      log_call("ICoreWebView2WebResourceResponse::get_StatusCode");
+      if (!status) return E_POINTER;
+      *status = self_of<Response>(s)->status;
+      return S_OK;
+    };
+    v.put_StatusCode = [](ICoreWebView2WebResourceResponse* s, int status) -> HRESULT {
+      log_call("ICoreWebView2WebResourceResponse::put_StatusCode", {{"status", status}});
+      self_of<Response>(s)->status = status;
+      return S_OK;
+    };
+    v.get_ReasonPhrase = [](ICoreWebView2WebResourceResponse* s, LPWSTR* reason) -> HRESULT {
+      log_call("ICoreWebView2WebResourceResponse::get_ReasonPhrase");
+      return co_string(self_of<Response>(s)->reason, reason);
+    };
+    v.put_ReasonPhrase = [](ICoreWebView2WebResourceResponse* s, LPCWSTR reason) -> HRESULT {
+      log_call("ICoreWebView2WebResourceResponse::put_ReasonPhrase", {{"reason", utf8(reason)}});
+      self_of<Response>(s)->reason = reason ? reason : L"";
+      return S_OK;
+    };
+    return v;
+  }();
+  auto* r = new Response{};
+  r->iface.lpVtbl = &vt;
+  r->content = content;
+  if (content) content->AddRef();
+  r->status = status;
+  r->reason = reason ? reason : L"";
+  r->headers = headers ? headers : L"";
+  return r;
+}
+
+// The whole content of a response stream, as the engine reads it.
+std::string read_all(IStream* stream) {
+  std::string out;
+  if (stream == nullptr) return out;
+  char buf[8192];
+  while (true) {
+    ULONG got = 0;
+    HRESULT hr = stream->Read(buf, sizeof buf, &got);
+    out.append(buf, got);
+    if (FAILED(hr) || got == 0) break;
+  }
+  return out;
+}
+
+struct ResourceArgs : Base<ICoreWebView2WebResourceRequestedEventArgs> {
+  Request* request = nullptr;
+  Response* response = nullptr;
+  Deferral* deferral = nullptr;
+  std::function<void()> on_deferral_complete;
+};
+
+ResourceArgs* make_resource_args(Request* request) {
+  static const ICoreWebView2WebResourceRequestedEventArgsVtbl vt = [] {
+    auto v = stub_vtable_ICoreWebView2WebResourceRequestedEventArgs();
+    set_unknown<ResourceArgs, ICoreWebView2WebResourceRequestedEventArgs>(
+        v, IID_ICoreWebView2WebResourceRequestedEventArgs, "ICoreWebView2WebResourceRequestedEventArgs");
+    v.get_Request = [](ICoreWebView2WebResourceRequestedEventArgs* s, ICoreWebView2WebResourceRequest** out) -> HRESULT {
+      log_call("ICoreWebView2WebResourceRequestedEventArgs::get_Request");
+      if (!out) return E_POINTER;
+      auto* r = self_of<ResourceArgs>(s)->request;
+      add_ref(&r->iface);
+      *out = &r->iface;
+      return S_OK;
+    };
+    v.get_Response = [](ICoreWebView2WebResourceRequestedEventArgs* s,
+                        ICoreWebView2WebResourceResponse** out) -> HRESULT {
+      log_call("ICoreWebView2WebResourceRequestedEventArgs::get_Response");
+      if (!out) return E_POINTER;
+      auto* r = self_of<ResourceArgs>(s)->response;
+      *out = r ? &r->iface : nullptr;
+      if (r) add_ref(&r->iface);
+      return S_OK;
+    };
+    v.put_Response = [](ICoreWebView2WebResourceRequestedEventArgs* s, ICoreWebView2WebResourceResponse* r) -> HRESULT {
+      log_call("ICoreWebView2WebResourceRequestedEventArgs::put_Response");
+      if (r) add_ref(r);
+      // Only responses made by this engine's environment are accepted.
+      self_of<ResourceArgs>(s)->response = reinterpret_cast<Response*>(r);
+      return S_OK;
+    };
+    v.GetDeferral = [](ICoreWebView2WebResourceRequestedEventArgs* s, ICoreWebView2Deferral** out) -> HRESULT {
+      log_call("ICoreWebView2WebResourceRequestedEventArgs::GetDeferral");
+      if (!out) return E_POINTER;
+      auto* a = self_of<ResourceArgs>(s);
+      if (!a->deferral) a->deferral = make_deferral([a] { if (a->on_deferral_complete) a->on_deferral_complete(); });
+      add_ref(&a->deferral->iface);
+      *out = &a->deferral->iface;
+      return S_OK;
+    };
+    v.get_ResourceContext = [](ICoreWebView2WebResourceRequestedEventArgs*,
+                               COREWEBVIEW2_WEB_RESOURCE_CONTEXT* context) -> HRESULT {
+      log_call("ICoreWebView2WebResourceRequestedEventArgs::get_ResourceContext");
+      if (!context) return E_POINTER;
+      *context = 1;  // a document
+      return S_OK;
+    };
+    return v;
+  }();
+  auto* a = new ResourceArgs{};
+  a->iface.lpVtbl = &vt;
+  a->request = request;
+  return a;
+}
+
+struct NavigationStartingArgs : Base<ICoreWebView2NavigationStartingEventArgs> {
+  std::wstring uri;
+  BOOL user_initiated = FALSE;
+  BOOL cancel = FALSE;
+  UINT64 id = 0;
+};
+
+NavigationStartingArgs* make_starting_args(const std::wstring& uri, bool user_initiated, UINT64 id) {
+  static const ICoreWebView2NavigationStartingEventArgsVtbl vt = [] {
+    auto v = stub_vtable_ICoreWebView2NavigationStartingEventArgs();
+    set_unknown<NavigationStartingArgs, ICoreWebView2NavigationStartingEventArgs>(
+        v, IID_ICoreWebView2NavigationStartingEventArgs, "ICoreWebView2NavigationStartingEventArgs");
+    v.get_Uri = [](ICoreWebView2NavigationStartingEventArgs* s, LPWSTR* uri) -> HRESULT {
+      log_call("ICoreWebView2NavigationStartingEventArgs::get_Uri");
+      return co_string(self_of<NavigationStartingArgs>(s)->uri, uri);
+    };
+    v.get_IsUserInitiated = [](ICoreWebView2NavigationStartingEventArgs* s, BOOL* out) -> HRESULT {
+      log_call("ICoreWebView2NavigationStartingEventArgs::get_IsUserInitiated");
+      if (!out) return E_POINTER;
+      *out = self_of<NavigationStartingArgs>(s)->user_initiated;
+      return S_OK;
+    };
+    v.get_IsRedirected = [](ICoreWebView2NavigationStartingEventArgs*, BOOL* out) -> HRESULT {
+      log_call("ICoreWebView2NavigationStartingEventArgs::get_IsRedirected");
+      if (!out) return E_POINTER;
+      *out = FALSE;
+      return S_OK;
+    };
+    v.get_Cancel = [](ICoreWebView2NavigationStartingEventArgs* s, BOOL* out) -> HRESULT {
+      log_call("ICoreWebView2NavigationStartingEventArgs::get_Cancel");
+      if (!out) return E_POINTER;
+      *out = self_of<NavigationStartingArgs>(s)->cancel;
+      return S_OK;
+    };
+    v.put_Cancel = [](ICoreWebView2NavigationStartingEventArgs* s, BOOL cancel) -> HRESULT {
+      log_call("ICoreWebView2NavigationStartingEventArgs::put_Cancel", {{"cancel", cancel != FALSE}});
+      self_of<NavigationStartingArgs>(s)->cancel = cancel;
+      return S_OK;
+    };
+    v.get_NavigationId = [](ICoreWebView2NavigationStartingEventArgs* s, UINT64* out) -> HRESULT {
+      log_call("ICoreWebView2NavigationStartingEventArgs::get_NavigationId");
+      if (!out) return E_POINTER;
+      *out = self_of<NavigationStartingArgs>(s)->id;
+      return S_OK;
+    };
+    return v;
+  }();
+  auto* a = new NavigationStartingArgs{};
+  a->iface.lpVtbl = &vt;
+  a->uri = uri;
+  a->user_initiated = user_initiated;
+  a->id = id;
+  return a;
+}
+
+struct NavigationCompletedArgs : Base<ICoreWebView2NavigationCompletedEventArgs> {
+  BOOL success = TRUE;
+  COREWEBVIEW2_WEB_ERROR_STATUS status = 0;
+  UINT64 id = 0;
+};
+
+NavigationCompletedArgs* make_completed_args(bool success, int status, UINT64 id) {
+  static const ICoreWebView2NavigationCompletedEventArgsVtbl vt = [] {
+    auto v = stub_vtable_ICoreWebView2NavigationCompletedEventArgs();
+    set_unknown<NavigationCompletedArgs, ICoreWebView2NavigationCompletedEventArgs>(
+        v, IID_ICoreWebView2NavigationCompletedEventArgs, "ICoreWebView2NavigationCompletedEventArgs");
+    v.get_IsSuccess = [](ICoreWebView2NavigationCompletedEventArgs* s, BOOL* out) -> HRESULT {
+      log_call("ICoreWebView2NavigationCompletedEventArgs::get_IsSuccess");
+      if (!out) return E_POINTER;
+      *out = self_of<NavigationCompletedArgs>(s)->success;
+      return S_OK;
+    };
+    v.get_WebErrorStatus = [](ICoreWebView2NavigationCompletedEventArgs* s,
+                              COREWEBVIEW2_WEB_ERROR_STATUS* out) -> HRESULT {
+      log_call("ICoreWebView2NavigationCompletedEventArgs::get_WebErrorStatus");
+      if (!out) return E_POINTER;
+      *out = self_of<NavigationCompletedArgs>(s)->status;
+      return S_OK;
+    };
+    v.get_NavigationId = [](ICoreWebView2NavigationCompletedEventArgs* s, UINT64* out) -> HRESULT {
+      log_call("ICoreWebView2NavigationCompletedEventArgs::get_NavigationId");
+      if (!out) return E_POINTER;
+      *out = self_of<NavigationCompletedArgs>(s)->id;
+      return S_OK;
+    };
+    return v;
+  }();
+  auto* a = new NavigationCompletedArgs{};
+  a->iface.lpVtbl = &vt;
+  a->success = success ? TRUE : FALSE;
+  a->status = status;
+  a->id = id;
+  return a;
+}
+
+struct MessageArgs : Base<ICoreWebView2WebMessageReceivedEventArgs> {
+  std::wstring source;
+  std::wstring as_json;
+  bool is_string = false;
+  std::wstring as_string;
+};
+
+MessageArgs* make_message_args() {
+  static const ICoreWebView2WebMessageReceivedEventArgsVtbl vt = [] {
+    auto v = stub_vtable_ICoreWebView2WebMessageReceivedEventArgs();
+    set_unknown<MessageArgs, ICoreWebView2WebMessageReceivedEventArgs>(
+        v, IID_ICoreWebView2WebMessageReceivedEventArgs, "ICoreWebView2WebMessageReceivedEventArgs");
+    v.get_Source = [](ICoreWebView2WebMessageReceivedEventArgs* s, LPWSTR* out) -> HRESULT {
+      log_call("ICoreWebView2WebMessageReceivedEventArgs::get_Source");
+      return co_string(self_of<MessageArgs>(s)->source, out);
+    };
+    v.get_WebMessageAsJson = [](ICoreWebView2WebMessageReceivedEventArgs* s, LPWSTR* out) -> HRESULT {
+      log_call("ICoreWebView2WebMessageReceivedEventArgs::get_WebMessageAsJson");
+      return co_string(self_of<MessageArgs>(s)->as_json, out);
+    };
+    v.TryGetWebMessageAsString = [](ICoreWebView2WebMessageReceivedEventArgs* s, LPWSTR* out) -> HRESULT {
+      log_call("ICoreWebView2WebMessageReceivedEventArgs::TryGetWebMessageAsString");
+      auto* a = self_of<MessageArgs>(s);
+      if (!a->is_string) {
+        if (out) *out = nullptr;
+        return E_INVALIDARG;
+      }
+      return co_string(a->as_string, out);
+    };
+    return v;
+  }();
+  auto* a = new MessageArgs{};
+  a->iface.lpVtbl = &vt;
+  return a;
+}
+
+struct NewWindowArgs : Base<ICoreWebView2NewWindowRequestedEventArgs> {
+  std::wstring uri;
+  BOOL handled = FALSE;
+  BOOL user_initiated = TRUE;
+  ICoreWebView2* new_window = nullptr;
+};
+
+NewWindowArgs* make_new_window_args() {
+  static const ICoreWebView2NewWindowRequestedEventArgsVtbl vt = [] {
+    auto v = stub_vtable_ICoreWebView2NewWindowRequestedEventArgs();
+    set_unknown<NewWindowArgs, ICoreWebView2NewWindowRequestedEventArgs>(
+        v, IID_ICoreWebView2NewWindowRequestedEventArgs, "ICoreWebView2NewWindowRequestedEventArgs");
+    v.get_Uri = [](ICoreWebView2NewWindowRequestedEventArgs* s, LPWSTR* out) -> HRESULT {
+      log_call("ICoreWebView2NewWindowRequestedEventArgs::get_Uri");
+      return co_string(self_of<NewWindowArgs>(s)->uri, out);
+    };
+    v.put_NewWindow = [](ICoreWebView2NewWindowRequestedEventArgs* s, ICoreWebView2* w) -> HRESULT {
+      log_call("ICoreWebView2NewWindowRequestedEventArgs::put_NewWindow", {{"null", w == nullptr}});
+      self_of<NewWindowArgs>(s)->new_window = w;
+      return S_OK;
+    };
+    v.get_NewWindow = [](ICoreWebView2NewWindowRequestedEventArgs* s, ICoreWebView2** out) -> HRESULT {
+      log_call("ICoreWebView2NewWindowRequestedEventArgs::get_NewWindow");
+      if (!out) return E_POINTER;
+      *out = self_of<NewWindowArgs>(s)->new_window;
+      if (*out) add_ref(*out);
+      return S_OK;
+    };
+    v.put_Handled = [](ICoreWebView2NewWindowRequestedEventArgs* s, BOOL handled) -> HRESULT {
+      log_call("ICoreWebView2NewWindowRequestedEventArgs::put_Handled", {{"handled", handled != FALSE}});
+      self_of<NewWindowArgs>(s)->handled = handled;
+      return S_OK;
+    };
+    v.get_Handled = [](ICoreWebView2NewWindowRequestedEventArgs* s, BOOL* out) -> HRESULT {
+      log_call("ICoreWebView2NewWindowRequestedEventArgs::get_Handled");
+      if (!out) return E_POINTER;
+      *out = self_of<NewWindowArgs>(s)->handled;
+      return S_OK;
+    };
+    v.get_IsUserInitiated = [](ICoreWebView2NewWindowRequestedEventArgs* s, BOOL* out) -> HRESULT {
+      log_call("ICoreWebView2NewWindowRequestedEventArgs::get_IsUserInitiated");
+      if (!out) return E_POINTER;
+      *out = self_of<NewWindowArgs>(s)->user_initiated;
+      return S_OK;
+    };
+    return v;
+  }();
+  auto* a = new NewWindowArgs{};
+  a->iface.lpVtbl = &vt;
+  return a;
+}
+
+struct ProcessFailedArgs : Base<ICoreWebView2ProcessFailedEventArgs> {
+  COREWEBVIEW2_PROCESS_FAILED_KIND kind = 0;
+};
+
+ProcessFailedArgs* make_process_failed_args(int kind) {
+  static const ICoreWebView2ProcessFailedEventArgsVtbl vt = [] {
+    auto v = stub_vtable_ICoreWebView2ProcessFailedEventArgs();
+    set_unknown<ProcessFailedArgs, ICoreWebView2ProcessFailedEventArgs>(v, IID_ICoreWebView2ProcessFailedEventArgs,
+                                                                        "ICoreWebView2ProcessFailedEventArgs");
+    v.get_ProcessFailedKind = [](ICoreWebView2ProcessFailedEventArgs* s,
+                                 COREWEBVIEW2_PROCESS_FAILED_KIND* out) -> HRESULT {
+      log_call("ICoreWebView2ProcessFailedEventArgs::get_ProcessFailedKind");
+      if (!out) return E_POINTER;
+      *out = self_of<ProcessFailedArgs>(s)->kind;
+      return S_OK;
+    };
+    return v;
+  }();
+  auto* a = new ProcessFailedArgs{};
+  a->iface.lpVtbl = &vt;
+  a->kind = kind;
+  return a;
+}
+
+// Args objects the host is not expected to read: every slot a logging stub.
+template <typename I, typename V>
+I* make_silent(V (*stubs)(), const GUID& iid, const char* name) {
+  static V vt = [&] {
+    V v = stubs();
+    set_unknown<Base<I>, I>(v, iid, name);
+    return v;
+  }();
+  auto* b = new Base<I>{};
+  b->iface.lpVtbl = &vt;
+  return &b->iface;
+}
+
+// ---------------------------------------------------------------- settings
+
+struct Settings : Base<ICoreWebView2Settings> {
+  std::map<std::string, BOOL> flags;
+};
+
+#define STANDIN_FLAG(Name)                                                                  \
+  v.get_##Name = [](ICoreWebView2Settings* s, BOOL* out) -> HRESULT {                       \
+    log_call("ICoreWebView2Settings::get_" #Name);                                          \
+    if (!out) return E_POINTER;                                                             \
+    auto& flags = self_of<Settings>(s)->flags;                                              \
+    *out = flags.count(#Name) ? flags[#Name] : TRUE;                                        \
+    return S_OK;                                                                            \
+  };                                                                                        \
+  v.put_##Name = [](ICoreWebView2Settings* s, BOOL value) -> HRESULT {                      \
+    log_call("ICoreWebView2Settings::put_" #Name, {{"value", value != FALSE}});             \
+    self_of<Settings>(s)->flags[#Name] = value;                                             \
+    return S_OK;                                                                            \
+  };
+
+Settings* make_settings() {
+  static const ICoreWebView2SettingsVtbl vt = [] {
+    auto v = stub_vtable_ICoreWebView2Settings();
+    set_unknown<Settings, ICoreWebView2Settings>(v, IID_ICoreWebView2Settings, "ICoreWebView2Settings");
+    STANDIN_FLAG(IsScriptEnabled)
+    STANDIN_FLAG(IsWebMessageEnabled)
+    STANDIN_FLAG(AreDefaultScriptDialogsEnabled)
+    STANDIN_FLAG(IsStatusBarEnabled)
+    STANDIN_FLAG(AreDevToolsEnabled)
+    STANDIN_FLAG(AreDefaultContextMenusEnabled)
+    STANDIN_FLAG(AreHostObjectsAllowed)
+    STANDIN_FLAG(IsZoomControlEnabled)
+    STANDIN_FLAG(IsBuiltInErrorPageEnabled)
+    return v;
+  }();
+  auto* s = new Settings{};
+  s->iface.lpVtbl = &vt;
+  return s;
+}
+#undef STANDIN_FLAG
+
+// ---------------------------------------------------------------- the web view
+
+struct Environment;
+
+struct WebView : Base<ICoreWebView2> {
+  Environment* environment = nullptr;
+  HWND parent = nullptr;
+  Settings* settings = make_settings();
+  Registrations events;
+  std::vector<std::wstring> filters;
+  std::vector<std::wstring> history;
+  std::size_t history_index = 0;
+  std::wstring source = L"about:blank";
+  std::string document;  // the body of the page shown now, as served
+  UINT64 next_navigation = 1;
+  bool closed = false;
+  bool dead = false;  // its browser process has gone
+  bool first_navigation_done = false;
+  int scripts = 0;
+};
+
+struct Controller : Base<ICoreWebView2Controller> {
+  WebView* webview = nullptr;
+  Registrations events;
+  RECT bounds{};
+  BOOL visible = FALSE;
+  double zoom = 1.0;
+};
+
+struct Environment : Base<ICoreWebView2Environment> {
+  int attempt = 0;
+  Registrations events;
+};
+
+WebView* g_current = nullptr;  // the web view the scenario acts on
+Controller* g_controller = nullptr;
+
+bool matches_wildcard(std::wstring_view pattern, std::wstring_view text) {
+  // '*' any run, '?' one character, over the whole text.
+  std::size_t p = 0, t = 0, star = std::wstring_view::npos, mark = 0;
+  while (t < text.size()) {
+    if (p < pattern.size() && (pattern[p] == L'?' || pattern[p] == text[t])) {
+      ++p;
+      ++t;
+    } else if (p < pattern.size() && pattern[p] == L'*') {
+      star = p++;
+      mark = t;
+    } else if (star != std::wstring_view::npos) {
+      p = star + 1;
+      t = ++mark;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == L'*') ++p;
+  return p == pattern.size();
+}
+
+void run_steps(std::size_t index);
+
+// One top-level navigation as the engine runs it: NavigationStarting, the
+// document's request (through WebResourceRequested when a filter matches),
+// ContentLoading, the history, NavigationCompleted. `web_error` >= 0 fails it.
+void navigate(WebView* w, const std::wstring& uri, bool replace, int web_error, bool user_initiated,
+              std::function<void()> then) {
+  const UINT64 id = w->next_navigation++;
+  log_event("navigation_starting", {{"uri", utf8(uri.c_str())}, {"id", id}});
+  auto* starting = make_starting_args(uri, user_initiated, id);
+  w->events.raise<ICoreWebView2NavigationStartingEventHandler>("NavigationStarting", &w->iface, &starting->iface);
+  auto complete = [w, id, then](bool success, int status) {
+    log_event("navigation_completed", {{"id", id}, {"success", success}, {"web_error_status", status}});
+    auto* done = make_completed_args(success, status, id);
+    w->events.raise<ICoreWebView2NavigationCompletedEventHandler>("NavigationCompleted", &w->iface, &done->iface);
+    if (then) then();
+  };
+  if (starting->cancel) {
+    log_event("navigation_cancelled", {{"uri", utf8(uri.c_str())}});
+    complete(false, 14);  // operation canceled
+    return;
+  }
+  auto commit = [w, uri, replace, complete](std::string body, bool success, int status) {
+    w->document = std::move(body);
+    w->source = uri;
+    if (replace && !w->history.empty()) {
+      w->history[w->history_index] = uri;
+    } else {
+      if (!w->history.empty()) w->history.resize(w->history_index + 1);
+      w->history.push_back(uri);
+      w->history_index = w->history.size() - 1;
+    }
+    json list = json::array();
+    for (const auto& h : w->history) list.push_back(utf8(h.c_str()));
+    log_event("committed", {{"uri", utf8(uri.c_str())}, {"history", list}, {"index", w->history_index}});
+    auto* loading = make_silent<ICoreWebView2ContentLoadingEventArgs>(
+        &stub_vtable_ICoreWebView2ContentLoadingEventArgs, IID_ICoreWebView2ContentLoadingEventArgs,
+        "ICoreWebView2ContentLoadingEventArgs");
+    w->events.raise<ICoreWebView2ContentLoadingEventHandler>("ContentLoading", &w->iface,
+                                                              reinterpret_cast<IUnknown*>(loading));
+    auto* changed = make_silent<ICoreWebView2SourceChangedEventArgs>(
+        &stub_vtable_ICoreWebView2SourceChangedEventArgs, IID_ICoreWebView2SourceChangedEventArgs,
+        "ICoreWebView2SourceChangedEventArgs");
+    w->events.raise<ICoreWebView2SourceChangedEventHandler>("SourceChanged", &w->iface,
+                                                             reinterpret_cast<IUnknown*>(changed));
+    w->events.raise<ICoreWebView2HistoryChangedEventHandler>("HistoryChanged", &w->iface,
+                                                              static_cast<IUnknown*>(nullptr));
+    complete(success, status);
+  };
+  if (web_error >= 0) {
+    commit({}, false, web_error);
+    return;
+  }
+  bool filtered = false;
+  for (const auto& f : w->filters) filtered = filtered || matches_wildcard(f, uri);
+  if (!filtered) {
+    log_event("network", {{"uri", utf8(uri.c_str())}});
+    commit({}, true, 0);
+    return;
+  }
+  auto* request = make_request(uri);
+  auto* args = make_resource_args(request);
+  auto read_response = [w, args, uri, commit] {
+    Response* r = args->response;
+    if (r == nullptr) {
+      log_event("response", {{"uri", utf8(uri.c_str())}, {"served", false}});
+      commit({}, true, 0);
+      return;
+    }
+    std::string body = read_all(r->content);
+    log_event("response", {{"uri", utf8(uri.c_str())},
+                           {"served", true},
+                           {"status", r->status},
+                           {"reason", utf8(r->reason.c_str())},
+                           {"headers", utf8(r->headers.c_str())},
+                           {"length", body.size()},
+                           {"body_base64", base64(body)}});
+    commit(std::move(body), r->status >= 200 && r->status < 400, r->status >= 200 && r->status < 400 ? 0 : 8);
+  };
+  args->on_deferral_complete = read_response;
+  w->events.raise<ICoreWebView2WebResourceRequestedEventHandler>("WebResourceRequested", &w->iface, &args->iface);
+  if (args->deferral == nullptr) read_response();
+}
+
+// Host-initiated navigations; the scenario's steps start after the first.
+void host_navigation(WebView* w, const std::wstring& uri, bool replace) {
+  post([w, uri, replace] {
+    navigate(w, uri, replace, -1, false, [w] {
+      if (!w->first_navigation_done) {
+        w->first_navigation_done = true;
+        if (w == g_current && !g_scenario.value("steps_started", false)) {
+          g_scenario["steps_started"] = true;
+          post([] { run_steps(0); });
+        }
+      }
+    });
+  });
+}
+
+#define STANDIN_EVENT(Owner, Iface, Event)                                                               \
+  v.add_##Event = [](Iface* s, ICoreWebView2##Event##EventHandler* h, EventRegistrationToken* t) -> HRESULT { \
+    return self_of<Owner>(s)->events.add(#Iface, #Event, h, t);                                          \
+  };                                                                                                     \
+  v.remove_##Event = [](Iface* s, EventRegistrationToken t) -> HRESULT {                                 \
+    return self_of<Owner>(s)->events.remove(#Iface, #Event, t);                                          \
+  };
+#define STANDIN_EVENT_AS(Owner, Iface, Event, Handler)                                                   \
+  v.add_##Event = [](Iface* s, Handler* h, EventRegistrationToken* t) -> HRESULT {                       \
+    return self_of<Owner>(s)->events.add(#Iface, #Event, h, t);                                          \
+  };                                                                                                     \
+  v.remove_##Event = [](Iface* s, EventRegistrationToken t) -> HRESULT {                                 \
+    return self_of<Owner>(s)->events.remove(#Iface, #Event, t);                                          \
+  };
+
+WebView* make_webview(Environment* environment, HWND parent) {
+  static const ICoreWebView2Vtbl vt = [] {
+    auto v = stub_vtable_ICoreWebView2();
+    set_unknown<WebView, ICoreWebView2>(v, IID_ICoreWebView2, "ICoreWebView2");
+    v.get_Settings = [](ICoreWebView2* s, ICoreWebView2Settings** out) -> HRESULT {
+      log_call("ICoreWebView2::get_Settings");
+      if (!out) return E_POINTER;
+      auto* settings = self_of<WebView>(s)->settings;
+      add_ref(&settings->iface);
+      *out = &settings->iface;
+      return S_OK;
+    };
+    v.get_Source = [](ICoreWebView2* s, LPWSTR* out) -> HRESULT {
+      log_call("ICoreWebView2::get_Source");
+      return co_string(self_of<WebView>(s)->source, out);
+    };
+    v.Navigate = [](ICoreWebView2* s, LPCWSTR uri) -> HRESULT {
+      auto* w = self_of<WebView>(s);
+      log_call("ICoreWebView2::Navigate", {{"uri", utf8(uri)}, {"closed", w->closed}});
+      if (uri == nullptr) return E_INVALIDARG;
+      host_navigation(w, uri, false);
+      return S_OK;
+    };
+    v.NavigateToString = [](ICoreWebView2* s, LPCWSTR html) -> HRESULT {
+      auto* w = self_of<WebView>(s);
+      log_call("ICoreWebView2::NavigateToString", {{"html", utf8(html)}});
+      host_navigation(w, L"about:blank", false);
+      return S_OK;
+    };
+    STANDIN_EVENT(WebView, ICoreWebView2, NavigationStarting)
+    STANDIN_EVENT(WebView, ICoreWebView2, ContentLoading)
+    STANDIN_EVENT(WebView, ICoreWebView2, SourceChanged)
+    STANDIN_EVENT(WebView, ICoreWebView2, HistoryChanged)
+    STANDIN_EVENT(WebView, ICoreWebView2, NavigationCompleted)
+    STANDIN_EVENT_AS(WebView, ICoreWebView2, FrameNavigationStarting, ICoreWebView2NavigationStartingEventHandler)
+    STANDIN_EVENT_AS(WebView, ICoreWebView2, FrameNavigationCompleted, ICoreWebView2NavigationCompletedEventHandler)
+    STANDIN_EVENT(WebView, ICoreWebView2, ScriptDialogOpening)
+    STANDIN_EVENT(WebView, ICoreWebView2, PermissionRequested)
+    STANDIN_EVENT(WebView, ICoreWebView2, ProcessFailed)
+    STANDIN_EVENT(WebView, ICoreWebView2, WebMessageReceived)
+    STANDIN_EVENT(WebView, ICoreWebView2, NewWindowRequested)
+    STANDIN_EVENT(WebView, ICoreWebView2, DocumentTitleChanged)
+    STANDIN_EVENT(WebView, ICoreWebView2, ContainsFullScreenElementChanged)
+    STANDIN_EVENT(WebView, ICoreWebView2, WebResourceRequested)
+    STANDIN_EVENT(WebView, ICoreWebView2, WindowCloseRequested)
+    v.AddScriptToExecuteOnDocumentCreated = [](ICoreWebView2* s, LPCWSTR script,
+                                               ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler* h)
+        -> HRESULT {
+      auto* w = self_of<WebView>(s);
+      const std::string text = utf8(script);
+      log_call("ICoreWebView2::AddScriptToExecuteOnDocumentCreated",
+               {{"length", text.size()}, {"first_line", text.substr(0, text.find('\n'))}});
+      const std::wstring id = L"script-" + std::to_wstring(++w->scripts);
+      if (h) {
+        add_ref(h);
+        post([h, id] { h->lpVtbl->Invoke(h, S_OK, id.c_str()); h->lpVtbl->Release(h); });
+      }
+      return S_OK;
+    };
+    v.RemoveScriptToExecuteOnDocumentCreated = [](ICoreWebView2*, LPCWSTR id) -> HRESULT {
+      log_call("ICoreWebView2::RemoveScriptToExecuteOnDocumentCreated", {{"id", utf8(id)}});
+      return S_OK;
+    };
+    v.ExecuteScript = [](ICoreWebView2*, LPCWSTR script, ICoreWebView2ExecuteScriptCompletedHandler* h) -> HRESULT {
+      log_call("ICoreWebView2::ExecuteScript", {{"script", utf8(script)}});
+      if (h) {
+        add_ref(h);
+        post([h] { h->lpVtbl->Invoke(h, S_OK, L"null"); h->lpVtbl->Release(h); });
+      }
+      return S_OK;
+    };
+    v.Reload = [](ICoreWebView2* s) -> HRESULT {
+      auto* w = self_of<WebView>(s);
+      log_call("ICoreWebView2::Reload", {{"source", utf8(w->source.c_str())}});
+      host_navigation(w, w->source, true);
+      return S_OK;
+    };
+    v.Stop = [](ICoreWebView2*) -> HRESULT {
+      log_call("ICoreWebView2::Stop");
+      return S_OK;
+    };
+    v.PostWebMessageAsString = [](ICoreWebView2* s, LPCWSTR text) -> HRESULT {
+      auto* w = self_of<WebView>(s);
+      log_call("ICoreWebView2::PostWebMessageAsString", {{"text", utf8(text)}, {"source", utf8(w->source.c_str())}});
+      return S_OK;
+    };
+    v.PostWebMessageAsJson = [](ICoreWebView2* s, LPCWSTR text) -> HRESULT {
+      auto* w = self_of<WebView>(s);
+      log_call("ICoreWebView2::PostWebMessageAsJson", {{"json", utf8(text)}, {"source", utf8(w->source.c_str())}});
+      return S_OK;
+    };
+    v.get_BrowserProcessId = [](ICoreWebView2*, UINT32* out) -> HRESULT {
+      log_call("ICoreWebView2::get_BrowserProcessId");
+      if (!out) return E_POINTER;
+      *out = GetCurrentProcessId();
+      return S_OK;
+    };
+    v.get_CanGoBack = [](ICoreWebView2* s, BOOL* out) -> HRESULT {
+      log_call("ICoreWebView2::get_CanGoBack");
+      if (!out) return E_POINTER;
+      *out = self_of<WebView>(s)->history_index > 0;
+      return S_OK;
+    };
+    v.get_CanGoForward = [](ICoreWebView2* s, BOOL* out) -> HRESULT {
+      log_call("ICoreWebView2::get_CanGoForward");
+      if (!out) return E_POINTER;
+      auto* w = self_of<WebView>(s);
+      *out = w->history_index + 1 < w->history.size();
+      return S_OK;
+    };
+    v.get_DocumentTitle = [](ICoreWebView2*, LPWSTR* out) -> HRESULT {
+      log_call("ICoreWebView2::get_DocumentTitle");
+      return co_string(L"", out);
+    };
+    v.AddWebResourceRequestedFilter = [](ICoreWebView2* s, LPCWSTR uri,
+                                         COREWEBVIEW2_WEB_RESOURCE_CONTEXT context) -> HRESULT {
+      log_call("ICoreWebView2::AddWebResourceRequestedFilter", {{"uri", utf8(uri)}, {"context", context}});
+      if (uri) self_of<WebView>(s)->filters.emplace_back(uri);
+      return S_OK;
+    };
+    v.RemoveWebResourceRequestedFilter = [](ICoreWebView2* s, LPCWSTR uri,
+                                            COREWEBVIEW2_WEB_RESOURCE_CONTEXT context) -> HRESULT {
+      log_call("ICoreWebView2::RemoveWebResourceRequestedFilter", {{"uri", utf8(uri)}, {"context", context}});
+      if (uri) std::erase(self_of<WebView>(s)->filters, std::wstring(uri));
+      return S_OK;
+    };
+    return v;
+  }();
+  auto* w = new WebView{};
+  w->iface.lpVtbl = &vt;
+  w->environment = environment;
+  w->parent = parent;
+  return w;
+}
+
+json window_json(HWND hwnd) {
+  RECT outer{}, client{};
+  GetWindowRect(hwnd, &outer);
+  GetClientRect(hwnd, &client);
+  wchar_t title[256] = {};
+  GetWindowTextW(hwnd, title, 256);
+  UINT dpi = 96;
+  using DpiFn = UINT(WINAPI*)(HWND);
+  if (auto f = reinterpret_cast<DpiFn>(
+          reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")))) {
+    dpi = f(hwnd);
+  }
+  return {{"alive", IsWindow(hwnd) != FALSE},   {"visible", IsWindowVisible(hwnd) != FALSE},
+          {"title", utf8(title)},               {"outer", rect_json(outer)},
+          {"client", rect_json(client)},        {"dpi", dpi}};
+}
+
+Controller* make_controller(WebView* w) {
+  static const ICoreWebView2ControllerVtbl vt = [] {
+    auto v = stub_vtable_ICoreWebView2Controller();
+    set_unknown<Controller, ICoreWebView2Controller>(v, IID_ICoreWebView2Controller, "ICoreWebView2Controller");
+    v.get_IsVisible = [](ICoreWebView2Controller* s, BOOL* out) -> HRESULT {
+      log_call("ICoreWebView2Controller::get_IsVisible");
+      if (!out) return E_POINTER;
+      *out = self_of<Controller>(s)->visible;
+      return S_OK;
+    };
+    v.put_IsVisible = [](ICoreWebView2Controller* s, BOOL visible) -> HRESULT {
+      log_call("ICoreWebView2Controller::put_IsVisible", {{"visible", visible != FALSE}});
+      self_of<Controller>(s)->visible = visible;
+      return S_OK;
+    };
+    v.get_Bounds = [](ICoreWebView2Controller* s, RECT* out) -> HRESULT {
+      log_call("ICoreWebView2Controller::get_Bounds");
+      if (!out) return E_POINTER;
+      *out = self_of<Controller>(s)->bounds;
+      return S_OK;
+    };
+    v.put_Bounds = [](ICoreWebView2Controller* s, RECT bounds) -> HRESULT {
+      auto* c = self_of<Controller>(s);
+      RECT client{};
+      GetClientRect(c->webview->parent, &client);
+      log_call("ICoreWebView2Controller::put_Bounds", {{"bounds", rect_json(bounds)}, {"client", rect_json(client)}});
+      c->bounds = bounds;
+      return S_OK;
+    };
+    v.get_ZoomFactor = [](ICoreWebView2Controller* s, double* out) -> HRESULT {
+      log_call("ICoreWebView2Controller::get_ZoomFactor");
+      if (!out) return E_POINTER;
+      *out = self_of<Controller>(s)->zoom;
+      return S_OK;
+    };
+    v.put_ZoomFactor = [](ICoreWebView2Controller* s, double zoom) -> HRESULT {
+      log_call("ICoreWebView2Controller::put_ZoomFactor", {{"zoom", zoom}});
+      self_of<Controller>(s)->zoom = zoom;
+      return S_OK;
+    };
+    STANDIN_EVENT(Controller, ICoreWebView2Controller, ZoomFactorChanged)
+    STANDIN_EVENT(Controller, ICoreWebView2Controller, MoveFocusRequested)
+    STANDIN_EVENT_AS(Controller, ICoreWebView2Controller, GotFocus, ICoreWebView2FocusChangedEventHandler)
+    STANDIN_EVENT_AS(Controller, ICoreWebView2Controller, LostFocus, ICoreWebView2FocusChangedEventHandler)
+    STANDIN_EVENT(Controller, ICoreWebView2Controller, AcceleratorKeyPressed)
+    v.SetBoundsAndZoomFactor = [](ICoreWebView2Controller* s, RECT bounds, double zoom) -> HRESULT {
+      log_call("ICoreWebView2Controller::SetBoundsAndZoomFactor", {{"bounds", rect_json(bounds)}, {"zoom", zoom}});
+      self_of<Controller>(s)->bounds = bounds;
+      self_of<Controller>(s)->zoom = zoom;
+      return S_OK;
+    };
+    v.MoveFocus = [](ICoreWebView2Controller*, COREWEBVIEW2_MOVE_FOCUS_REASON reason) -> HRESULT {
+      log_call("ICoreWebView2Controller::MoveFocus", {{"reason", reason}});
+      return S_OK;
+    };
+    v.get_ParentWindow = [](ICoreWebView2Controller* s, HWND* out) -> HRESULT {
+      log_call("ICoreWebView2Controller::get_ParentWindow");
+      if (!out) return E_POINTER;
+      *out = self_of<Controller>(s)->webview->parent;
+      return S_OK;
+    };
+    v.put_ParentWindow = [](ICoreWebView2Controller* s, HWND parent) -> HRESULT {
+      log_call("ICoreWebView2Controller::put_ParentWindow");
+      self_of<Controller>(s)->webview->parent = parent;
+      return S_OK;
+    };
+    v.NotifyParentWindowPositionChanged = [](ICoreWebView2Controller*) -> HRESULT {
+      log_call("ICoreWebView2Controller::NotifyParentWindowPositionChanged");
+      return S_OK;
+    };
+    v.Close = [](ICoreWebView2Controller* s) -> HRESULT {
+      auto* c = self_of<Controller>(s);
+      json details = {{"parent", window_json(c->webview->parent)}, {"already_closed", c->webview->closed}};
+      log_call("ICoreWebView2Controller::Close", std::move(details));
+      c->webview->closed = true;
+      return S_OK;
+    };
+    v.get_CoreWebView2 = [](ICoreWebView2Controller* s, ICoreWebView2** out) -> HRESULT {
+      log_call("ICoreWebView2Controller::get_CoreWebView2");
+      if (!out) return E_POINTER;
+      auto* w = self_of<Controller>(s)->webview;
+      add_ref(&w->iface);
+      *out = &w->iface;
+      return S_OK;
+    };
+    return v;
+  }();
+  auto* c = new Controller{};
+  c->iface.lpVtbl = &vt;
+  c->webview = w;
+  return c;
+}
+
+int g_controller_attempts = 0;
+
+Environment* make_environment(int attempt) {
+  static const ICoreWebView2EnvironmentVtbl vt = [] {
+    auto v = stub_vtable_ICoreWebView2Environment();
+    set_unknown<Environment, ICoreWebView2Environment>(v, IID_ICoreWebView2Environment, "ICoreWebView2Environment");
+    v.CreateCoreWebView2Controller = [](ICoreWebView2Environment* s, HWND parent,
+                                        ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* h) -> HRESULT {
+      auto* e = self_of<Environment>(s);
+      const int attempt = g_controller_attempts++;
+      const HRESULT result = nth_result("controller", attempt);
+      log_call("ICoreWebView2Environment::CreateCoreWebView2Controller",
+               {{"attempt", attempt}, {"environment_attempt", e->attempt}, {"parent", window_json(parent)},
+                {"answer", hex(result)}});
+      if (h == nullptr) return E_POINTER;
+      add_ref(h);
+      post([e, parent, h, result] {
+        if (FAILED(result)) {
+          h->lpVtbl->Invoke(h, result, nullptr);
+        } else {
+          auto* w = make_webview(e, parent);
+          auto* c = make_controller(w);
+          g_current = w;
+          g_controller = c;
+          h->lpVtbl->Invoke(h, S_OK, &c->iface);
+          c->iface.lpVtbl->Release(&c->iface);  // the host holds its own reference now
+        }
+        h->lpVtbl->Release(h);
+      });
+      return S_OK;
+    };
+    v.CreateWebResourceResponse = [](ICoreWebView2Environment*, IStream* content, int status, LPCWSTR reason,
+                                     LPCWSTR headers, ICoreWebView2WebResourceResponse** out) -> HRESULT {
+      log_call("ICoreWebView2Environment::CreateWebResourceResponse",
+               {{"status", status}, {"reason", utf8(reason)}, {"headers", utf8(headers)}});
+      if (!out) return E_POINTER;
+      *out = &make_response(content, status, reason, headers)->iface;
+      return S_OK;
+    };
+    v.get_BrowserVersionString = [](ICoreWebView2Environment*, LPWSTR* out) -> HRESULT {
+      log_call("ICoreWebView2Environment::get_BrowserVersionString");
+      return co_string(L"120.0.2210.91", out);
+    };
+    STANDIN_EVENT(Environment, ICoreWebView2Environment, NewBrowserVersionAvailable)
+    return v;
+  }();
+  auto* e = new Environment{};
+  e->iface.lpVtbl = &vt;
+  e->attempt = attempt;
+  return e;
+}
+
+// ---------------------------------------------------------------- steps
+
+int process_failed_kind(const json& v) {
+  if (v.is_number_integer()) return v.get<int>();
+  static const std::map<std::string, int> names = {
+      {"browser_process_exited", 0},      {"render_process_exited", 1},  {"render_process_unresponsive", 2},
+      {"frame_render_process_exited", 3}, {"utility_process_exited", 4}, {"sandbox_helper_process_exited", 5},
+      {"gpu_process_exited", 6},          {"ppapi_plugin_process_exited", 7},
+      {"ppapi_broker_process_exited", 8}, {"unknown_process_exited", 9}};
+  auto it = names.find(v.get<std::string>());
+  return it == names.end() ? 9 : it->second;
+}
+
+// The address the loader page hands over to, and whether it replaces
+// itself in the history (location.replace) or adds an entry.
+std::pair<std::wstring, bool> hand_over_target(const std::string& page) {
+  std::wstring target;
+  for (std::size_t at = page.find("\"http"); at != std::string::npos; at = page.find("\"http", at + 1)) {
+    std::size_t end = page.find('"', at + 1);
+    std::string url = page.substr(at + 1, end - at - 1);
+    if (url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0) {
+      // The engine's form of an address with an empty path ends in '/'.
+      std::size_t scheme = url.find("://") + 3;
+      if (url.find('/', scheme) == std::string::npos) url += '/';
+      target = wide(url);
+      break;
+    }
+  }
+  return {target, page.find("location.replace(") != std::string::npos};
+}
+
+void next_step(std::size_t index, unsigned after_ms = 0) {
+  post_after(after_ms, [index] { run_steps(index); });
+}
+
+void wait_for(std::size_t index, std::string call, int count, long deadline) {
+  if (g_calls[call] >= count) return next_step(index + 1);
+  if (static_cast<long>(GetTickCount()) - deadline >= 0) {
+    log_event("wait_for_timed_out", {{"for", call}, {"count", count}, {"seen", g_calls[call]}});
+    return next_step(index + 1);
+  }
+  post_after(25, [=] { wait_for(index, call, count, deadline); });
+}
+
+void run_steps(std::size_t index) {
+  const json steps = g_scenario.value("steps", json::array());
+  if (index >= steps.size()) {
+    log_event("steps_done");
+    return;
+  }
+  const json& step = steps[index];
+  const std::string what = step.value("do", "");
+  WebView* w = g_current;
+  log_event("step", {{"index", index}, {"do", what}});
+  if (w == nullptr) {
+    log_event("step_skipped", {{"why", "no web view"}});
+    return next_step(index + 1);
+  }
+  if (what == "hand_over") {
+    auto [target, replace] = hand_over_target(w->document);
+    log_event("hand_over", {{"uri", utf8(target.c_str())}, {"replace", replace}});
+    if (target.empty()) return next_step(index + 1);
+    navigate(w, target, replace, step.value("web_error_status", -1), false, [index] { next_step(index + 1); });
+  } else if (what == "navigate") {
+    navigate(w, wide(step.value("uri", "")), step.value("replace", false), step.value("web_error_status", -1),
+             step.value("user_initiated", true), [index] { next_step(index + 1); });
+  } else if (what == "message") {
+    auto* args = make_message_args();
+    args->source = wide(step.value("source", ""));
+    std::string text;
+    if (step.contains("request")) {
+      const json& r = step["request"];
+      json request = {{"id", r.value("id", 1)}, {"cmd", r.value("cmd", "")}, {"args", r.value("args", json::object())}};
+      text = json{{"doc", r.value("doc", "00")}, {"request", request.dump()}}.dump();
+    } else if (step.contains("string")) {
+      text = step["string"].get<std::string>();
+    }
+    if (step.contains("pad_to")) text.resize(std::max(text.size(), step["pad_to"].get<std::size_t>()), ' ');
+    if (step.contains("json")) {
+      args->is_string = false;
+      args->as_json = wide(step["json"].get<std::string>());
+    } else {
+      args->is_string = true;
+      args->as_string = wide(text);
+      args->as_json = wide(json(text).dump());
+    }
+    log_event("web_message", {{"source", step.value("source", "")}, {"length", text.size()}});
+    w->events.raise<ICoreWebView2WebMessageReceivedEventHandler>("WebMessageReceived", &w->iface, &args->iface);
+    next_step(index + 1);
+  } else if (what == "new_window") {
+    auto* args = make_new_window_args();
+    args->uri = wide(step.value("uri", ""));
+    args->user_initiated = step.value("user_initiated", true);
+    int handlers =
+        w->events.raise<ICoreWebView2NewWindowRequestedEventHandler>("NewWindowRequested", &w->iface, &args->iface);
+    const bool popup = args->handled == FALSE && args->new_window == nullptr;
+    log_event("new_window_result", {{"uri", step.value("uri", "")},
+                                    {"handlers", handlers},
+                                    {"handled", args->handled != FALSE},
+                                    {"new_window", args->new_window != nullptr},
+                                    {"runtime_popup", popup}});
+    next_step(index + 1);
+  } else if (what == "process_failed") {
+    const int kind = process_failed_kind(step.value("kind", json(1)));
+    auto* args = make_process_failed_args(kind);
+    log_event("process_failed", {{"kind", kind}});
+    if (kind == 0) w->dead = true;
+    w->events.raise<ICoreWebView2ProcessFailedEventHandler>("ProcessFailed", &w->iface, &args->iface);
+    next_step(index + 1);
+  } else if (what == "wait") {
+    next_step(index + 1, step.value("ms", 100u));
+  } else if (what == "wait_for") {
+    wait_for(index, step.value("call", ""), step.value("count", 1),
+             static_cast<long>(GetTickCount()) + step.value("timeout_ms", 10000));
+  } else if (what == "log_window") {
+    log_event("window", {{"window", window_json(w->parent)},
+                         {"bounds", g_controller ? rect_json(g_controller->bounds) : json()},
+                         {"history", [&] {
+                            json list = json::array();
+                            for (const auto& h : w->history) list.push_back(utf8(h.c_str()));
+                            return list;
+                          }()},
+                         {"history_index", w->history_index},
+                         {"source", utf8(w->source.c_str())}});
+    next_step(index + 1);
+  } else if (what == "resize_parent") {
+    // As a user's drag would: the outer size, physical pixels.
+    SetWindowPos(w->parent, nullptr, 0, 0, step.value("width", 0), step.value("height", 0),
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    next_step(index + 1, 50);
+  } else if (what == "close_parent") {
+    log_event("close_requested", {{"window", window_json(w->parent)}});
+    PostMessageW(w->parent, WM_CLOSE, 0, 0);
+    next_step(index + 1);
+  } else if (what == "end_session") {
+    // As the system does at log-off: asks, then, when no one objects, tells.
+    HWND parent = w->parent;
+    log_event("end_session", {{"window", window_json(parent)}});
+    const LRESULT answer = SendMessageW(parent, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF);
+    log_event("query_end_session_answered", {{"answer", static_cast<long long>(answer)}});
+    if (answer != 0) SendMessageW(parent, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
+    log_event("session_ended", {{"window", window_json(parent)}});
+    next_step(index + 1);
+  } else {
+    log_event("step_unknown", {{"do", what}});
+    next_step(index + 1);
+  }
+}
+
+int g_environment_attempts = 0;
+
+}  // namespace
+}  // namespace standin
+
+using namespace standin;
+
+// The runtime's entry point, as the loader (or a program bypassing it) calls it.
+extern "C" __declspec(dllexport) HRESULT STDMETHODCALLTYPE CreateWebViewEnvironmentWithOptionsInternal(
+    bool check_running_instance, int runtime_type, PCWSTR user_data_folder, IUnknown* options,
+    ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler) {
+  if (g_environment_attempts == 0) load_scenario();
+  ensure_queue();
+  const int attempt = g_environment_attempts++;
+  json details = {{"attempt", attempt},
+                  {"check_running_instance", check_running_instance},
+                  {"runtime_type", runtime_type},
+                  {"user_data_folder", user_data_folder ? json(utf8(user_data_folder)) : json()}};
+  // The options object, asked as a runtime asks it.
+  if (options) {
+    ICoreWebView2EnvironmentOptions* o = nullptr;
+    HRESULT hr = options->QueryInterface(IID_ICoreWebView2EnvironmentOptions, reinterpret_cast<void**>(&o));
+    details["options_query"] = hex(hr);
+    if (SUCCEEDED(hr) && o) {
+      LPWSTR text = nullptr;
+      if (SUCCEEDED(o->lpVtbl->get_AdditionalBrowserArguments(o, &text))) {
+        details["additional_browser_arguments"] = text ? json(utf8(text)) : json();
+        CoTaskMemFree(text);
+      }
+      text = nullptr;
+      if (SUCCEEDED(o->lpVtbl->get_TargetCompatibleBrowserVersion(o, &text))) {
+        details["target_compatible_browser_version"] = text ? json(utf8(text)) : json();
+        CoTaskMemFree(text);
+      }
+      text = nullptr;
+      if (SUCCEEDED(o->lpVtbl->get_Language(o, &text))) {
+        details["language"] = text ? json(utf8(text)) : json();
+        CoTaskMemFree(text);
+      }
+      o->lpVtbl->Release(o);
+    }
+  }
+  const HRESULT returned = [&] {
+    auto it = g_scenario.find("environment_returns");
+    if (it == g_scenario.end() || !it->is_array() || it->empty()) return S_OK;
+    return hresult_of((*it)[std::min<std::size_t>(static_cast<std::size_t>(attempt), it->size() - 1)]);
+  }();
+  const HRESULT result = nth_result("environment", attempt);
+  details["returns"] = hex(returned);
+  details["answer"] = hex(result);
+  log_call("CreateWebViewEnvironmentWithOptionsInternal", std::move(details));
+  if (FAILED(returned)) return returned;
+  if (handler == nullptr) return E_POINTER;
+  add_ref(handler);
+  post([handler, result, attempt] {
+    if (FAILED(result)) {
+      handler->lpVtbl->Invoke(handler, result, nullptr);
+    } else {
+      auto* e = make_environment(attempt);
+      handler->lpVtbl->Invoke(handler, S_OK, &e->iface);
+      e->iface.lpVtbl->Release(&e->iface);
+    }
+    handler->lpVtbl->Release(handler);
+  });
+  return S_OK;
+}
+
+extern "C" __declspec(dllexport) HRESULT STDMETHODCALLTYPE DllCanUnloadNow() { return S_FALSE; }

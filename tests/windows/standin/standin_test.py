@@ -1,0 +1,372 @@
+#!/usr/bin/env python3
+"""Runs the real executable under Wine against the stand-in runtime.
+
+  standin_test.py STATE EXE DLL SCENARIO --work DIR [--loader-page FILE]
+
+Lays the stand-in out as an installed runtime under DIR
+(Application/<version>/EBWebView/x64/EmbeddedBrowserWebView.dll, with
+msedgewebview2.exe beside EBWebView), puts SCENARIO beside the DLL as
+scenario.json, points the executable at it (the scenario's "test.channel":
+"variable" = WEBVIEW2_BROWSER_EXECUTABLE_FOLDER, "registry" = the stable
+channel's ClientState key, per user), runs it, then reads standin.log and
+checks what the scenario's "expect" says and its named "checks". See
+README.md beside this file.
+"""
+import argparse
+import base64
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.dirname(HERE))
+import wine_env  # noqa: E402
+
+VERSION = "120.0.2210.91"
+STABLE = "{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}"
+POLICIES = "HKCU\\Software\\Policies\\Microsoft\\Edge\\WebView2"
+CLIENT_STATE = "HKCU\\Software\\Microsoft\\EdgeUpdate\\ClientState\\" + STABLE
+CLIENTS = "HKCU\\Software\\Microsoft\\EdgeUpdate\\Clients\\" + STABLE
+REFUSAL = "Command {} not allowed by ACL"
+NOT_FOUND = "Command {} not found"
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, what):
+    if not condition:
+        raise Failure(what)
+    print(f"ok: {what}")
+
+
+def windows_path(path):
+    return "Z:" + os.path.abspath(path).replace("/", "\\")
+
+
+class Log:
+    def __init__(self, path):
+        self.entries = []
+        if os.path.exists(path):
+            with open(path, encoding="utf-8") as f:
+                self.entries = [json.loads(line) for line in f if line.strip()]
+
+    def calls(self, name):
+        return [e for e in self.entries if e.get("call") == name]
+
+    def events(self, name):
+        return [e for e in self.entries if e.get("event") == name]
+
+    def first(self, name):
+        found = [e for e in self.entries if e.get("call") == name or e.get("event") == name]
+        return found[0]["seq"] if found else None
+
+    def replies(self):
+        """What the shell posted back, by (document, request id)."""
+        out = {}
+        for e in self.calls("ICoreWebView2::PostWebMessageAsString"):
+            message = json.loads(e["text"])
+            if "reply" in message:
+                reply = json.loads(message["reply"])
+                out[(message["doc"], reply.get("id"))] = reply
+        return out
+
+
+def reg(env, *args):
+    subprocess.run(["wine", "reg", *args], env=env, check=True, capture_output=True, timeout=120)
+
+
+def lay_out_runtime(work, dll, scenario_file):
+    """An installed runtime's version folder, with the stand-in inside."""
+    shutil.rmtree(work, ignore_errors=True)
+    version_folder = os.path.join(work, "Application", VERSION)
+    dll_folder = os.path.join(version_folder, "EBWebView", "x64")
+    os.makedirs(dll_folder)
+    shutil.copy(dll, os.path.join(dll_folder, "EmbeddedBrowserWebView.dll"))
+    shutil.copy(scenario_file, os.path.join(dll_folder, "scenario.json"))
+    # The runtime's browser executable sits in the version folder; nothing runs it.
+    open(os.path.join(version_folder, "msedgewebview2.exe"), "wb").close()
+    return version_folder, dll_folder
+
+
+# ---------------------------------------------------------------- named checks
+
+def check_window(log, dpi):
+    scale = dpi / 96
+    windows = log.events("window")
+    check(windows, "the stand-in saw the window")
+    first = windows[0]["window"]
+    check(first["title"] == "VANTO AI", f"the window is titled \"VANTO AI\" ({first['title']!r})")
+    check(first["visible"], "the window is shown")
+    client = first["client"]
+    want = [0, 0, round(1280 * scale), round(840 * scale)]
+    check(client == want, f"the client area is {want[2]} x {want[3]} at {dpi} dpi ({client})")
+    bounds = log.calls("ICoreWebView2Controller::put_Bounds")
+    check(bounds, "the controller was given bounds")
+    wrong = [b for b in bounds if b["bounds"] != b["client"]]
+    check(not wrong, f"every bounds handed over equal the client area then ({len(bounds)} calls, wrong: {wrong[:2]})")
+    check(windows[0]["bounds"] == client, "the controller's bounds equal the client area")
+
+
+def check_main_path(log, args):
+    env = log.calls("CreateWebViewEnvironmentWithOptionsInternal")
+    check(len(env) == 1, "the environment was created once")
+    check(env[0]["runtime_type"] == 1, "the runtime named by the variable is used as a fixed-version runtime")
+    udf = env[0]["user_data_folder"] or ""
+    check(udf.lower().endswith("\\appdata\\local\\ai.vanto.desktop"),
+          f"the data folder is %LOCALAPPDATA%\\ai.vanto.desktop ({udf})")
+    check(env[0].get("options_query") == "0x00000000", "the options object answers its interface")
+    check(env[0].get("additional_browser_arguments") in (None, ""), "no extra browser arguments")
+
+    check_window(log, 96)
+    # Resizes, as a user's drag would: bounds follow; the minimum holds.
+    windows = log.events("window")
+    check(len(windows) >= 3, "the window was looked at after each resize")
+    for w in windows[1:3]:
+        check(w["bounds"] == w["window"]["client"],
+              f"after a resize the bounds equal the client area ({w['bounds']})")
+    smallest = windows[2]["window"]["client"]
+    check(smallest == [0, 0, 900, 600], f"the window stops at its 900 x 600 minimum ({smallest})")
+
+    # The loader page, byte for byte.
+    responses = [e for e in log.events("response") if e["uri"].startswith("http://vanto.localhost/")]
+    check(responses, "the loader page was asked for through WebResourceRequested")
+    page = responses[0]
+    with open(args.loader_page, "rb") as f:
+        expected = f.read()
+    body = base64.b64decode(page["body_base64"])
+    check(page["status"] == 200 and page["reason"] == "OK", f"the loader page is served 200 OK ({page['status']})")
+    check("content-type: text/html" in page["headers"].lower(), f"as text/html ({page['headers']!r})")
+    check(body == expected, f"byte-exact ({len(body)} bytes, expected {len(expected)})")
+
+    # The hand-over replaces the loader page in the history.
+    hand_over = log.events("hand_over")
+    check(hand_over and hand_over[0]["uri"] == "http://localhost:3001/", "the loader page hands over to the web app")
+    committed = [e for e in log.events("committed") if e["uri"] == "http://localhost:3001/"]
+    check(committed and committed[0]["history"] == ["http://localhost:3001/"],
+          f"the web app replaced the loader page in the history ({committed[0]['history'] if committed else None})")
+    check(not log.calls("ICoreWebView2::Navigate")[1:], "the shell navigated once, to the loader page")
+
+    check_bridge(log)
+
+    # A link asking for a new window: never a second in-app window.
+    popups = log.events("new_window_result")
+    check(popups, "NewWindowRequested was raised")
+    for p in popups:
+        check(p["handlers"] >= 1 and p["handled"] and not p["new_window"] and not p["runtime_popup"],
+              f"{p['uri']}: handled, no window of the runtime's own")
+
+    # A failed load of the web app leaves the shell running (the close follows).
+    failed = [e for e in log.events("navigation_completed") if not e["success"]]
+    check(failed and failed[0]["web_error_status"] == 12, "a navigation failed with CANNOT_CONNECT")
+
+    check_closed_in_order(log)
+
+
+def check_bridge(log):
+    replies = log.replies()
+    steps = json.load(open(log.scenario_path))["steps"]
+    answered = [s for s in steps if s.get("do") == "message" and s.get("expect") not in (None, "no reply")]
+    posted = log.calls("ICoreWebView2::PostWebMessageAsString")
+    check(len(posted) == len(answered),
+          f"one reply per well-formed request and none for the rest ({len(posted)} posted, {len(answered)} expected)")
+    for step in steps:
+        if step.get("do") != "message" or "expect" not in step:
+            continue
+        expect = step["expect"]
+        request = step.get("request", {})
+        key = (request.get("doc", "00"), request.get("id", 1))
+        reply = replies.get(key)
+        if expect == "no reply":
+            doc = step.get("doc", key[0])
+            check(not any(d == doc for d, _ in replies), f"{step.get('name', doc)}: no reply, nothing admitted")
+            continue
+        check(reply is not None, f"{step.get('name', key)}: a reply came")
+        if "refused" in expect:
+            want = REFUSAL.format(request["cmd"])
+            check(reply["ok"] is False and reply["error"] == want, f"{step.get('name')}: \"{want}\" ({reply})")
+        elif "not_found" in expect:
+            want = NOT_FOUND.format(request["cmd"])
+            check(reply["ok"] is False and reply["error"] == want, f"{step.get('name')}: \"{want}\" ({reply})")
+        elif "value" in expect:
+            check(reply["ok"] is True and reply["value"] == expect["value"],
+                  f"{step.get('name')}: answers {expect['value']!r} ({reply})")
+
+
+def check_closed_in_order(log, requested_by="close_requested"):
+    closes = log.calls("ICoreWebView2Controller::Close")
+    check(closes, "the controller was closed")
+    check(closes[-1]["parent"]["alive"], "the controller was closed while its window still existed")
+    requested = log.first(requested_by)
+    check(requested is not None and closes[-1]["seq"] > requested, f"the close followed the {requested_by}")
+
+
+def check_session_end(log, args):
+    answers = log.events("query_end_session_answered")
+    check(len(answers) == 1 and answers[0]["answer"] != 0, f"the client lets the session end ({answers})")
+    check_closed_in_order(log, "end_session")
+    closes = log.calls("ICoreWebView2Controller::Close")
+    check(len(closes) == 1 and closes[0]["seq"] > answers[0]["seq"],
+          "the controller was closed once, when the end was certain, not at the question")
+    ended = log.first("session_ended")
+    check(ended is not None and closes[0]["seq"] < ended, "the window had closed when the session's end was told")
+    gone = log.events("session_ended")[0]["window"]
+    check(not gone["alive"], f"the window is gone once the session's end was told ({gone})")
+
+
+def check_registry_150(log, args):
+    env = log.calls("CreateWebViewEnvironmentWithOptionsInternal")
+    check(len(env) == 1 and env[0]["runtime_type"] == 0, "the runtime was found installed, through the registry")
+    want = args.policies.get("UserDataFolder")
+    check(env[0]["user_data_folder"] == want, f"the data folder named by the policy is handed over ({want})")
+    want = args.variables.get("WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS")
+    check(env[0].get("additional_browser_arguments") == want, f"the browser arguments are handed over ({want})")
+    check_window(log, 144)
+    check_closed_in_order(log)
+
+
+def check_render_failures(log, args):
+    reloads = log.calls("ICoreWebView2::Reload")
+    check(len(reloads) == 2, f"the first two render failures reloaded the web app ({len(reloads)} reloads)")
+    check(all(r["source"] == "http://localhost:3001/" for r in reloads), "the reload was of the web app")
+    page = [e for e in log.events("response") if "/__shell/" in e["uri"]]
+    check(len(page) == 1, "the third failure in a minute showed the shell's page, once")
+    body = base64.b64decode(page[0]["body_base64"]).decode("utf-8")
+    check(page[0]["status"] == 200 and "text/html" in page[0]["headers"], "the page is served as HTML")
+    check("<button" in body and "Retry" in body, "the page has a Retry button")
+    check(len(body) < 4096, f"the page is short ({len(body)} bytes)")
+    later = [e for e in log.events("committed") if e["seq"] > page[0]["seq"] and "/__shell/" not in e["uri"]]
+    check(not later, "no navigation followed on its own: no reload loop")
+    windows = log.events("window")
+    check(windows and windows[-1]["window"]["alive"] and windows[-1]["window"]["visible"], "the window stayed")
+    check_closed_in_order(log)
+
+
+def check_browser_recovers(log, args):
+    env = log.calls("CreateWebViewEnvironmentWithOptionsInternal")
+    check(len(env) == 2, f"the environment was created again after the browser process failed ({len(env)})")
+    controllers = log.calls("ICoreWebView2Environment::CreateCoreWebView2Controller")
+    check(len(controllers) == 2 and controllers[1]["environment_attempt"] == 1,
+          "a new controller came from the new environment")
+    navigations = log.calls("ICoreWebView2::Navigate")
+    check(len(navigations) == 2, "the new web view loaded the start page")
+    check(len(log.calls("ICoreWebView2Controller::Close")) >= 2, "the dead controller was closed")
+    check_closed_in_order(log)
+
+
+CHECKS = {
+    "main_path": check_main_path,
+    "registry_150": check_registry_150,
+    "render_failures": check_render_failures,
+    "browser_recovers": check_browser_recovers,
+    "session_end": check_session_end,
+}
+
+
+# ---------------------------------------------------------------- running
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("state")
+    parser.add_argument("exe")
+    parser.add_argument("dll")
+    parser.add_argument("scenario")
+    parser.add_argument("--work", required=True)
+    parser.add_argument("--loader-page")
+    args = parser.parse_args()
+
+    with open(args.scenario) as f:
+        scenario = json.load(f)
+    test = scenario.get("test", {})
+    expect = scenario.get("expect", {})
+    version_folder, dll_folder = lay_out_runtime(args.work, args.dll, args.scenario)
+    log_path = os.path.join(dll_folder, "standin.log")
+
+    # Variables the scenario sets; "<work>" stands for the work folder.
+    args.variables = {k: v.replace("<work>", windows_path(args.work)) for k, v in test.get("variables", {}).items()}
+    extra = dict(args.variables)
+    channel = test.get("channel", "variable")
+    if channel == "variable":
+        extra["WEBVIEW2_BROWSER_EXECUTABLE_FOLDER"] = windows_path(version_folder)
+    env_state = wine_env.load(args.state)
+    env = wine_env.wine_environ(env_state, extra)
+    dpi = test.get("dpi")
+    if channel == "registry":
+        reg(env, "add", CLIENT_STATE, "/v", "EBWebView", "/t", "REG_SZ", "/d", windows_path(version_folder),
+            "/reg:32", "/f")
+        reg(env, "add", CLIENTS, "/v", "pv", "/t", "REG_SZ", "/d", VERSION, "/reg:32", "/f")
+    # Administrators' policies, as the value named after the executable.
+    args.policies = {k: v.replace("<work>", windows_path(args.work)) for k, v in test.get("policies", {}).items()}
+    for setting, value in args.policies.items():
+        reg(env, "add", POLICIES + "\\" + setting, "/v", os.path.basename(args.exe), "/t", "REG_SZ", "/d", value, "/f")
+    if dpi:
+        wine_env.set_dpi(env_state, dpi)
+
+    stderr = tempfile.TemporaryFile()
+    status = None
+    try:
+        proc = subprocess.Popen(["wine", args.exe], env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                stderr=stderr, start_new_session=True)
+        # Watches for the missing-runtime dialog while the executable runs.
+        dialogs = 0
+        deadline = time.monotonic() + test.get("timeout", 120)
+        while proc.poll() is None and time.monotonic() < deadline:
+            found = subprocess.run(["xdotool", "search", "--name", "^Error$"], env=env, capture_output=True,
+                                   text=True, timeout=30).stdout.split()
+            dialogs += bool(found)
+            time.sleep(0.25)
+        if proc.poll() is None:
+            wine_env.kill_group(proc)
+            status = "timeout"
+        else:
+            status = proc.returncode
+        stderr.seek(0)
+        report = stderr.read().decode(errors="replace")
+        log = Log(log_path)
+        log.scenario_path = args.scenario
+        print(f"exit status {status}; {len(log.entries)} log entries ({log_path})")
+        if report:
+            print("stderr:\n" + report)
+
+        # A slot in the wrong place shows up as the wrong method, by name.
+        unimplemented = [e["call"] for e in log.entries if e.get("unimplemented")]
+        check(not unimplemented, f"only methods the stand-in plays were called (also called: {unimplemented})")
+        overreleased = [e["call"] for e in log.entries if "error" in e and e.get("call")]
+        check(not overreleased, f"no object released more often than referenced ({overreleased})")
+        check(status == expect.get("status", 0), f"exit status {status}, expected {expect.get('status', 0)}")
+        for text in expect.get("stderr_contains", []):
+            check(text in report, f"stderr has {text!r}")
+        if "stderr" in expect and expect["stderr"] == "":
+            check(report == "", "nothing on stderr")
+        for name in expect.get("calls", []):
+            check(log.calls(name) or log.events(name), f"{name} happened")
+        for name in expect.get("absent", []):
+            check(not log.calls(name) and not log.events(name), f"{name} did not happen")
+        for name in scenario.get("checks", []):
+            CHECKS[name](log, args)
+        # The runtime is there: the missing-runtime dialog never comes up.
+        check(dialogs == 0, "no dialog titled \"Error\" appeared")
+        print("PASS")
+        return 0
+    except Failure as e:
+        print(f"FAIL: {e}", file=sys.stderr)
+        return 1
+    finally:
+        if dpi:
+            wine_env.set_dpi(env_state, 96)
+        for setting in args.policies:
+            subprocess.run(["wine", "reg", "delete", POLICIES + "\\" + setting, "/f"], env=env, capture_output=True,
+                           timeout=120)
+        if channel == "registry":
+            for key in (CLIENT_STATE, CLIENTS):
+                subprocess.run(["wine", "reg", "delete", key, "/reg:32", "/f"], env=env, capture_output=True,
+                               timeout=120)
+
+
+if __name__ == "__main__":
+    sys.exit(main())

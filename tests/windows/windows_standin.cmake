@@ -1,0 +1,55 @@
+# The unchanged executable against a stand-in WebView2 runtime of our own
+# (tests/windows/standin), under Wine, one scenario per test. Label
+# runtime-standin. Uses the Wine fixture of windows.cmake.
+if(NOT (CMAKE_CROSSCOMPILING AND WIN32))
+  return()
+endif()
+
+set(_standin "${CMAKE_CURRENT_LIST_DIR}/standin")
+set(_standin_gen "${CMAKE_BINARY_DIR}/standin_gen")
+set(_standin_reference "${PROJECT_SOURCE_DIR}/tests/data/webview2-abi.md")
+
+# The interface tables, from the reference alone.
+add_custom_command(
+  OUTPUT "${_standin_gen}/standin_abi.hpp" "${_standin_gen}/standin_abi.cpp"
+  COMMAND ${CMAKE_COMMAND} -E make_directory "${_standin_gen}"
+  COMMAND "${Python3_EXECUTABLE}" "${_standin}/gen_abi.py" "${_standin_reference}"
+          "${_standin_gen}/standin_abi.hpp" "${_standin_gen}/standin_abi.cpp"
+  DEPENDS "${_standin}/gen_abi.py" "${_standin_reference}"
+  COMMENT "Generating the stand-in runtime's interface tables from the WebView2 reference"
+  VERBATIM)
+
+add_library(standin_runtime SHARED "${_standin}/standin.cpp" "${_standin_gen}/standin_abi.cpp")
+set_target_properties(standin_runtime PROPERTIES OUTPUT_NAME EmbeddedBrowserWebView PREFIX "")
+target_include_directories(standin_runtime PRIVATE "${_standin_gen}")
+target_compile_features(standin_runtime PRIVATE cxx_std_20)
+target_link_libraries(standin_runtime PRIVATE nlohmann_json::nlohmann_json ole32 user32 uuid)
+# Nothing beside it but system DLLs, like the executable.
+target_link_options(standin_runtime PRIVATE -static)
+
+# standin_test(<name> <scenario> [ARGS...]): the executable against the
+# stand-in playing scenarios/<scenario>.json.
+function(standin_test name scenario)
+  vanto_wine_test(${name}
+    "${Python3_EXECUTABLE}" "${_standin}/standin_test.py" "${_state}" "$<TARGET_FILE:vanto-ai>"
+    "$<TARGET_FILE:standin_runtime>" "${_standin}/scenarios/${scenario}.json"
+    --work "${CMAKE_BINARY_DIR}/standin/${name}"
+    --loader-page "${PROJECT_SOURCE_DIR}/frontend/index.html" ${ARGN})
+  set_tests_properties(${name} PROPERTIES LABELS runtime-standin)
+endfunction()
+
+# The main path, found through WEBVIEW2_BROWSER_EXECUTABLE_FOLDER.
+standin_test(standin_main_path main_path)
+# Found through the registry (stable channel, per user), at 150 %, with
+# the data folder and browser arguments set by variables.
+standin_test(standin_registry_150_percent registry_150_percent)
+# Creation failing: the environment, then the controller.
+standin_test(standin_environment_fails environment_fails)
+standin_test(standin_controller_fails controller_fails)
+# Render process failures: reloaded; the third in a minute shows the page.
+standin_test(standin_render_process_failures render_process_failures)
+# The browser process failing: recreated once; failing again ends the run.
+standin_test(standin_browser_process_recovers browser_process_recovers)
+standin_test(standin_browser_process_fails_twice browser_process_fails_twice)
+# The session ends (WM_QUERYENDSESSION, WM_ENDSESSION): closed in order, status 0.
+standin_test(standin_session_end session_end)
