@@ -58,10 +58,10 @@ TEST(Win32Bridge, OnlyPagesOfTheAssetOriginAreLocal) {
     const char* source;
     bool local;
   };
-  for (const Case& c : {Case{"http://app.localhost/index.html", true}, Case{"http://app.localhost/", true},
-                        Case{"http://APP.localhost/a?b#c", true}, Case{"http://app.localhost:80/", true},
-                        Case{"http://app.localhost:8080/", false}, Case{"https://app.localhost/", false},
-                        Case{"http://user@app.localhost/", false}, Case{"http://app.localhost.example/", false},
+  for (const Case& c : {Case{"http://vanto.localhost/index.html", true}, Case{"http://vanto.localhost/", true},
+                        Case{"http://VANTO.localhost/a?b#c", true}, Case{"http://vanto.localhost:80/", true},
+                        Case{"http://vanto.localhost:8080/", false}, Case{"https://vanto.localhost/", false},
+                        Case{"http://user@vanto.localhost/", false}, Case{"http://vanto.localhost.example/", false},
                         Case{"http://localhost:3001/", false}, Case{"about:blank", false}, Case{"", false},
                         Case{"not a url", false}}) {
     EXPECT_EQ(sender_origin(c.source).local, c.local) << c.source;
@@ -98,7 +98,7 @@ TEST(Win32Bridge, RequestsFromLocalAndRemotePagesThroughTheRealBridge) {
                                 .document = kDoc};
     return json::parse(bridge.handle(sender, text, host).reply);
   };
-  json local = ask("http://app.localhost/index.html", R"({"id":7,"cmd":"plugin:app|name"})");
+  json local = ask("http://vanto.localhost/index.html", R"({"id":7,"cmd":"plugin:app|name"})");
   EXPECT_EQ(local["id"], 7);
   EXPECT_EQ(local["ok"], true);
   EXPECT_EQ(local["value"], "VANTO AI");
@@ -107,7 +107,7 @@ TEST(Win32Bridge, RequestsFromLocalAndRemotePagesThroughTheRealBridge) {
   EXPECT_EQ(remote["ok"], false);
   EXPECT_EQ(remote["error"], "Command plugin:app|name not allowed by ACL");
 
-  json malformed = ask("http://app.localhost/index.html", R"({"id":"x","cmd":1})");
+  json malformed = ask("http://vanto.localhost/index.html", R"({"id":"x","cmd":1})");
   EXPECT_EQ(malformed["ok"], false);
 }
 

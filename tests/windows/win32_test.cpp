@@ -484,9 +484,9 @@ TEST(AssetAddresses, ResponseHeadersAreOneLineEach) {
   // Which request maps to which asset path is the core's rule (shell_rules_test).
   AssetResponse r;
   r.content_type = "text/html";
-  r.headers = {{"Access-Control-Allow-Origin", "http://app.localhost"}, {"X-Test", "1"}};
+  r.headers = {{"Access-Control-Allow-Origin", "http://vanto.localhost"}, {"X-Test", "1"}};
   EXPECT_EQ(response_headers(r),
-            L"Content-Type: text/html\r\nAccess-Control-Allow-Origin: http://app.localhost\r\nX-Test: 1");
+            L"Content-Type: text/html\r\nAccess-Control-Allow-Origin: http://vanto.localhost\r\nX-Test: 1");
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ namespace shell::win32 {
 
 // The app's assets are served to the web view over http under a host the
 // shell reserves (".localhost" names never leave the machine).
-inline constexpr AssetOrigin kAssetOrigin{"http", "app.localhost"};
+inline constexpr AssetOrigin kAssetOrigin{"http", "vanto.localhost"};
 
 // The response header block for CreateWebResourceResponse, one
 // "Name: value" line per header.
