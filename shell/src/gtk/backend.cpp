@@ -98,8 +98,10 @@ Result<int> run(App& app) {
     instance.activate_elsewhere();
     return 0;
   }
-  // Lives until the process ends: the loop's end exits from inside.
-  auto* shell = new gtk::Shell(app);
+  // Lives until the process ends (the loop's end exits from inside); held
+  // here, so that it is reachable to the end rather than leaked.
+  static gtk::Shell* shell = nullptr;
+  shell = new gtk::Shell(app);
   Result<void> started = shell->start();
   if (!started.ok()) return setup_failed(started.error().message);
   instance.on_activate([shell] { shell->present(); });
