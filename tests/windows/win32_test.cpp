@@ -12,6 +12,7 @@
 #include "shell/config.hpp"
 #include "shell/context.hpp"
 #include "win32/dialog.hpp"
+#include "win32/instance.hpp"
 #include "win32/main_window.hpp"
 #include "win32/runtime.hpp"
 #include "win32/webview.hpp"
@@ -490,3 +491,21 @@ TEST(AssetAddresses, ResponseHeadersAreOneLineEach) {
 }
 
 }  // namespace
+
+TEST(SingleInstance, MutexNameFromTheIdentifier) {
+  const std::vector<std::pair<std::string, std::wstring>> cases = {
+      {"ai.vanto.desktop", L"Local\\ai.vanto.desktop"},
+      {"com.example\\app", L"Local\\com.example_app"},
+      {"caf\u00e9.app", L"Local\\caf\u00e9.app"},
+  };
+  for (const auto& [identifier, want] : cases) EXPECT_EQ(shell::win32::instance_mutex_name(identifier), want) << identifier;
+  EXPECT_NE(shell::win32::instance_window_property("ai.vanto.desktop"),
+            shell::win32::instance_window_property("ai.vanto.other"));
+}
+
+TEST(SingleInstance, OnlyTheFirstClaimHolds) {
+  const std::string identifier = "test.single-instance." + std::to_string(GetCurrentProcessId());
+  EXPECT_TRUE(shell::win32::claim_instance(identifier));
+  EXPECT_FALSE(shell::win32::claim_instance(identifier));
+  EXPECT_TRUE(shell::win32::claim_instance(identifier + ".other"));
+}

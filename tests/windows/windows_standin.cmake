@@ -53,3 +53,6 @@ standin_test(standin_browser_process_recovers browser_process_recovers)
 standin_test(standin_browser_process_fails_twice browser_process_fails_twice)
 # The session ends (WM_QUERYENDSESSION, WM_ENDSESSION): closed in order, status 0.
 standin_test(standin_session_end session_end)
+# A second launch while the client runs: the running window comes back, the
+# second process ends with 0 and makes no environment.
+standin_test(standin_second_launch second_launch)

@@ -6,6 +6,7 @@ include(${CMAKE_CURRENT_LIST_DIR}/../bridge/bridge.cmake)
 add_library(shell_backend STATIC
   ${CMAKE_CURRENT_LIST_DIR}/backend_win32.cpp
   ${CMAKE_CURRENT_LIST_DIR}/host_queries.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/instance.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dialog.cpp
   ${CMAKE_CURRENT_LIST_DIR}/runtime.cpp
   ${CMAKE_CURRENT_LIST_DIR}/transport.cpp

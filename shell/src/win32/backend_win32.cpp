@@ -18,6 +18,7 @@
 #include "shell/pages.hpp"
 #include "shell/recovery.hpp"
 #include "win32/host_queries.hpp"
+#include "win32/instance.hpp"
 #include "win32/transport.hpp"
 #include "win32/dialog.hpp"
 #include "win32/main_window.hpp"
@@ -372,6 +373,12 @@ Result<int> backend::run(App& app) {
   const AppConfig& config = app.config();
   Result<std::string> data_folder = data_folder_name(config.identifier);
   if (!data_folder) return report_setup_failure(data_folder.error().message);
+  // A second launch shows the running client and ends; the engine's data
+  // folder stays with the first.
+  if (!claim_instance(config.identifier)) {
+    activate_running_instance(config.identifier);
+    return 0;
+  }
   // Lives until the process ends: the loop's end exits from inside.
   auto* shell = new Shell(app, read_runtime_settings());
   static Shell* running = shell;
@@ -386,6 +393,7 @@ Result<int> backend::run(App& app) {
     }
     auto window = create_native_window(app.context(), spec);
     if (!window) return report_setup_failure(window.error().message);
+    mark_instance_window((*window)->hwnd, config.identifier);
     auto webview = attach_webview(app, spec, (*window)->hwnd, *environment, shell);
     if (!webview) return report_setup_failure(webview.error().message);
     (*window)->webview = std::move(*webview);

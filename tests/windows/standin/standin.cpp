@@ -1414,6 +1414,57 @@ void run_steps(std::size_t index) {
     log_event("close_requested", {{"window", window_json(w->parent)}});
     PostMessageW(w->parent, WM_CLOSE, 0, 0);
     next_step(index + 1);
+  } else if (what == "minimize_parent") {
+    ShowWindow(w->parent, SW_MINIMIZE);
+    log_event("minimized", {{"iconic", IsIconic(w->parent) != FALSE}});
+    next_step(index + 1, 50);
+  } else if (what == "launch_again") {
+    // The same executable, started again while this one runs (inheriting its
+    // variables, so it would find this runtime too); this thread keeps
+    // answering its messages meanwhile.
+    HWND parent = w->parent;
+    wchar_t exe[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, exe, MAX_PATH);
+    std::wstring command = L"\"" + std::wstring(exe) + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(exe, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+      log_event("second_launch", {{"started", false}, {"error", static_cast<long long>(GetLastError())}});
+      return next_step(index + 1);
+    }
+    const DWORD deadline = GetTickCount() + static_cast<DWORD>(step.value("timeout_ms", 30000));
+    bool ended = false;
+    while (!ended && static_cast<long>(GetTickCount() - deadline) < 0) {
+      DWORD woke = MsgWaitForMultipleObjects(1, &process.hProcess, FALSE, 100, QS_ALLINPUT);
+      if (woke == WAIT_OBJECT_0) {
+        ended = true;
+      } else {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+          TranslateMessage(&msg);
+          DispatchMessageW(&msg);
+        }
+      }
+    }
+    DWORD status = STILL_ACTIVE;
+    if (!ended) TerminateProcess(process.hProcess, 99);
+    GetExitCodeProcess(process.hProcess, &status);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    // Restoring is asynchronous: let it arrive.
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+    log_event("second_launch", {{"started", true},
+                                {"ended", ended},
+                                {"status", static_cast<long long>(status)},
+                                {"iconic", IsIconic(parent) != FALSE},
+                                {"foreground", GetForegroundWindow() == parent},
+                                {"window", window_json(parent)}});
+    next_step(index + 1);
   } else if (what == "end_session") {
     // As the system does at log-off: asks, then, when no one objects, tells.
     HWND parent = w->parent;

@@ -259,12 +259,27 @@ def check_browser_recovers(log, args):
     check_closed_in_order(log)
 
 
+def check_second_launch(log, args):
+    env = log.calls("CreateWebViewEnvironmentWithOptionsInternal")
+    check(len(env) == 1, f"one environment, the first launch's: the second uses no data folder ({len(env)})")
+    minimized = log.events("minimized")
+    check(len(minimized) == 1 and minimized[0]["iconic"], "the window was minimised before the second launch")
+    launches = log.events("second_launch")
+    check(len(launches) == 1 and launches[0]["started"], f"the second launch was started ({launches})")
+    second = launches[0]
+    check(second["ended"] and second["status"] == 0, f"the second launch ended by itself with 0 ({second})")
+    check(not second["iconic"] and second["window"]["visible"], f"the running window was restored ({second})")
+    check(second["foreground"], "the running window was brought to the front")
+    check_closed_in_order(log)
+
+
 CHECKS = {
     "main_path": check_main_path,
     "registry_150": check_registry_150,
     "render_failures": check_render_failures,
     "browser_recovers": check_browser_recovers,
     "session_end": check_session_end,
+    "second_launch": check_second_launch,
 }
 
 
