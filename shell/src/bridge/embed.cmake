@@ -1,7 +1,7 @@
 # cmake -DOUT=<header> -DPAIRS=<NAME>=<file>|... -P embed.cmake
 # Writes each script as a raw string literal, unchanged.
 string(REPLACE "|" ";" pairs "${PAIRS}")
-set(text "// Generated from the page scripts in shell/src/bridge; do not edit.\n#pragma once\n\n#include <string_view>\n\nnamespace shell::scripts {\n\n")
+set(text "// Generated from the shell's page scripts and pages; do not edit.\n#pragma once\n\n#include <string_view>\n\nnamespace shell::scripts {\n\n")
 foreach(pair IN LISTS pairs)
   string(FIND "${pair}" "=" eq)
   string(SUBSTRING "${pair}" 0 ${eq} name)
