@@ -3,6 +3,8 @@
 #include <array>
 #include <cstddef>
 
+#include "ascii.hpp"
+#include "file_names.hpp"
 #include "utf8.hpp"
 
 namespace shell {
@@ -23,15 +25,7 @@ bool same_origin(std::string_view origin, const Url& web_app) {
   return app != "null" && origin == app;
 }
 
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool iequals(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
-  }
-  return true;
-}
+using ascii::iequals;
 
 // Names Windows gives to devices, with or without an extension.
 bool is_device_name(std::string_view name) {
@@ -102,7 +96,7 @@ std::string download_file_name(std::string_view suggested) {
   for (char c : text) {
     auto b = static_cast<unsigned char>(c);
     if (b < 0x20 || b == 0x7F) continue;
-    if (std::string_view("<>:\"|?*").find(c) != std::string_view::npos) {
+    if (kRefusedInFileNames.find(c) != std::string_view::npos) {
       name.push_back('_');
       continue;
     }

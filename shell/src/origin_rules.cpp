@@ -2,6 +2,8 @@
 
 #include "shell/acl.hpp"
 
+#include "file_names.hpp"
+
 namespace shell {
 
 std::string AssetOrigin::serialize() const { return std::string(scheme) + "://" + std::string(host); }
@@ -34,7 +36,8 @@ Result<std::string> data_folder_name(std::string_view identifier) {
     return refused();
   }
   for (char c : identifier) {
-    if (static_cast<unsigned char>(c) < 0x20 || std::string_view("/\\<>:\"|?*").find(c) != std::string_view::npos) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == '/' || c == '\\' ||
+        kRefusedInFileNames.find(c) != std::string_view::npos) {
       return refused();
     }
   }

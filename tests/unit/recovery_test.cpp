@@ -82,6 +82,14 @@ TEST(ShellPages, TheFailurePageIsShortHtmlWithARetryButton) {
   EXPECT_LT(page->size(), 4096u);
 }
 
+TEST(ShellPages, TheOfflinePageSaysSoWithARetryButton) {
+  auto page = shell_page(kOfflinePage);
+  ASSERT_TRUE(page.has_value());
+  EXPECT_EQ(page->substr(0, 15), "<!doctype html>");
+  EXPECT_NE(page->find("cannot reach its service"), std::string_view::npos);
+  EXPECT_NE(page->find("Retry"), std::string_view::npos);
+}
+
 TEST(ShellPages, OnlyTheirOwnPathsAnswer) {
   struct PathCase {
     std::string_view path;
@@ -90,6 +98,7 @@ TEST(ShellPages, OnlyTheirOwnPathsAnswer) {
   for (const PathCase& c : {PathCase{"/__shell/process-failed.html", true},
                             PathCase{"/__shell/process-failed.html?x=1", true},
                             PathCase{"/__shell/process-failed.html#top", true},
+                            PathCase{"/__shell/offline.html?address=x&retry=1", true},
                             PathCase{"/__shell/", false}, PathCase{"/__shell/process-failed", false},
                             PathCase{"/index.html", false}, PathCase{"/__SHELL/process-failed.html", false},
                             PathCase{"/a/__shell/process-failed.html", false}, PathCase{"", false}}) {

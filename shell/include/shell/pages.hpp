@@ -13,6 +13,11 @@ inline constexpr std::string_view kShellPagePrefix = "/__shell/";
 // with a Retry button that starts the application again.
 inline constexpr std::string_view kProcessFailedPage = "/__shell/process-failed.html";
 
+// The page shown in place of the web application while it cannot be reached:
+// says so, counts down to the next attempt, with a Retry button. Its query
+// carries the address, the delay in seconds and the application's name.
+inline constexpr std::string_view kOfflinePage = "/__shell/offline.html";
+
 // The HTML of the shell page at a request path (query and fragment ignored);
 // nothing for any other path.
 std::optional<std::string_view> shell_page(std::string_view request_path);

@@ -10,12 +10,6 @@ target_include_directories(shell_gtk_decisions PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(shell_gtk_decisions PUBLIC shell_core nlohmann_json::nlohmann_json)
 target_compile_options(shell_gtk_decisions PRIVATE $<$<CXX_COMPILER_ID:GNU,Clang>:-Wall -Wextra -Wpedantic>)
 
-set(_scripts_dir "${CMAKE_CURRENT_BINARY_DIR}/gtk_scripts")
-
-# The shell's own pages, compiled in.
-shell_embed_scripts("${_scripts_dir}/shell_pages.hpp"
-  Offline "${CMAKE_CURRENT_LIST_DIR}/../pages/offline.html")
-
 add_library(shell_backend STATIC
   ${CMAKE_CURRENT_LIST_DIR}/backend.cpp
   ${CMAKE_CURRENT_LIST_DIR}/host_queries.cpp
@@ -30,8 +24,7 @@ add_library(shell_backend STATIC
   ${CMAKE_CURRENT_LIST_DIR}/links.cpp
   ${CMAKE_CURRENT_LIST_DIR}/notice.cpp
   ${CMAKE_CURRENT_LIST_DIR}/offline.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/permissions.cpp
-  "${_scripts_dir}/shell_pages.hpp")
-target_include_directories(shell_backend PRIVATE ${CMAKE_CURRENT_LIST_DIR} ${CMAKE_CURRENT_LIST_DIR}/.. "${_scripts_dir}")
+  ${CMAKE_CURRENT_LIST_DIR}/permissions.cpp)
+target_include_directories(shell_backend PRIVATE ${CMAKE_CURRENT_LIST_DIR} ${CMAKE_CURRENT_LIST_DIR}/..)
 target_link_libraries(shell_backend PUBLIC shell_core PRIVATE shell_bridge shell_gtk_decisions shell_render_policy PkgConfig::SHELL_GTK)
 target_compile_options(shell_backend PRIVATE $<$<CXX_COMPILER_ID:GNU,Clang>:-Wall -Wextra>)

@@ -51,8 +51,9 @@ bridge::WindowStates Window::states() const {
   s.focused = gtk_window_is_active(window);
   s.decorated = gtk_window_get_decorated(window);
   s.resizable = gtk_window_get_resizable(window);
-  s.maximizable = window_abilities(spec_).maximizable;
-  s.minimizable = spec_.minimizable;
+  const WindowAbilities abilities = window_abilities(spec_);
+  s.maximizable = abilities.maximizable;
+  s.minimizable = abilities.minimizable;
   s.closable = gtk_window_get_deletable(window);
   s.visible = gtk_widget_get_visible(GTK_WIDGET(window));
   s.enabled = gtk_widget_get_sensitive(GTK_WIDGET(window));

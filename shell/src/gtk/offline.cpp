@@ -9,13 +9,10 @@
 
 #include "desktop.hpp"
 #include "shell/desktop.hpp"
-#include "shell_pages.hpp"
+#include "shell/pages.hpp"
 
 namespace shell::gtk {
 namespace {
-
-// The offline page's own address; its query carries what it shows.
-constexpr const char* kOfflinePage = "app://localhost/offline.html";
 
 struct Offline {
   const Desktop* desktop = nullptr;
@@ -68,12 +65,13 @@ void show_offline_page(WebKitWebView* view, Offline& offline, const char* failed
   if (offline.attempts < 64) ++offline.attempts;
   char* address = g_uri_escape_string(failed_uri, nullptr, FALSE);
   char* name = g_uri_escape_string(offline.desktop->product_name.c_str(), nullptr, FALSE);
-  std::string base = std::string(kOfflinePage) + "?address=" + address + "&retry=" + std::to_string(delay.count()) +
+  std::string base = kAssetOrigin.serialize() + std::string(kOfflinePage) + "?address=" + address +
+                     "&retry=" + std::to_string(delay.count()) +
                      "&name=" + name;
   g_free(address);
   g_free(name);
   offline.pending = true;
-  std::string page(scripts::kOffline);
+  std::string page(*shell_page(kOfflinePage));
   // Called from load-failed, the engine keeps the failed address as the
   // history entry and shows this content for it.
   webkit_web_view_load_alternate_html(view, page.c_str(), failed_uri, base.c_str());
