@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "decisions.hpp"
 #include "desktop.hpp"
 #include "shell/desktop.hpp"
 #include "shell/pages.hpp"
