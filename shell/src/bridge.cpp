@@ -142,6 +142,8 @@ std::string malformed_reply(std::string_view why) {
 
 std::string too_large_text() { return std::string(kMalformed) + std::string(kTooLarge); }
 
+std::string too_large_reply(std::string_view start) { return malformed(start, nullptr, std::string(kTooLarge)); }
+
 Bridge::Bridge(const AppContext& context, UserDirs dirs) : context_(context), dirs_(std::move(dirs)) {}
 
 Outcome Bridge::handle(const Sender& sender, std::string_view request, const Host& host) {

@@ -5,6 +5,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <string>
+#include <utility>
+
 #include "bridge/scripts.hpp"
 #include "shell/bridge.hpp"
 #include "shell/context.hpp"
@@ -275,6 +278,21 @@ TEST_F(BridgeTest, MalformedRepliesSayWhy) {
     EXPECT_EQ(reply["error"], c.error) << c.text.substr(0, 60);
   }
   EXPECT_EQ(shell::bridge::too_large_text(), "Malformed bridge message: message too large");
+  // A transport that reads only the start of an oversize request answers it
+  // with the id that start shows.
+  const std::pair<std::string, json> starts[] = {
+      {R"({"id":21,"cmd":"plugin:app|version","args":{"s":"aaaa)", 21},
+      {R"({"id":22,"cmd":"plugin:app|version"}   )", 22},
+      {R"({"cmd":"plugin:app|version","args":{"id":23,"s":"a)", nullptr},
+      {R"({"cmd":"plugin:app|version","args":{"s":"a)", nullptr},
+      {"", nullptr},
+  };
+  for (const auto& [start, id] : starts) {
+    json reply = json::parse(shell::bridge::too_large_reply(start));
+    EXPECT_EQ(reply["id"], id) << start;
+    EXPECT_EQ(reply["ok"], false) << start;
+    EXPECT_EQ(reply["error"], "Malformed bridge message: message too large") << start;
+  }
   // A surrogate pair is a character like any other.
   json reply = ask_text(local_main(), R"({"id":5,"cmd":"plugin:path|basename","args":{"path":"/a/\ud83d\ude00"}})");
   EXPECT_EQ(reply["value"], "\xF0\x9F\x98\x80") << reply.dump();

@@ -39,8 +39,49 @@ TEST(Win32Bridge, EnvelopeFromTheTransport) {
        }) {
     EXPECT_FALSE(parse_envelope(bad).ok()) << bad;
   }
-  std::string huge = R"({"doc":")" + kDoc + R"(","request":")" + std::string(17u << 20, 'a') + "\"}";
+  // A request within the bridge's limit arrives whole even where escaping it
+  // into the envelope doubles it; a longer text does not.
+  const std::string big_request = R"({"id":1,"s":")" + std::string(bridge::kMaxMessageBytes - 64, '\\') + "\"}";
+  auto big = parse_envelope(json{{"doc", kDoc}, {"request", big_request}}.dump());
+  ASSERT_TRUE(big.ok()) << big.error().message;
+  EXPECT_EQ(big->request, big_request);
+  std::string huge = R"({"doc":")" + kDoc + R"(","request":")" + std::string(kMaxEnvelopeLength, 'a') + "\"}";
   EXPECT_FALSE(parse_envelope(huge).ok());
+}
+
+TEST(Win32Bridge, AnOverlongTextIsAnsweredFromItsStart) {
+  // The request's start holds every kind of escape the envelope can have, so
+  // that the cut falls inside each of them.
+  const std::string request = "{\"id\":7,\"cmd\":\"plugin:app|version\",\"args\":{\"s\":\"q\\\"b\\\\n\\n\\u0001"
+                              "\x01" "\x1f" "\xC3\xA9\xF0\x9F\x98\x80\\ud83d\\ude00" + std::string(100, 'x');
+  const std::string envelope = json{{"doc", kDoc}, {"request", request}}.dump();
+  const std::size_t from = envelope.find("\\\"s\\\"");
+  ASSERT_NE(from, std::string::npos);
+  for (std::size_t cut = from; cut < envelope.size() - 60; ++cut) {
+    std::optional<std::string> posted = overlong_reply(std::string_view(envelope).substr(0, cut));
+    ASSERT_TRUE(posted.has_value()) << envelope.substr(0, cut);
+    json message = json::parse(*posted);
+    EXPECT_EQ(message["doc"], kDoc);
+    json reply = json::parse(message["reply"].get<std::string>());
+    EXPECT_EQ(reply["id"], 7) << envelope.substr(0, cut);
+    EXPECT_EQ(reply["ok"], false);
+    EXPECT_EQ(reply["error"], "Malformed bridge message: message too large");
+  }
+  // A whole envelope followed by padding is answered the same way.
+  std::optional<std::string> padded =
+      overlong_reply(json{{"doc", kDoc}, {"request", R"({"id":8,"cmd":"x"})"}}.dump() + std::string(1000, ' '));
+  ASSERT_TRUE(padded.has_value());
+  EXPECT_EQ(json::parse(json::parse(*padded)["reply"].get<std::string>())["id"], 8);
+  // Without a document to answer, nothing is posted.
+  for (const std::string start : {
+           std::string(R"({"request":"{\"id\":1,\"cmd\":\"x)"),
+           std::string(R"({"doc":"01234)"),
+           std::string(R"({"doc":"Doc-1","request":"{\"id\":1,)"),
+           std::string("not json at all"),
+           std::string(),
+       }) {
+    EXPECT_FALSE(overlong_reply(start).has_value()) << start;
+  }
 }
 
 TEST(Win32Bridge, RepliesAndEventsAreAddressedToTheDocument) {

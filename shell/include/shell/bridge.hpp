@@ -201,4 +201,9 @@ std::string malformed_reply(std::string_view why);
 // answers it before sending.
 std::string too_large_text();
 
+// The reply to a request larger than kMaxMessageBytes of which a transport
+// read only the start: the too-large error, with the request's id when the
+// start shows it.
+std::string too_large_reply(std::string_view start);
+
 }  // namespace shell::bridge

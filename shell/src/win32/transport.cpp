@@ -22,8 +22,7 @@ bool valid_document_id(std::string_view id) {
 }  // namespace
 
 Result<Envelope> parse_envelope(std::string_view text) {
-  // The request inside is limited by the bridge; the envelope adds little.
-  if (text.size() > bridge::kMaxMessageBytes + 4096) return Error{"message too large"};
+  if (text.size() > kMaxEnvelopeLength) return Error{"message too large"};
   json message = json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
   if (message.is_discarded() || !message.is_object()) return Error{"the envelope is not a JSON object"};
   auto doc = message.find("doc");
@@ -33,6 +32,21 @@ Result<Envelope> parse_envelope(std::string_view text) {
   }
   if (request == message.end() || !request->is_string()) return Error{"the envelope has no request text"};
   return Envelope{doc->get<std::string>(), request->get<std::string>()};
+}
+
+std::optional<std::string> overlong_reply(std::string_view start) {
+  // The start ends inside the request text (or in padding after a whole
+  // envelope). Closing the text and the object where the cut leaves whole
+  // characters gives an envelope with the request's start; an escape is at
+  // most 12 characters long (a surrogate pair), so one of the last 13 cuts
+  // is such a place when the cut is inside the request at all.
+  start = start.substr(0, kEnvelopeStartLength);
+  Result<Envelope> envelope = parse_envelope(start);
+  for (std::size_t back = 0; !envelope.ok() && back <= 12 && back <= start.size(); ++back) {
+    envelope = parse_envelope(std::string(start.substr(0, start.size() - back)) + "\"}");
+  }
+  if (!envelope.ok()) return std::nullopt;
+  return reply_message(envelope->document, bridge::too_large_reply(envelope->request));
 }
 
 std::string reply_message(std::string_view document, std::string_view reply) {

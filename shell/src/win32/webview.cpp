@@ -3,6 +3,8 @@
 #include <shlwapi.h>
 
 #include <cstdio>
+#include <optional>
+#include <string>
 
 #include "bridge/scripts.hpp"
 #include "shell/window_rules.hpp"
@@ -361,9 +363,16 @@ void WebView::on_message(ICoreWebView2WebMessageReceivedEventArgs* args) {
   // The transport posts texts; anything else did not come from it.
   CoString text;
   if (FAILED(args->TryGetWebMessageAsString(text.put()))) return;
-  // Dropped before it is copied: the bridge would refuse it anyway.
-  if (text.view().size() > bridge::kMaxMessageBytes + 4096) return;
-  Result<Envelope> envelope = parse_envelope(narrow(text.view()));
+  // Longer than any envelope around a request the bridge takes: only its
+  // start is converted and read, and the request gets the too-large error.
+  const std::wstring_view units = text.view();
+  std::string message = units.size() > kMaxEnvelopeLength ? std::string() : narrow(units);
+  if (units.size() > kMaxEnvelopeLength || message.size() > kMaxEnvelopeLength) {
+    std::optional<std::string> reply = overlong_reply(narrow(units.substr(0, kEnvelopeStartLength)));
+    if (reply) post(*reply);
+    return;
+  }
+  Result<Envelope> envelope = parse_envelope(message);
   if (!envelope.ok()) return;  // no document to answer
   CoString source;
   if (FAILED(args->get_Source(source.put()))) return;

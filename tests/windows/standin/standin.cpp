@@ -1353,7 +1353,11 @@ void run_steps(std::size_t index) {
     if (step.contains("request")) {
       const json& r = step["request"];
       json request = {{"id", r.value("id", 1)}, {"cmd", r.value("cmd", "")}, {"args", r.value("args", json::object())}};
-      text = json{{"doc", r.value("doc", "00")}, {"request", request.dump()}}.dump();
+      std::string request_text = request.dump();
+      if (step.contains("pad_request_to")) {
+        request_text.resize(std::max(request_text.size(), step["pad_request_to"].get<std::size_t>()), ' ');
+      }
+      text = json{{"doc", r.value("doc", "00")}, {"request", request_text}}.dump();
     } else if (step.contains("string")) {
       text = step["string"].get<std::string>();
     }
@@ -1365,6 +1369,19 @@ void run_steps(std::size_t index) {
       args->is_string = true;
       args->as_string = wide(text);
       args->as_json = wide(json(text).dump());
+      // UTF-16 that no UTF-8 text can carry (a lone surrogate): each marker
+      // character of the text becomes the code units given for it.
+      const json replacements = step.value("replace_units", json::object());
+      for (const auto& [marker, units] : replacements.items()) {
+        std::wstring with;
+        for (const json& unit : units) with.push_back(static_cast<wchar_t>(unit.get<unsigned>()));
+        for (std::wstring* target : {&args->as_string, &args->as_json}) {
+          const std::wstring mark = wide(marker);
+          for (std::size_t at = target->find(mark); at != std::wstring::npos; at = target->find(mark, at + with.size())) {
+            target->replace(at, mark.size(), with);
+          }
+        }
+      }
     }
     log_event("web_message", {{"source", step.value("source", "")}, {"length", text.size()}});
     w->events.raise<ICoreWebView2WebMessageReceivedEventHandler>("WebMessageReceived", &w->iface, &args->iface);

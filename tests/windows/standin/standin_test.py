@@ -33,6 +33,7 @@ CLIENT_STATE = "HKCU\\Software\\Microsoft\\EdgeUpdate\\ClientState\\" + STABLE
 CLIENTS = "HKCU\\Software\\Microsoft\\EdgeUpdate\\Clients\\" + STABLE
 REFUSAL = "Command {} not allowed by ACL"
 NOT_FOUND = "Command {} not found"
+TOO_LARGE = "Malformed bridge message: message too large"
 
 
 class Failure(Exception):
@@ -193,6 +194,8 @@ def check_bridge(log):
         elif "not_found" in expect:
             want = NOT_FOUND.format(request["cmd"])
             check(reply["ok"] is False and reply["error"] == want, f"{step.get('name')}: \"{want}\" ({reply})")
+        elif "too_large" in expect:
+            check(reply["ok"] is False and reply["error"] == TOO_LARGE, f"{step.get('name')}: \"{TOO_LARGE}\" ({reply})")
         elif "value" in expect:
             check(reply["ok"] is True and reply["value"] == expect["value"],
                   f"{step.get('name')}: answers {expect['value']!r} ({reply})")
