@@ -73,3 +73,5 @@ standin_test(standin_offline_page offline_page)
 # Permission requests: the runtime's prompt for the web app's listed kinds,
 # everything else denied without asking.
 standin_test(standin_permissions permissions)
+# The failed document runs no script: the shell loads the offline page itself.
+standin_test(standin_offline_page_without_script offline_page_without_script)

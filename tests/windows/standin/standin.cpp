@@ -1097,6 +1097,16 @@ WebView* make_webview(Environment* environment, HWND parent) {
     v.ExecuteScript = [](ICoreWebView2* s, LPCWSTR script, ICoreWebView2ExecuteScriptCompletedHandler* h) -> HRESULT {
       auto* w = self_of<WebView>(s);
       log_call("ICoreWebView2::ExecuteScript", {{"script", utf8(script)}, {"source", utf8(w->source.c_str())}});
+      // A scenario may have the engine refuse scripts (as in a document
+      // that runs none).
+      if (g_scenario.contains("execute_script")) {
+        const HRESULT refused = hresult_of(g_scenario["execute_script"]);
+        if (h) {
+          add_ref(h);
+          post([h, refused] { h->lpVtbl->Invoke(h, refused, nullptr); h->lpVtbl->Release(h); });
+        }
+        return S_OK;
+      }
       // The one script the engine plays: a document replacing itself.
       const std::wstring text = script ? script : L"";
       const std::wstring prefix = L"location.replace(\"";

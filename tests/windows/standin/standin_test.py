@@ -412,7 +412,24 @@ def check_permissions(log, args):
     check_closed_in_order(log)
 
 
+def check_offline_without_script(log, args):
+    app = "http://localhost:3001/"
+    scripts = log.calls("ICoreWebView2::ExecuteScript")
+    navigations = [n["uri"] for n in log.calls("ICoreWebView2::Navigate")][1:]
+    check(len(scripts) == 2, f"the shell asked the failed document to replace itself each time ({len(scripts)})")
+    want = [offline_address(s["script"])[0] for s in scripts]
+    check(navigations == want, f"when it could not, the shell loaded the offline page itself ({navigations})")
+    delays = [urllib.parse.parse_qs(urllib.parse.urlsplit(n).query)["retry"][0] for n in navigations]
+    check(delays == ["1", "2"], f"with the same growing delays ({delays})")
+    window = log.events("window")[-1]
+    check(window["source"] == app, f"the retry brought the web application back ({window['source']})")
+    check(window["history"] == [app, app, app],
+          f"each failure then takes an entry of its own ({window['history']})")
+    check_closed_in_order(log)
+
+
 CHECKS = {
+    "offline_without_script": check_offline_without_script,
     "permissions": check_permissions,
     "offline_page": check_offline_page,
     "new_windows": check_new_windows,
