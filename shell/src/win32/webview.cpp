@@ -246,7 +246,10 @@ Result<std::unique_ptr<WebView>> attach_webview(App& app, const WindowSpec& spec
                                                                    ICoreWebView2NewWindowRequestedEventArgs* args) {
         args->put_Handled(TRUE);
         CoString uri;
-        if (SUCCEEDED(args->get_Uri(uri.put()))) open_outside(narrow(uri.view()));
+        BOOL user = FALSE;
+        if (SUCCEEDED(args->get_Uri(uri.put())) && SUCCEEDED(args->get_IsUserInitiated(&user))) {
+          open_outside(narrow(uri.view()), user != FALSE);
+        }
         return S_OK;
       }).get(),
       &token);
