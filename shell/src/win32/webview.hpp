@@ -18,6 +18,7 @@
 #include "shell/recovery.hpp"
 #include "shell/result.hpp"
 #include "win32/com.hpp"
+#include "win32/offline.hpp"
 #include "win32/runtime.hpp"
 #include "win32/webview2.hpp"
 
@@ -88,6 +89,7 @@ class WebView {
   void install_bridge();
   void on_message(ICoreWebView2WebMessageReceivedEventArgs* args);
   void on_process_failed(ICoreWebView2ProcessFailedEventArgs* args);
+  void on_navigation_completed(ICoreWebView2NavigationCompletedEventArgs* args);
 
   App* app_ = nullptr;
   BridgeEndpoint* endpoint_ = nullptr;
@@ -95,6 +97,8 @@ class WebView {
   ComPtr<ICoreWebView2Environment> environment_;
   ComPtr<ICoreWebView2Controller> controller_;
   ComPtr<ICoreWebView2> webview_;
+  std::optional<Url> web_app_;  // the web application's address, when there is one
+  std::optional<OfflinePage> offline_;
 };
 
 }  // namespace shell::win32
