@@ -4,12 +4,12 @@
 JOBS ?= $(shell nproc)
 CTEST_JOBS ?= 2
 
-.PHONY: run test deps build build-windows build-fuzz test-linux test-fuzz test-windows bench package package-windows clean
+.PHONY: run test deps build build-windows build-fuzz build-sanitize test-linux test-fuzz test-sanitize test-windows bench package package-windows clean
 
 run: build
 	scripts/run-dev build/dev/src/vanto-ai
 
-test: deps test-linux test-fuzz test-windows
+test: deps test-linux test-fuzz test-sanitize test-windows
 
 deps:
 	@scripts/install-deps
@@ -27,6 +27,16 @@ build-fuzz: deps
 
 test-fuzz: build-fuzz
 	ctest --preset fuzz -j $(CTEST_JOBS)
+
+# The shell, the unit tests and the Linux client under ASan + UBSan; the unit
+# and end-to-end tests run again, the end-to-end ones with the sanitized
+# client (tests/sanitize holds the suppressions and why).
+build-sanitize: deps
+	cmake --preset sanitize
+	cmake --build --preset sanitize -j $(JOBS)
+
+test-sanitize: build-sanitize
+	ctest --preset sanitize -j $(CTEST_JOBS)
 
 # The Windows executable; the generator runs from the Linux build.
 build-windows: build

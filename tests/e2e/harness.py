@@ -12,6 +12,7 @@ import http.server
 import json
 import os
 import queue
+import re
 import signal
 import shutil
 import socket
@@ -27,6 +28,11 @@ NAVY = (0x08, 0x19, 0x2D)
 SCREEN = (1920, 1080)
 REFUSAL = "Command {} not allowed by ACL"
 NOT_FOUND = "Command {} not found"
+
+
+# What AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer write
+# when they find something (the sanitize preset builds the client with them).
+SANITIZER_REPORT = re.compile(r"==\d+==ERROR: \w+Sanitizer|: runtime error: ")
 
 
 class Failed(Exception):
@@ -1045,6 +1051,9 @@ def main():
     scene = Scene(args, server=args.scenario not in ("no-display", "bad-dev-url"))
     try:
         SCENARIOS[args.scenario](args, scene)
+        for r in scene.runs:
+            r.kill()
+            check(not SANITIZER_REPORT.search(r.stderr()), "a sanitizer reported a finding")
     except Failed as failure:
         print("FAILED:", failure, flush=True)
         for r in scene.runs:

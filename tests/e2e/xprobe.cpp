@@ -51,10 +51,14 @@ int main(int argc, char** argv) {
     std::fputs("xprobe: cannot open the display\n", stderr);
     return 2;
   }
+  int status = 2;
   if (argc == 3 && std::strcmp(argv[1], "close") == 0) {
-    return close_window(display, static_cast<Window>(std::strtoul(argv[2], nullptr, 0)));
+    status = close_window(display, static_cast<Window>(std::strtoul(argv[2], nullptr, 0)));
+  } else if (argc == 2 && std::strcmp(argv[1], "watch") == 0) {
+    status = watch(display);
+  } else {
+    std::fputs("usage: xprobe close <window id> | xprobe watch\n", stderr);
   }
-  if (argc == 2 && std::strcmp(argv[1], "watch") == 0) return watch(display);
-  std::fputs("usage: xprobe close <window id> | xprobe watch\n", stderr);
-  return 2;
+  XCloseDisplay(display);
+  return status;
 }
