@@ -384,12 +384,11 @@ inline unsigned reverse_bits(unsigned code, unsigned length) {
 // increasing order (the canonical order), kept as linked lists so that no
 // pass over the whole alphabet is needed.
 struct CodeLengths {
-  std::uint16_t count[kMaxCodeLength + 1];
-  std::uint16_t head[kMaxCodeLength + 1];
-  std::uint16_t tail[kMaxCodeLength + 1];
-  std::uint16_t next[kMaxAlphabet];
+  std::uint16_t count[kMaxCodeLength + 1] = {};
+  std::uint16_t head[kMaxCodeLength + 1] = {};
+  std::uint16_t tail[kMaxCodeLength + 1] = {};
+  std::uint16_t next[kMaxAlphabet];  // read only where add() wrote it
 
-  CodeLengths() { std::memset(count, 0, sizeof count); }
   // Symbols of each length must come in increasing order.
   void add(unsigned symbol, unsigned length) {
     if (count[length]++ == 0) {

@@ -668,7 +668,7 @@ std::string Url::href() const {
       out += "@";
     }
     out += *host;
-    if (port) out += ":" + std::to_string(*port);
+    if (port) out.append(":").append(std::to_string(*port));
   } else if (!opaque_path && path.starts_with("//")) {
     // Keeps a path whose first segment is empty from reading as an authority.
     out += "/.";
@@ -687,7 +687,7 @@ std::string Url::origin() const {
   }
   if (scheme == "file" || !is_special() || !host) return "null";
   std::string out = scheme + "://" + *host;
-  if (port) out += ":" + std::to_string(*port);
+  if (port) out.append(":").append(std::to_string(*port));
   return out;
 }
 

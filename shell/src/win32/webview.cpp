@@ -325,9 +325,14 @@ void WebView::serve(ICoreWebView2WebResourceRequestedEventArgs* args) {
     response->body.assign(page->begin(), page->end());
     response->content_type = "text/html";
   } else {
-    response = serve_asset(*context.assets, *path, kAssetOrigin.serialize(), context.config.app.security);
+    response = serve_asset(*context.assets, *path, asset_origin().serialize(), context.config.app.security);
   }
-  AssetResponse reply = response ? std::move(*response) : AssetResponse{.status = 404};
+  AssetResponse reply;
+  if (response) {
+    reply = std::move(*response);
+  } else {
+    reply.status = 404;
+  }
 
   ComPtr<IStream> stream = ComPtr<IStream>::adopt(
       SHCreateMemStream(reply.body.empty() ? nullptr : reply.body.data(), static_cast<UINT>(reply.body.size())));
