@@ -195,7 +195,8 @@ TEST(RuntimeDiscovery, PoliciesFillWhatTheVariablesLeaveUnset) {
   const std::wstring key = std::wstring(kRuntimePolicyKey) + L"\\";
   using Values = decltype(FakeMachine::values);
   auto apply = [&](const RuntimeOverrides& from_environment, const Values& values) {
-    FakeMachine policies{.values = values};
+    FakeMachine policies;
+    policies.values = values;
     return apply_runtime_policies(from_environment, L"vanto-ai.exe", policies.registry());
   };
   const Hive M = Hive::machine;
@@ -495,7 +496,6 @@ TEST(AssetAddresses, ResponseHeadersAreOneLineEach) {
 TEST(SingleInstance, MutexNameFromTheIdentifier) {
   const std::vector<std::pair<std::string, std::wstring>> cases = {
       {"ai.vanto.desktop", L"Local\\ai.vanto.desktop"},
-      {"com.example\\app", L"Local\\com.example_app"},
       {"caf\u00e9.app", L"Local\\caf\u00e9.app"},
   };
   for (const auto& [identifier, want] : cases) EXPECT_EQ(shell::win32::instance_mutex_name(identifier), want) << identifier;

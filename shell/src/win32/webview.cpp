@@ -182,6 +182,8 @@ std::variant<ComPtr<ICoreWebView2Environment>, EnvironmentError> create_environm
 
 Result<std::unique_ptr<WebView>> attach_webview(App& app, const WindowSpec& spec, HWND hwnd,
                                                ICoreWebView2Environment* environment, BridgeEndpoint* endpoint) {
+  Result<std::string> asset_host = asset_host_name(app.config().identifier);
+  if (!asset_host) return Error{asset_host.error().message};
   ComPtr<ICoreWebView2Controller> controller;
   HRESULT hr = create_and_wait<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>(
       [&](ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler) {
@@ -192,6 +194,7 @@ Result<std::unique_ptr<WebView>> attach_webview(App& app, const WindowSpec& spec
 
   std::unique_ptr<WebView> view(new WebView());
   view->app_ = &app;
+  view->asset_host_ = std::move(*asset_host);
   view->endpoint_ = endpoint;
   view->window_label_ = spec.label;
   view->environment_ = ComPtr<ICoreWebView2Environment>::retain(environment);
@@ -211,7 +214,7 @@ Result<std::unique_ptr<WebView>> attach_webview(App& app, const WindowSpec& spec
 
   EventRegistrationToken token{};
   WebView* self = view.get();
-  const std::wstring filter = widen(kAssetOrigin.serialize()) + L"/*";
+  const std::wstring filter = widen(view->asset_origin().serialize()) + L"/*";
   webview->AddWebResourceRequestedFilter(filter.c_str(), COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL);
   webview->add_WebResourceRequested(
       Handler<ICoreWebView2WebResourceRequestedEventHandler, ICoreWebView2*,
@@ -259,7 +262,7 @@ Result<std::unique_ptr<WebView>> attach_webview(App& app, const WindowSpec& spec
   GetClientRect(hwnd, &client);
   view->controller_->put_Bounds(client);
   view->controller_->put_IsVisible(TRUE);
-  const std::wstring address = widen(page_address(kAssetOrigin, spec.url));
+  const std::wstring address = widen(page_address(view->asset_origin(), spec.url));
   hr = webview->Navigate(address.c_str());
   if (FAILED(hr)) return Error{"the web view could not load " + narrow(address) + " (" + hresult_text(hr) + ")"};
   return view;
@@ -291,7 +294,7 @@ void WebView::reload() {
 
 void WebView::show_shell_page(std::string_view path) {
   if (!webview_) return;
-  const std::wstring address = widen(kAssetOrigin.serialize()) + widen(path);
+  const std::wstring address = widen(asset_origin().serialize()) + widen(path);
   webview_->Navigate(address.c_str());
 }
 
@@ -315,7 +318,7 @@ void WebView::serve(ICoreWebView2WebResourceRequestedEventArgs* args) {
   if (FAILED(args->get_Request(request.put())) || !request) return;
   CoString uri;
   if (FAILED(request->get_Uri(uri.put()))) return;
-  std::optional<std::string> path = asset_request_path(kAssetOrigin, narrow(uri.view()));
+  std::optional<std::string> path = asset_request_path(asset_origin(), narrow(uri.view()));
   if (!path) return;  // not ours: the request goes its normal way
 
   const AppContext& context = app_->context();
@@ -374,7 +377,7 @@ void WebView::on_message(ICoreWebView2WebMessageReceivedEventArgs* args) {
   if (FAILED(args->get_Source(source.put()))) return;
   const bridge::Sender sender{.window_label = window_label_,
                               .webview_label = window_label_,
-                              .origin = sender_origin(narrow(source.view())),
+                              .origin = sender_origin(asset_origin(), narrow(source.view())),
                               .document = envelope->document};
   const std::string reply = endpoint_->request(sender, envelope->request);
   post(reply_message(envelope->document, reply));

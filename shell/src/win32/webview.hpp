@@ -23,10 +23,6 @@
 
 namespace shell::win32 {
 
-// The app's assets are served to the web view over http under a host the
-// shell reserves (".localhost" names never leave the machine).
-inline constexpr AssetOrigin kAssetOrigin{"http", "vanto.localhost"};
-
 // The response header block for CreateWebResourceResponse, one
 // "Name: value" line per header.
 std::wstring response_headers(const AssetResponse& response);
@@ -88,8 +84,12 @@ class WebView {
   void install_bridge();
   void on_message(ICoreWebView2WebMessageReceivedEventArgs* args);
   void on_process_failed(ICoreWebView2ProcessFailedEventArgs* args);
+  // The app's assets reach the web view over http, under a host of the
+  // application's own (asset_host_name).
+  [[nodiscard]] AssetOrigin asset_origin() const { return {"http", asset_host_}; }
 
   App* app_ = nullptr;
+  std::string asset_host_;
   BridgeEndpoint* endpoint_ = nullptr;
   std::string window_label_;
   ComPtr<ICoreWebView2Environment> environment_;

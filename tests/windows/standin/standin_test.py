@@ -114,7 +114,7 @@ def check_main_path(log, args):
     check(smallest == [0, 0, 900, 600], f"the window stops at its 900 x 600 minimum ({smallest})")
 
     # The loader page, byte for byte.
-    responses = [e for e in log.events("response") if e["uri"].startswith("http://vanto.localhost/")]
+    responses = [e for e in log.events("response") if e["uri"].startswith("http://desktop.vanto.ai.localhost/")]
     check(responses, "the loader page was asked for through WebResourceRequested")
     page = responses[0]
     with open(args.loader_page, "rb") as f:
