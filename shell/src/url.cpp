@@ -13,8 +13,6 @@
 namespace shell {
 namespace {
 
-constexpr std::size_t kEof = static_cast<std::size_t>(-1);
-
 bool is_alpha(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 using ascii::iequals;
