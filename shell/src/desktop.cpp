@@ -5,6 +5,7 @@
 
 #include "ascii.hpp"
 #include "file_names.hpp"
+#include "shell/pages.hpp"
 #include "utf8.hpp"
 
 namespace shell {
@@ -77,6 +78,27 @@ bool shows_offline_page(LoadFailure failure, bool top_level, std::string_view fa
 std::chrono::seconds retry_delay(unsigned attempt) {
   if (attempt >= 5) return kLongestRetryDelay;  // 2^5 s is past the longest
   return std::min(std::chrono::seconds{1u << attempt}, kLongestRetryDelay);
+}
+
+std::string offline_page_address(const AssetOrigin& origin, std::string_view failed_uri, std::chrono::seconds delay,
+                                 std::string_view product_name) {
+  auto encoded = [](std::string_view text) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+      auto b = static_cast<unsigned char>(c);
+      const bool alnum = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+      if (alnum || c == '-' || c == '.' || c == '_' || c == '~') {
+        out.push_back(c);
+      } else {
+        out += {'%', kDigits[b >> 4], kDigits[b & 15]};
+      }
+    }
+    return out;
+  };
+  return origin.serialize() + std::string(kOfflinePage) + "?address=" + encoded(failed_uri) +
+         "&retry=" + std::to_string(delay.count()) + "&name=" + encoded(product_name);
 }
 
 std::optional<std::string> browser_address(std::string_view requested) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "shell/desktop.hpp"
+#include "shell/pages.hpp"
 
 namespace shell {
 namespace {
@@ -53,6 +54,33 @@ TEST(OfflinePage, RetriesDoubleFromOneSecondToThirty) {
   }
   EXPECT_EQ(retry_delay(31), kLongestRetryDelay);
   EXPECT_EQ(retry_delay(~0u), kLongestRetryDelay);
+}
+
+TEST(OfflinePage, ItsAddressCarriesTheFailedAddressTheDelayAndTheName) {
+  constexpr AssetOrigin kOrigin{"http", "vanto.localhost"};
+  struct Case {
+    std::string_view failed;
+    unsigned delay;
+    std::string_view name;
+    std::string_view expected;
+  };
+  const Case cases[] = {
+      {"http://localhost:3001/", 1, "VANTO AI",
+       "http://vanto.localhost/__shell/offline.html?address=http%3A%2F%2Flocalhost%3A3001%2F&retry=1&name=VANTO%20AI"},
+      // Query texts of the failed address cannot end the parameter or add one.
+      {"http://localhost:3001/a?b=c&retry=0#x", 30, "x",
+       "http://vanto.localhost/__shell/offline.html?address=http%3A%2F%2Flocalhost%3A3001%2Fa%3Fb%3Dc%26retry%3D0%23x"
+       "&retry=30&name=x"},
+      // Unreserved characters stay; bytes of other characters are encoded one by one.
+      {"-._~", 2, "Caf\xC3\xA9+", "http://vanto.localhost/__shell/offline.html?address=-._~&retry=2&name=Caf%C3%A9%2B"},
+      {"", 4, "", "http://vanto.localhost/__shell/offline.html?address=&retry=4&name="},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(offline_page_address(kOrigin, c.failed, std::chrono::seconds{c.delay}, c.name), c.expected) << c.failed;
+  }
+  EXPECT_TRUE(shell_page(offline_page_address(kOrigin, "http://localhost:3001/", std::chrono::seconds{1}, "n")
+                             .substr(kOrigin.serialize().size()))
+                  .has_value());
 }
 
 TEST(NewWindows, OnlyWebAndMailAddressesGoToTheBrowser) {

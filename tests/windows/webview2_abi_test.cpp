@@ -177,13 +177,14 @@ class WebView2Abi : public ::testing::Test {
 };
 
 TEST_F(WebView2Abi, ReferenceParsesIntoTheTablesItStates) {
-  // The reference has 28 interfaces with full tables and 18 listed as
-  // parameter types; spot-check a few so that a parser that finds nothing
-  // cannot make the next test pass.
+  // The reference has 30 interfaces with full tables (28 machine-checked,
+  // the two of permission requests added later) and 17 listed as parameter
+  // types; spot-check a few so that a parser that finds nothing cannot make
+  // the next test pass.
   std::size_t full = 0, listed = 0;
   for (const auto& [name, r] : reference_) (r.own_methods ? listed : full) += 1;
-  EXPECT_EQ(full, 28u);
-  EXPECT_EQ(listed, 18u);
+  EXPECT_EQ(full, 30u);
+  EXPECT_EQ(listed, 17u);
   EXPECT_EQ(reference_.at("ICoreWebView2ContentLoadingEventHandler").iid, "{364471E7-F2BE-4910-BDBA-D72077D51C4B}");
   EXPECT_EQ(reference_.at("ICoreWebView2WindowFeatures").own_methods, 10);
   const Reference& webview = reference_.at("ICoreWebView2");
@@ -191,6 +192,7 @@ TEST_F(WebView2Abi, ReferenceParsesIntoTheTablesItStates) {
   EXPECT_EQ(webview.slots.size(), 61u);
   EXPECT_EQ(webview.slots.at(57), "AddWebResourceRequestedFilter");
   EXPECT_EQ(reference_.at("ICoreWebView2Controller").slots.size(), 26u);
+  EXPECT_EQ(reference_.at("ICoreWebView2PermissionRequestedEventArgs").slots.at(7), "put_State");
 }
 
 TEST_F(WebView2Abi, EveryDeclaredInterfaceMatchesTheReference) {

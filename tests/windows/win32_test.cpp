@@ -2,7 +2,9 @@
 // icon, the dialog's text, asset addresses) and a real window under Wine.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <map>
 #include <set>
 #include <string>
@@ -14,6 +16,8 @@
 #include "win32/dialog.hpp"
 #include "win32/instance.hpp"
 #include "win32/main_window.hpp"
+#include "win32/offline.hpp"
+#include "win32/permissions.hpp"
 #include "win32/runtime.hpp"
 #include "win32/webview.hpp"
 #include "win32/window.hpp"
@@ -56,6 +60,73 @@ const std::wstring kBeta = L"C:\\Program Files (x86)\\Microsoft\\Edge Beta\\Appl
 const std::wstring kCanary = L"C:\\Users\\u\\AppData\\Local\\Microsoft\\Edge SxS\\Application\\124.0.1.0";
 
 std::wstring dll_in(const std::wstring& folder) { return folder + L"\\EBWebView\\x64\\EmbeddedBrowserWebView.dll"; }
+
+TEST(AroundTheWebApplication, NetworkFailuresShowTheOfflinePageAndNothingElse) {
+  using L = shell::LoadFailure;
+  const std::map<int, L> expected = {
+      {0, L::other},     {1, L::tls},         {2, L::tls},        {3, L::tls},       {4, L::tls},
+      {5, L::tls},       {6, L::unreachable}, {7, L::timed_out},  {8, L::other},     {9, L::reset},
+      {10, L::reset},    {11, L::unreachable}, {12, L::refused},  {13, L::name_not_resolved},
+      {14, L::cancelled}, {15, L::other},     {16, L::other},     {17, L::http_status}, {18, L::http_status},
+      {19, L::other},    {-1, L::other}};
+  for (const auto& [status, failure] : expected) {
+    EXPECT_EQ(shell::win32::load_failure(static_cast<COREWEBVIEW2_WEB_ERROR_STATUS>(status)), failure) << status;
+  }
+
+  // Attempts grow while the web application stays away, and start again
+  // once anything but the offline page loads.
+  shell::win32::OfflinePage offline("desktop.vanto.ai.localhost", *shell::parse_url("http://localhost:3001/"), "VANTO AI");
+  auto fail = [&](std::uint64_t id, const std::string& uri, COREWEBVIEW2_WEB_ERROR_STATUS status) {
+    offline.started(id, uri);
+    return offline.completed(id, false, status);
+  };
+  auto load = [&](std::uint64_t id, const std::string& uri) {
+    offline.started(id, uri);
+    return offline.completed(id, true, COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN);
+  };
+  const std::string page =
+      "http://desktop.vanto.ai.localhost/__shell/offline.html?address=http%3A%2F%2Flocalhost%3A3001%2F";
+  EXPECT_EQ(fail(1, "http://localhost:3001/", COREWEBVIEW2_WEB_ERROR_STATUS_CANNOT_CONNECT).value_or(""),
+            page + "&retry=1&name=VANTO%20AI");
+  EXPECT_FALSE(load(2, page + "&retry=1&name=VANTO%20AI"));
+  EXPECT_EQ(fail(3, "http://localhost:3001/", COREWEBVIEW2_WEB_ERROR_STATUS_TIMEOUT).value_or(""),
+            page + "&retry=2&name=VANTO%20AI");
+  EXPECT_FALSE(fail(4, "https://elsewhere.example/", COREWEBVIEW2_WEB_ERROR_STATUS_CANNOT_CONNECT));
+  EXPECT_FALSE(fail(5, "http://localhost:3001/", COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED));
+  // A completion for a navigation the shell did not see start changes nothing.
+  offline.started(6, "http://localhost:3001/");
+  EXPECT_FALSE(offline.completed(7, false, COREWEBVIEW2_WEB_ERROR_STATUS_CANNOT_CONNECT));
+  EXPECT_FALSE(load(8, "http://localhost:3001/"));
+  EXPECT_EQ(fail(9, "http://localhost:3001/", COREWEBVIEW2_WEB_ERROR_STATUS_CONNECTION_RESET).value_or(""),
+            page + "&retry=1&name=VANTO%20AI");
+  EXPECT_EQ(shell::win32::OfflinePage::replace_script("http://vanto.localhost/x?a=%22"),
+            L"location.replace(\"http://vanto.localhost/x?a=%22\");");
+
+  // Without a web application address, nothing is the web application's.
+  shell::win32::OfflinePage none("desktop.vanto.ai.localhost", std::nullopt, "VANTO AI");
+  none.started(1, "http://localhost:3001/");
+  EXPECT_FALSE(none.completed(1, false, COREWEBVIEW2_WEB_ERROR_STATUS_CANNOT_CONNECT));
+}
+
+TEST(AroundTheWebApplication, PermissionsKeepTheRuntimesPromptOnlyForTheWebApplication) {
+  const shell::Url app = *shell::parse_url("http://localhost:3001/");
+  constexpr auto kAsk = COREWEBVIEW2_PERMISSION_STATE_DEFAULT;
+  constexpr auto kDeny = COREWEBVIEW2_PERMISSION_STATE_DENY;
+  const std::vector<std::tuple<int, std::string, COREWEBVIEW2_PERMISSION_STATE>> cases = {
+      {1, "http://localhost:3001/", kAsk},          {2, "http://localhost:3001/a?b", kAsk},
+      {3, "http://localhost:3001/", kAsk},          {4, "http://localhost:3001/", kAsk},
+      {6, "http://localhost:3001/", kAsk},          {0, "http://localhost:3001/", kDeny},
+      {5, "http://localhost:3001/", kDeny},         {7, "http://localhost:3001/", kDeny},
+      {12, "http://localhost:3001/", kDeny},        {1, "https://localhost:3001/", kDeny},
+      {1, "http://localhost:3002/", kDeny},         {4, "http://vanto.localhost/", kDeny},
+      {4, "", kDeny},                               {4, "no address", kDeny}};
+  for (const auto& [kind, uri, state] : cases) {
+    EXPECT_EQ(shell::win32::permission_state(static_cast<COREWEBVIEW2_PERMISSION_KIND>(kind), uri, &app), state)
+        << kind << " " << uri;
+  }
+  EXPECT_EQ(shell::win32::permission_state(COREWEBVIEW2_PERMISSION_KIND_MICROPHONE, "http://localhost:3001/", nullptr),
+            kDeny);
+}
 
 TEST(RuntimeDiscovery, NothingInstalledFindsNothing) {
   FakeMachine m;

@@ -27,12 +27,20 @@ target_link_libraries(standin_runtime PRIVATE nlohmann_json::nlohmann_json ole32
 # Nothing beside it but system DLLs, like the executable.
 target_link_options(standin_runtime PRIVATE -static)
 
+# The user's browser and mail program, as far as the tests are concerned:
+# records what it was asked to open.
+add_executable(open_recorder "${_standin}/open_recorder.cpp")
+target_compile_features(open_recorder PRIVATE cxx_std_20)
+target_link_libraries(open_recorder PRIVATE shell32)
+target_link_options(open_recorder PRIVATE -static -mwindows)
+
 # standin_test(<name> <scenario> [ARGS...]): the executable against the
 # stand-in playing scenarios/<scenario>.json.
 function(standin_test name scenario)
   vanto_wine_test(${name}
     "${Python3_EXECUTABLE}" "${_standin}/standin_test.py" "${_state}" "$<TARGET_FILE:vanto-ai>"
     "$<TARGET_FILE:standin_runtime>" "${_standin}/scenarios/${scenario}.json"
+    --recorder "$<TARGET_FILE:open_recorder>"
     --work "${CMAKE_BINARY_DIR}/standin/${name}"
     --loader-page "${PROJECT_SOURCE_DIR}/frontend/index.html" ${ARGN})
   set_tests_properties(${name} PROPERTIES LABELS runtime-standin)
@@ -56,3 +64,14 @@ standin_test(standin_session_end session_end)
 # A second launch while the client runs: the running window comes back, the
 # second process ends with 0 and makes no environment.
 standin_test(standin_second_launch second_launch)
+# Requests for a new window: web and mail addresses to the default browser
+# (a recorder in the test's prefix), other schemes ignored, never a window.
+standin_test(standin_new_windows new_windows)
+# The web application cannot be reached: the offline page, its retries, coming
+# back, the history; other failures keep the engine's page.
+standin_test(standin_offline_page offline_page)
+# Permission requests: the runtime's prompt for the web app's listed kinds,
+# everything else denied without asking.
+standin_test(standin_permissions permissions)
+# The failed document runs no script: the shell loads the offline page itself.
+standin_test(standin_offline_page_without_script offline_page_without_script)

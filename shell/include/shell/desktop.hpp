@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "shell/origin_rules.hpp"
 #include "shell/url.hpp"
 
 namespace shell {
@@ -43,6 +44,13 @@ bool shows_offline_page(LoadFailure failure, bool top_level, std::string_view fa
 // (0 for the first): 1 s, doubling, at most 30 s.
 inline constexpr std::chrono::seconds kLongestRetryDelay{30};
 std::chrono::seconds retry_delay(unsigned attempt);
+
+// The offline page's address under the shell's asset origin, shown for a
+// failed load of `failed_uri`: its query names the address, the seconds the
+// page counts down before it tries that address again, and the client's
+// name, each percent-encoded (all but letters, digits and "-._~").
+std::string offline_page_address(const AssetOrigin& origin, std::string_view failed_uri, std::chrono::seconds delay,
+                                 std::string_view product_name);
 
 // ---------------------------------------------------------------- new windows
 

@@ -62,15 +62,9 @@ Offline& state(WebKitWebView* view) {
 
 void show_offline_page(WebKitWebView* view, Offline& offline, const char* failed_uri) {
   offline.failed_uri = failed_uri;
-  auto delay = retry_delay(offline.attempts);
+  std::string base = offline_page_address(kAssetOrigin, failed_uri, retry_delay(offline.attempts),
+                                          offline.desktop->product_name);
   if (offline.attempts < 64) ++offline.attempts;
-  char* address = g_uri_escape_string(failed_uri, nullptr, FALSE);
-  char* name = g_uri_escape_string(offline.desktop->product_name.c_str(), nullptr, FALSE);
-  std::string base = kAssetOrigin.serialize() + std::string(kOfflinePage) + "?address=" + address +
-                     "&retry=" + std::to_string(delay.count()) +
-                     "&name=" + name;
-  g_free(address);
-  g_free(name);
   offline.pending = true;
   std::string page(*shell_page(kOfflinePage));
   // Called from load-failed, the engine keeps the failed address as the

@@ -8,6 +8,8 @@
 #include "shell/window_rules.hpp"
 #include "shell/pages.hpp"
 #include "win32/host_queries.hpp"
+#include "win32/links.hpp"
+#include "win32/permissions.hpp"
 #include "win32/transport.hpp"
 #include "win32/text.hpp"
 
@@ -239,13 +241,58 @@ Result<std::unique_ptr<WebView>> attach_webview(App& app, const WindowSpec& spec
             return S_OK;
           }).get(),
       &token);
-  // No page opens a second window of the engine's own; the request is
-  // marked handled so the engine does not make one.
+  // No page opens a second window of the engine's own: the request is
+  // marked handled, and web and mail addresses go to the user's browser.
   webview->add_NewWindowRequested(
       Handler<ICoreWebView2NewWindowRequestedEventHandler, ICoreWebView2*,
               ICoreWebView2NewWindowRequestedEventArgs*>::make([](ICoreWebView2*,
                                                                    ICoreWebView2NewWindowRequestedEventArgs* args) {
         args->put_Handled(TRUE);
+        CoString uri;
+        BOOL user = FALSE;
+        if (SUCCEEDED(args->get_Uri(uri.put())) && SUCCEEDED(args->get_IsUserInitiated(&user))) {
+          open_outside(narrow(uri.view()), user != FALSE);
+        }
+        return S_OK;
+      }).get(),
+      &token);
+  const AppConfig& config = app.config();
+  view->web_app_ = config.build.dev_url;
+  view->offline_.emplace(view->asset_host_, view->web_app_, config.product_name.value_or(config.identifier));
+  // The runtime's prompt stays for what the web application may be asked;
+  // the rest is denied without a question.
+  webview->add_PermissionRequested(
+      Handler<ICoreWebView2PermissionRequestedEventHandler, ICoreWebView2*,
+              ICoreWebView2PermissionRequestedEventArgs*>::make([self](ICoreWebView2*,
+                                                                      ICoreWebView2PermissionRequestedEventArgs* args) {
+        CoString uri;
+        COREWEBVIEW2_PERMISSION_KIND kind = COREWEBVIEW2_PERMISSION_KIND_UNKNOWN_PERMISSION;
+        if (FAILED(args->get_Uri(uri.put())) || FAILED(args->get_PermissionKind(&kind))) {
+          args->put_State(COREWEBVIEW2_PERMISSION_STATE_DENY);
+          return S_OK;
+        }
+        const auto state = permission_state(kind, narrow(uri.view()), self->web_app_ ? &*self->web_app_ : nullptr);
+        if (state != COREWEBVIEW2_PERMISSION_STATE_DEFAULT) args->put_State(state);
+        return S_OK;
+      }).get(),
+      &token);
+  webview->add_NavigationStarting(
+      Handler<ICoreWebView2NavigationStartingEventHandler, ICoreWebView2*,
+              ICoreWebView2NavigationStartingEventArgs*>::make([self](ICoreWebView2*,
+                                                                     ICoreWebView2NavigationStartingEventArgs* args) {
+        CoString uri;
+        UINT64 id = 0;
+        if (SUCCEEDED(args->get_Uri(uri.put())) && SUCCEEDED(args->get_NavigationId(&id))) {
+          self->offline_->started(id, narrow(uri.view()));
+        }
+        return S_OK;
+      }).get(),
+      &token);
+  webview->add_NavigationCompleted(
+      Handler<ICoreWebView2NavigationCompletedEventHandler, ICoreWebView2*,
+              ICoreWebView2NavigationCompletedEventArgs*>::make([self](ICoreWebView2*,
+                                                                      ICoreWebView2NavigationCompletedEventArgs* args) {
+        self->on_navigation_completed(args);
         return S_OK;
       }).get(),
       &token);
@@ -311,6 +358,27 @@ void WebView::on_process_failed(ICoreWebView2ProcessFailedEventArgs* args) {
   COREWEBVIEW2_PROCESS_FAILED_KIND kind{};
   if (endpoint_ == nullptr || FAILED(args->get_ProcessFailedKind(&kind))) return;
   endpoint_->engine_failed(window_label_, engine_failure(kind));
+}
+
+void WebView::on_navigation_completed(ICoreWebView2NavigationCompletedEventArgs* args) {
+  BOOL success = FALSE;
+  COREWEBVIEW2_WEB_ERROR_STATUS status = COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN;
+  UINT64 id = 0;
+  if (FAILED(args->get_IsSuccess(&success)) || FAILED(args->get_NavigationId(&id))) return;
+  if (!success && FAILED(args->get_WebErrorStatus(&status))) return;
+  std::optional<std::string> page = offline_->completed(id, success != FALSE, status);
+  if (!page || !webview_) return;
+  // From the failed document, so that the page takes its history entry; a
+  // document that runs no script gets the page as a new entry instead.
+  ComPtr<ICoreWebView2> webview = webview_;
+  const std::wstring address = widen(*page);
+  webview_->ExecuteScript(OfflinePage::replace_script(*page).c_str(),
+                          Handler<ICoreWebView2ExecuteScriptCompletedHandler, HRESULT, LPCWSTR>::make(
+                              [webview, address](HRESULT hr, LPCWSTR) {
+                                if (FAILED(hr)) webview->Navigate(address.c_str());
+                                return S_OK;
+                              })
+                              .get());
 }
 
 void WebView::serve(ICoreWebView2WebResourceRequestedEventArgs* args) {

@@ -18,10 +18,15 @@
 #include "shell/recovery.hpp"
 #include "shell/result.hpp"
 #include "win32/com.hpp"
+#include "win32/offline.hpp"
 #include "win32/runtime.hpp"
 #include "win32/webview2.hpp"
 
 namespace shell::win32 {
+
+// The app's assets reach the web view over http, under a host of the
+// application's own (asset_host_name).
+inline AssetOrigin asset_origin_at(std::string_view host) { return {"http", host}; }
 
 // The response header block for CreateWebResourceResponse, one
 // "Name: value" line per header.
@@ -84,9 +89,8 @@ class WebView {
   void install_bridge();
   void on_message(ICoreWebView2WebMessageReceivedEventArgs* args);
   void on_process_failed(ICoreWebView2ProcessFailedEventArgs* args);
-  // The app's assets reach the web view over http, under a host of the
-  // application's own (asset_host_name).
-  [[nodiscard]] AssetOrigin asset_origin() const { return {"http", asset_host_}; }
+  void on_navigation_completed(ICoreWebView2NavigationCompletedEventArgs* args);
+  [[nodiscard]] AssetOrigin asset_origin() const { return asset_origin_at(asset_host_); }
 
   App* app_ = nullptr;
   std::string asset_host_;
@@ -95,6 +99,8 @@ class WebView {
   ComPtr<ICoreWebView2Environment> environment_;
   ComPtr<ICoreWebView2Controller> controller_;
   ComPtr<ICoreWebView2> webview_;
+  std::optional<Url> web_app_;  // the web application's address, when there is one
+  std::optional<OfflinePage> offline_;
 };
 
 }  // namespace shell::win32

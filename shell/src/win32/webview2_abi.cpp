@@ -56,6 +56,9 @@ std::vector<InterfaceLayout> declared_interfaces() {
   using RArgs = ICoreWebView2WebResourceRequestedEventArgs;
   using MArgs = ICoreWebView2WebMessageReceivedEventArgs;
   using NArgs = ICoreWebView2NewWindowRequestedEventArgs;
+  using SArgs = ICoreWebView2NavigationStartingEventArgs;
+  using CArgs = ICoreWebView2NavigationCompletedEventArgs;
+  using PArgs = ICoreWebView2PermissionRequestedEventArgs;
   return {
       VANTO_INTERFACE(ICoreWebView2Environment, VANTO_SLOT(Env, CreateCoreWebView2Controller),
                       VANTO_SLOT(Env, CreateWebResourceResponse), VANTO_SLOT(Env, get_BrowserVersionString),
@@ -148,6 +151,23 @@ std::vector<InterfaceLayout> declared_interfaces() {
                       VANTO_SLOT(NArgs, get_WindowFeatures)),
       VANTO_INTERFACE(ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler,
                       VANTO_SLOT(ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler, Invoke)),
+      VANTO_INTERFACE(ICoreWebView2ExecuteScriptCompletedHandler,
+                      VANTO_SLOT(ICoreWebView2ExecuteScriptCompletedHandler, Invoke)),
+      VANTO_INTERFACE(ICoreWebView2NavigationStartingEventHandler,
+                      VANTO_SLOT(ICoreWebView2NavigationStartingEventHandler, Invoke)),
+      VANTO_INTERFACE(ICoreWebView2NavigationStartingEventArgs, VANTO_SLOT(SArgs, get_Uri),
+                      VANTO_SLOT(SArgs, get_IsUserInitiated), VANTO_SLOT(SArgs, get_IsRedirected),
+                      VANTO_SLOT(SArgs, get_RequestHeaders), VANTO_SLOT(SArgs, get_Cancel),
+                      VANTO_SLOT(SArgs, put_Cancel), VANTO_SLOT(SArgs, get_NavigationId)),
+      VANTO_INTERFACE(ICoreWebView2NavigationCompletedEventHandler,
+                      VANTO_SLOT(ICoreWebView2NavigationCompletedEventHandler, Invoke)),
+      VANTO_INTERFACE(ICoreWebView2NavigationCompletedEventArgs, VANTO_SLOT(CArgs, get_IsSuccess),
+                      VANTO_SLOT(CArgs, get_WebErrorStatus), VANTO_SLOT(CArgs, get_NavigationId)),
+      VANTO_INTERFACE(ICoreWebView2PermissionRequestedEventHandler,
+                      VANTO_SLOT(ICoreWebView2PermissionRequestedEventHandler, Invoke)),
+      VANTO_INTERFACE(ICoreWebView2PermissionRequestedEventArgs, VANTO_SLOT(PArgs, get_Uri),
+                      VANTO_SLOT(PArgs, get_PermissionKind), VANTO_SLOT(PArgs, get_IsUserInitiated),
+                      VANTO_SLOT(PArgs, get_State), VANTO_SLOT(PArgs, put_State), VANTO_SLOT(PArgs, GetDeferral)),
   };
 }
 

@@ -757,6 +757,54 @@ ProcessFailedArgs* make_process_failed_args(int kind) {
   return a;
 }
 
+struct PermissionArgs : Base<ICoreWebView2PermissionRequestedEventArgs> {
+  std::wstring uri;
+  COREWEBVIEW2_PERMISSION_KIND kind = 0;
+  BOOL user_initiated = TRUE;
+  COREWEBVIEW2_PERMISSION_STATE state = 0;  // DEFAULT: the runtime asks the user
+};
+
+PermissionArgs* make_permission_args() {
+  static const ICoreWebView2PermissionRequestedEventArgsVtbl vt = [] {
+    auto v = stub_vtable_ICoreWebView2PermissionRequestedEventArgs();
+    set_unknown<PermissionArgs, ICoreWebView2PermissionRequestedEventArgs>(
+        v, IID_ICoreWebView2PermissionRequestedEventArgs, "ICoreWebView2PermissionRequestedEventArgs");
+    v.get_Uri = [](ICoreWebView2PermissionRequestedEventArgs* s, LPWSTR* out) -> HRESULT {
+      log_call("ICoreWebView2PermissionRequestedEventArgs::get_Uri");
+      return co_string(self_of<PermissionArgs>(s)->uri, out);
+    };
+    v.get_PermissionKind = [](ICoreWebView2PermissionRequestedEventArgs* s,
+                              COREWEBVIEW2_PERMISSION_KIND* out) -> HRESULT {
+      log_call("ICoreWebView2PermissionRequestedEventArgs::get_PermissionKind");
+      if (!out) return E_POINTER;
+      *out = self_of<PermissionArgs>(s)->kind;
+      return S_OK;
+    };
+    v.get_IsUserInitiated = [](ICoreWebView2PermissionRequestedEventArgs* s, BOOL* out) -> HRESULT {
+      log_call("ICoreWebView2PermissionRequestedEventArgs::get_IsUserInitiated");
+      if (!out) return E_POINTER;
+      *out = self_of<PermissionArgs>(s)->user_initiated;
+      return S_OK;
+    };
+    v.get_State = [](ICoreWebView2PermissionRequestedEventArgs* s, COREWEBVIEW2_PERMISSION_STATE* out) -> HRESULT {
+      log_call("ICoreWebView2PermissionRequestedEventArgs::get_State");
+      if (!out) return E_POINTER;
+      *out = self_of<PermissionArgs>(s)->state;
+      return S_OK;
+    };
+    v.put_State = [](ICoreWebView2PermissionRequestedEventArgs* s, COREWEBVIEW2_PERMISSION_STATE state) -> HRESULT {
+      log_call("ICoreWebView2PermissionRequestedEventArgs::put_State", {{"state", state}});
+      if (state < 0 || state > 2) return E_INVALIDARG;
+      self_of<PermissionArgs>(s)->state = state;
+      return S_OK;
+    };
+    return v;
+  }();
+  auto* a = new PermissionArgs{};
+  a->iface.lpVtbl = &vt;
+  return a;
+}
+
 // Args objects the host is not expected to read: every slot a logging stub.
 template <typename I, typename V>
 I* make_silent(V (*stubs)(), const GUID& iid, const char* name) {
@@ -1046,8 +1094,26 @@ WebView* make_webview(Environment* environment, HWND parent) {
       log_call("ICoreWebView2::RemoveScriptToExecuteOnDocumentCreated", {{"id", utf8(id)}});
       return S_OK;
     };
-    v.ExecuteScript = [](ICoreWebView2*, LPCWSTR script, ICoreWebView2ExecuteScriptCompletedHandler* h) -> HRESULT {
-      log_call("ICoreWebView2::ExecuteScript", {{"script", utf8(script)}});
+    v.ExecuteScript = [](ICoreWebView2* s, LPCWSTR script, ICoreWebView2ExecuteScriptCompletedHandler* h) -> HRESULT {
+      auto* w = self_of<WebView>(s);
+      log_call("ICoreWebView2::ExecuteScript", {{"script", utf8(script)}, {"source", utf8(w->source.c_str())}});
+      // A scenario may have the engine refuse scripts (as in a document
+      // that runs none).
+      if (g_scenario.contains("execute_script")) {
+        const HRESULT refused = hresult_of(g_scenario["execute_script"]);
+        if (h) {
+          add_ref(h);
+          post([h, refused] { h->lpVtbl->Invoke(h, refused, nullptr); h->lpVtbl->Release(h); });
+        }
+        return S_OK;
+      }
+      // The one script the engine plays: a document replacing itself.
+      const std::wstring text = script ? script : L"";
+      const std::wstring prefix = L"location.replace(\"";
+      if (text.rfind(prefix, 0) == 0 && text.find(L'"', prefix.size()) != std::wstring::npos) {
+        const std::wstring target = text.substr(prefix.size(), text.find(L'"', prefix.size()) - prefix.size());
+        post([w, target] { navigate(w, target, true, -1, false, nullptr); });
+      }
       if (h) {
         add_ref(h);
         post([h] { h->lpVtbl->Invoke(h, S_OK, L"null"); h->lpVtbl->Release(h); });
@@ -1311,6 +1377,33 @@ std::pair<std::wstring, bool> hand_over_target(const std::string& page) {
   return {target, page.find("location.replace(") != std::string::npos};
 }
 
+// A parameter of an address's query, percent-decoded.
+std::string query_value(const std::string& uri, const std::string& name) {
+  std::size_t query = uri.find('?');
+  if (query == std::string::npos) return {};
+  std::string rest = uri.substr(query + 1, uri.find('#') == std::string::npos ? std::string::npos
+                                                                              : uri.find('#') - query - 1);
+  for (std::size_t at = 0; at <= rest.size();) {
+    std::size_t end = rest.find('&', at);
+    if (end == std::string::npos) end = rest.size();
+    std::string pair = rest.substr(at, end - at);
+    if (pair.rfind(name + "=", 0) == 0) {
+      std::string value = pair.substr(name.size() + 1), out;
+      for (std::size_t i = 0; i < value.size(); ++i) {
+        if (value[i] == '%' && i + 2 < value.size()) {
+          out.push_back(static_cast<char>(std::stoi(value.substr(i + 1, 2), nullptr, 16)));
+          i += 2;
+        } else {
+          out.push_back(value[i] == '+' ? ' ' : value[i]);
+        }
+      }
+      return out;
+    }
+    at = end + 1;
+  }
+  return {};
+}
+
 void next_step(std::size_t index, unsigned after_ms = 0) {
   post_after(after_ms, [index] { run_steps(index); });
 }
@@ -1381,6 +1474,44 @@ void run_steps(std::size_t index) {
                                     {"handled", args->handled != FALSE},
                                     {"new_window", args->new_window != nullptr},
                                     {"runtime_popup", popup}});
+    next_step(index + 1);
+  } else if (what == "offline_retry") {
+    // What the offline page's script does when its countdown ends (or Retry
+    // is pressed): replaces itself with the address in its query. Waits for
+    // the page to be shown first.
+    const long deadline = step.contains("deadline") ? step["deadline"].get<long>()
+                                                    : static_cast<long>(GetTickCount()) + step.value("timeout_ms", 10000);
+    const std::string source = utf8(w->source.c_str());
+    const std::string page = "/__shell/offline.html?";
+    if (source.find(page) == std::string::npos) {
+      if (static_cast<long>(GetTickCount()) - deadline >= 0) {
+        log_event("offline_retry", {{"error", "the offline page is not shown"}, {"source", source}});
+        return next_step(index + 1);
+      }
+      g_scenario["steps"][index]["deadline"] = deadline;
+      return next_step(index, 25);
+    }
+    const std::string address = query_value(source, "address");
+    log_event("offline_retry", {{"source", source}, {"address", address}, {"retry", query_value(source, "retry")}});
+    navigate(w, wide(address), true, step.value("web_error_status", -1), false, [index] { next_step(index + 1); });
+  } else if (what == "permission") {
+    static const std::map<std::string, int> kinds = {
+        {"unknown", 0},       {"microphone", 1},     {"camera", 2}, {"geolocation", 3}, {"notifications", 4},
+        {"other_sensors", 5}, {"clipboard_read", 6}, {"multiple_automatic_downloads", 7}, {"file_read_write", 8},
+        {"autoplay", 9},      {"local_fonts", 10},   {"midi_system_exclusive_messages", 11},
+        {"window_management", 12}};
+    const json kind = step.value("kind", json("unknown"));
+    auto* args = make_permission_args();
+    args->uri = wide(step.value("uri", ""));
+    args->kind = kind.is_number_integer() ? kind.get<int>() : kinds.at(kind.get<std::string>());
+    args->user_initiated = step.value("user_initiated", true);
+    int handlers = w->events.raise<ICoreWebView2PermissionRequestedEventHandler>(
+        "PermissionRequested", &w->iface, &args->iface);
+    static const char* states[] = {"default", "allow", "deny"};
+    log_event("permission_result", {{"uri", step.value("uri", "")},
+                                    {"kind", args->kind},
+                                    {"handlers", handlers},
+                                    {"state", args->state >= 0 && args->state <= 2 ? states[args->state] : "invalid"}});
     next_step(index + 1);
   } else if (what == "process_failed") {
     const int kind = process_failed_kind(step.value("kind", json(1)));

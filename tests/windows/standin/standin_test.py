@@ -21,6 +21,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import urllib.parse
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "support"))
@@ -32,6 +33,9 @@ STABLE = "{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}"
 POLICIES = "HKCU\\Software\\Policies\\Microsoft\\Edge\\WebView2"
 CLIENT_STATE = "HKCU\\Software\\Microsoft\\EdgeUpdate\\ClientState\\" + STABLE
 CLIENTS = "HKCU\\Software\\Microsoft\\EdgeUpdate\\Clients\\" + STABLE
+# The schemes whose "open" command the harness points at the recorder.
+OUTSIDE_SCHEMES = ("http", "https", "mailto")
+
 
 class Log:
     def __init__(self, path):
@@ -72,6 +76,69 @@ def lay_out_runtime(work, dll, scenario_file):
     # The runtime's browser executable sits in the version folder; nothing runs it.
     open(os.path.join(version_folder, "msedgewebview2.exe"), "wb").close()
     return version_folder, dll_folder
+
+
+CLASSES = "HKEY_LOCAL_MACHINE\\Software\\Classes"
+
+
+def open_commands(env):
+    """The "open" command of each scheme in OUTSIDE_SCHEMES, as the prefix has it."""
+    commands = {}
+    for scheme in OUTSIDE_SCHEMES:
+        out = subprocess.run(["wine", "reg", "query", f"{CLASSES}\\{scheme}\\shell\\open\\command", "/ve"],
+                             env=env, capture_output=True, text=True, timeout=120).stdout
+        for line in out.splitlines():
+            if "REG_SZ" in line:
+                commands[scheme] = line.split("REG_SZ", 1)[1].strip()
+    return commands
+
+
+def set_open_commands(env, work, commands):
+    """Sets the "open" command of the schemes in `commands`, through a .reg
+    file (the commands hold quotes). Wine's class registry is the machine's:
+    it does not look at per-user classes."""
+    lines = ["Windows Registry Editor Version 5.00", ""]
+    for scheme, command in commands.items():
+        key = f"{CLASSES}\\{scheme}"
+        lines += [f"[{key}]", '"URL Protocol"=""', "", f"[{key}\\shell\\open\\command]",
+                  "@=" + json.dumps(command), ""]
+    reg_file = os.path.join(work, "open_commands.reg")
+    with open(reg_file, "w", encoding="utf-16") as f:
+        f.write("\r\n".join(lines))
+    subprocess.run(["wine", "regedit", "/S", windows_path(reg_file)], env=env, check=True, capture_output=True,
+                   timeout=120)
+
+
+def register_recorder(env, work, recorder):
+    """Makes the recorder the user's browser and mail program: the "open"
+    command of each scheme in OUTSIDE_SCHEMES runs it with the log file and
+    the address. Returns the log file's path and the commands it replaced."""
+    opened = os.path.join(work, "opened.txt")
+    exe = os.path.join(work, "open_recorder.exe")
+    shutil.copy(recorder, exe)
+    before = open_commands(env)
+    command = f'"{windows_path(exe)}" "{windows_path(opened)}" "%1"'
+    set_open_commands(env, work, {scheme: command for scheme in OUTSIDE_SCHEMES})
+    now = open_commands(env)
+    if any(now.get(scheme) != command for scheme in OUTSIDE_SCHEMES):
+        raise SystemExit(f"the recorder could not be registered ({now})")
+    return opened, before
+
+
+def read_opened(path, expected, wait=10.0):
+    """The addresses the recorder was asked to open. The shell hands them
+    over asynchronously: waits until `expected` lines are there (or the time
+    is up), then a moment more for any that should not come."""
+    def lines():
+        if not os.path.exists(path):
+            return []
+        with open(path, encoding="utf-8") as f:
+            return [line.rstrip("\n") for line in f]
+    deadline = time.monotonic() + wait
+    while len(lines()) < expected and time.monotonic() < deadline:
+        time.sleep(0.1)
+    time.sleep(1.0)
+    return lines()
 
 
 # ---------------------------------------------------------------- named checks
@@ -253,7 +320,100 @@ def check_second_launch(log, args):
     check_closed_in_order(log)
 
 
+def check_new_windows(log, args):
+    requests = [s for s in json.load(open(log.scenario_path))["steps"] if s.get("do") == "new_window"]
+    results = log.events("new_window_result")
+    check(len(results) == len(requests), f"every request for a new window reached the shell ({len(results)})")
+    for r in results:
+        check(r["handlers"] >= 1 and r["handled"] and not r["new_window"] and not r["runtime_popup"],
+              f"{r['uri']!r}: handled, no window of the runtime's own")
+    check(not log.calls("ICoreWebView2::Navigate")[1:], "no request navigated the window")
+    check_closed_in_order(log)
+
+
+def offline_address(script):
+    """The offline page's address in the script that shows it, and its query."""
+    prefix = 'location.replace("'
+    if not script.startswith(prefix):
+        return None, {}
+    address = script[len(prefix):script.index('"', len(prefix))]
+    return address, dict(urllib.parse.parse_qsl(urllib.parse.urlsplit(address).query))
+
+
+def check_offline_page(log, args):
+    app = "http://localhost:3001/"
+    scripts = log.calls("ICoreWebView2::ExecuteScript")
+    shown = [offline_address(s["script"]) for s in scripts]
+    check(all(a and a.startswith("http://desktop.vanto.ai.localhost/__shell/offline.html?") for a, _ in shown),
+          f"every script the shell ran shows the offline page ({[s['script'] for s in scripts]})")
+    failed = [q.get("address") for _, q in shown]
+    want = [app] * 7 + ["http://localhost:3001/chat/7"]
+    check(failed == want, f"the offline page came for each network failure of the web app, naming it ({failed})")
+    delays = [q.get("retry") for _, q in shown]
+    check(delays == ["1", "2", "4", "8", "16", "30", "30", "1"],
+          f"attempts 1, 2, 4, 8, 16, then 30 s apart; from 1 again once it answered ({delays})")
+    check(all(q.get("name") == "VANTO AI" for _, q in shown), "the page names the client")
+    check(all(s["source"] != "" and "/__shell/" not in s["source"] for s in scripts),
+          "each ran in the failed document, which the page replaces")
+    check(not log.calls("ICoreWebView2::Navigate")[1:], "the shell navigated once, to the loader page")
+
+    pages = [e for e in log.events("response") if "/__shell/offline.html" in e["uri"]]
+    check(len(pages) == len(scripts), f"the page was served for each ({len(pages)})")
+    body = base64.b64decode(pages[0]["body_base64"]).decode("utf-8")
+    check(pages[0]["status"] == 200 and "text/html" in pages[0]["headers"], "as HTML, 200")
+    check("cannot reach its service" in body and "<button" in body and "Retry" in body,
+          "it says the service cannot be reached and has a Retry button")
+    check("#08192D" in body, "navy, like the loader page")
+
+    retries = log.events("offline_retry")
+    check(len(retries) == 8 and not any("error" in r for r in retries), "each retry found the page shown")
+    windows = log.events("window")
+    check(windows[0]["history"] == [app] and windows[0]["source"] == app,
+          f"back, the web app replaced the page: one history entry ({windows[0]['history']})")
+    check(windows[1]["history"] == [app, "http://localhost:3001/chat/7"],
+          f"a failure within the web app took no extra entry ({windows[1]['history']})")
+    last = windows[2]
+    check(last["source"] == "http://localhost:3002/" and len(scripts) == 8,
+          "a cancelled load, 401, a broken answer, an unknown error, another origin and another port "
+          "kept what the engine shows")
+    check_closed_in_order(log)
+
+
+def check_permissions(log, args):
+    steps = [s for s in json.load(open(log.scenario_path))["steps"] if s.get("do") == "permission"]
+    results = log.events("permission_result")
+    check(len(results) == len(steps), f"every request reached the shell ({len(results)} of {len(steps)})")
+    for step, result in zip(steps, results):
+        check(result["handlers"] >= 1 and result["state"] == step["expect"],
+              f"{step['kind']} for {step['uri']!r}: {step['expect']} ({result['state']})")
+    sets = log.calls("ICoreWebView2PermissionRequestedEventArgs::put_State")
+    denied = sum(1 for s in steps if s["expect"] == "deny")
+    check(len(sets) == denied and all(s["state"] == 2 for s in sets),
+          f"State was set only to deny, once per denied request ({len(sets)} sets, {denied} denied)")
+    check_closed_in_order(log)
+
+
+def check_offline_without_script(log, args):
+    app = "http://localhost:3001/"
+    scripts = log.calls("ICoreWebView2::ExecuteScript")
+    navigations = [n["uri"] for n in log.calls("ICoreWebView2::Navigate")][1:]
+    check(len(scripts) == 2, f"the shell asked the failed document to replace itself each time ({len(scripts)})")
+    want = [offline_address(s["script"])[0] for s in scripts]
+    check(navigations == want, f"when it could not, the shell loaded the offline page itself ({navigations})")
+    delays = [urllib.parse.parse_qs(urllib.parse.urlsplit(n).query)["retry"][0] for n in navigations]
+    check(delays == ["1", "2"], f"with the same growing delays ({delays})")
+    window = log.events("window")[-1]
+    check(window["source"] == app, f"the retry brought the web application back ({window['source']})")
+    check(window["history"] == [app, app, app],
+          f"each failure then takes an entry of its own ({window['history']})")
+    check_closed_in_order(log)
+
+
 CHECKS = {
+    "offline_without_script": check_offline_without_script,
+    "permissions": check_permissions,
+    "offline_page": check_offline_page,
+    "new_windows": check_new_windows,
     "main_path": check_main_path,
     "registry_150": check_registry_150,
     "render_failures": check_render_failures,
@@ -273,6 +433,7 @@ def main():
     parser.add_argument("scenario")
     parser.add_argument("--work", required=True)
     parser.add_argument("--loader-page")
+    parser.add_argument("--recorder", required=True)
     args = parser.parse_args()
 
     with open(args.scenario) as f:
@@ -301,6 +462,8 @@ def main():
         wine_reg(env, "add", POLICIES + "\\" + setting, "/v", os.path.basename(args.exe), "/t", "REG_SZ", "/d", value, "/f")
     if dpi:
         wine_set_dpi(env_state, dpi)
+    # Nothing a test opens leaves the prefix: the recorder plays the browser.
+    opened_path, replaced = register_recorder(env, args.work, args.recorder)
 
     stderr = tempfile.TemporaryFile()
     status = None
@@ -340,6 +503,11 @@ def main():
             check(log.calls(name) or log.events(name), f"{name} happened")
         for name in expect.get("absent", []):
             check(not log.calls(name) and not log.events(name), f"{name} did not happen")
+        if "opened" in expect:
+            opened = read_opened(opened_path, len(expect["opened"]))
+            # Each hand-over starts a program of its own: they may finish in any order.
+            check(sorted(opened) == sorted(expect["opened"]),
+                  f"the default browser and mail program were asked to open {expect['opened']}, once each ({opened})")
         for name in scenario.get("checks", []):
             CHECKS[name](log, args)
         # The runtime is there: the missing-runtime dialog never comes up.
@@ -350,6 +518,7 @@ def main():
         print(f"FAIL: {e}", file=sys.stderr)
         return 1
     finally:
+        set_open_commands(env, args.work, replaced)
         if dpi:
             wine_set_dpi(env_state, 96)
         for setting in args.policies:

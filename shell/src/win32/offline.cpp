@@ -1,0 +1,69 @@
+#include "win32/offline.hpp"
+
+#include <utility>
+
+#include "shell/pages.hpp"
+#include "win32/text.hpp"
+#include "win32/webview.hpp"
+
+namespace shell::win32 {
+
+LoadFailure load_failure(COREWEBVIEW2_WEB_ERROR_STATUS status) {
+  switch (status) {
+    case COREWEBVIEW2_WEB_ERROR_STATUS_CERTIFICATE_COMMON_NAME_IS_INCORRECT:
+    case COREWEBVIEW2_WEB_ERROR_STATUS_CERTIFICATE_EXPIRED:
+    case COREWEBVIEW2_WEB_ERROR_STATUS_CLIENT_CERTIFICATE_CONTAINS_ERRORS:
+    case COREWEBVIEW2_WEB_ERROR_STATUS_CERTIFICATE_REVOKED:
+    case COREWEBVIEW2_WEB_ERROR_STATUS_CERTIFICATE_IS_INVALID:
+      return LoadFailure::tls;
+    case COREWEBVIEW2_WEB_ERROR_STATUS_SERVER_UNREACHABLE:
+    case COREWEBVIEW2_WEB_ERROR_STATUS_DISCONNECTED:
+      return LoadFailure::unreachable;
+    case COREWEBVIEW2_WEB_ERROR_STATUS_TIMEOUT:
+      return LoadFailure::timed_out;
+    case COREWEBVIEW2_WEB_ERROR_STATUS_CONNECTION_ABORTED:
+    case COREWEBVIEW2_WEB_ERROR_STATUS_CONNECTION_RESET:
+      return LoadFailure::reset;
+    case COREWEBVIEW2_WEB_ERROR_STATUS_CANNOT_CONNECT:
+      return LoadFailure::refused;
+    case COREWEBVIEW2_WEB_ERROR_STATUS_HOST_NAME_NOT_RESOLVED:
+      return LoadFailure::name_not_resolved;
+    case COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED:
+      return LoadFailure::cancelled;
+    case COREWEBVIEW2_WEB_ERROR_STATUS_VALID_AUTHENTICATION_CREDENTIALS_REQUIRED:
+    case COREWEBVIEW2_WEB_ERROR_STATUS_VALID_PROXY_AUTHENTICATION_REQUIRED:
+      return LoadFailure::http_status;  // the server (or proxy) answered 401 or 407
+    default:
+      return LoadFailure::other;  // a broken answer, a failed redirect, statuses added later
+  }
+}
+
+void OfflinePage::started(std::uint64_t navigation, std::string uri) {
+  navigation_ = navigation;
+  uri_ = std::move(uri);
+}
+
+std::optional<std::string> OfflinePage::completed(std::uint64_t navigation, bool success,
+                                                  COREWEBVIEW2_WEB_ERROR_STATUS status) {
+  if (navigation != navigation_) return std::nullopt;  // one the engine started without telling
+  const std::string uri = std::exchange(uri_, std::string());
+  navigation_ = 0;
+  if (success) {
+    std::optional<std::string> path = asset_request_path(asset_origin_at(asset_host_), uri);
+    const bool offline_page = path && path->rfind(kOfflinePage, 0) == 0;
+    if (!offline_page) attempts_ = 0;  // something answered
+    return std::nullopt;
+  }
+  if (!web_app_ || !shows_offline_page(load_failure(status), true, uri, *web_app_)) return std::nullopt;
+  std::string address = offline_page_address(asset_origin_at(asset_host_), uri, retry_delay(attempts_), product_name_);
+  if (attempts_ < 64) ++attempts_;
+  return address;
+}
+
+std::wstring OfflinePage::replace_script(std::string_view address) {
+  // The address is the shell's own: its query is percent-encoded, so it
+  // holds no quote or backslash that could end the string.
+  return L"location.replace(\"" + widen(address) + L"\");";
+}
+
+}  // namespace shell::win32

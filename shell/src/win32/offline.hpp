@@ -1,0 +1,47 @@
+// The offline page on Windows: when a top-level load of the web application
+// fails at the network level, the window shows the shell's own page in its
+// place, which counts down and tries again on a growing interval (the same
+// rules as on Linux, from the core). The page replaces the failed entry and
+// its retry replaces the page, so the window's history keeps one entry.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "shell/desktop.hpp"
+#include "shell/url.hpp"
+#include "win32/webview2.hpp"
+
+namespace shell::win32 {
+
+// How the engine's report of a failed navigation counts for the offline page.
+LoadFailure load_failure(COREWEBVIEW2_WEB_ERROR_STATUS status);
+
+class OfflinePage {
+ public:
+  // `asset_host` is the host of the shell's own pages (asset_host_name).
+  OfflinePage(std::string asset_host, std::optional<Url> web_app, std::string product_name)
+      : asset_host_(std::move(asset_host)), web_app_(std::move(web_app)), product_name_(std::move(product_name)) {}
+
+  // A top-level navigation started (NavigationStarting).
+  void started(std::uint64_t navigation, std::string uri);
+  // It ended; the address of the offline page to show in its place, or
+  // nothing when the window keeps what the engine shows.
+  std::optional<std::string> completed(std::uint64_t navigation, bool success, COREWEBVIEW2_WEB_ERROR_STATUS status);
+  // The script that replaces the document shown now with `address`.
+  static std::wstring replace_script(std::string_view address);
+
+ private:
+  std::string asset_host_;
+  std::optional<Url> web_app_;
+  std::string product_name_;
+  std::uint64_t navigation_ = 0;
+  std::string uri_;        // the address navigation_ loads
+  unsigned attempts_ = 0;  // offline pages shown since the web application last answered
+};
+
+}  // namespace shell::win32

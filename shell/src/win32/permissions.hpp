@@ -1,0 +1,21 @@
+// Permission requests on Windows: the runtime's own prompt stays for what the
+// web application's origin may be asked (the core's rule); every other kind,
+// and every request of another origin, is denied without asking.
+#pragma once
+
+#include <string_view>
+
+#include "shell/url.hpp"
+#include "win32/webview2.hpp"
+
+namespace shell::win32 {
+
+// The core's permission bit for a kind the runtime reports.
+unsigned permission_of(COREWEBVIEW2_PERMISSION_KIND kind);
+
+// The state to give a request of `kind` from a document at `uri`: DEFAULT
+// (the runtime asks the user) or DENY.
+COREWEBVIEW2_PERMISSION_STATE permission_state(COREWEBVIEW2_PERMISSION_KIND kind, std::string_view uri,
+                                               const Url* web_app);
+
+}  // namespace shell::win32
