@@ -384,12 +384,11 @@ inline unsigned reverse_bits(unsigned code, unsigned length) {
 // increasing order (the canonical order), kept as linked lists so that no
 // pass over the whole alphabet is needed.
 struct CodeLengths {
-  std::uint16_t count[kMaxCodeLength + 1];
-  std::uint16_t head[kMaxCodeLength + 1];
-  std::uint16_t tail[kMaxCodeLength + 1];
-  std::uint16_t next[kMaxAlphabet];
+  std::uint16_t count[kMaxCodeLength + 1] = {};
+  std::uint16_t head[kMaxCodeLength + 1] = {};
+  std::uint16_t tail[kMaxCodeLength + 1] = {};
+  std::uint16_t next[kMaxAlphabet];  // read only where add() wrote it
 
-  CodeLengths() { std::memset(count, 0, sizeof count); }
   // Symbols of each length must come in increasing order.
   void add(unsigned symbol, unsigned length) {
     if (count[length]++ == 0) {
@@ -871,20 +870,30 @@ class Decoder {
     return true;
   }
 
-  bool compressed(std::size_t length) {
-    arena_.resize(0);
+  // What a compressed meta-block's header declares: its block types, the
+  // distance parameters, the literal context modes and the prefix codes.
+  struct MetaBlockCodes {
     Blocks lit, cmd, dist;
-    if (!read_blocks(lit) || !read_blocks(cmd) || !read_blocks(dist)) return false;
-    const unsigned npostfix = br_.read(2);
-    const unsigned ndirect = br_.read(4) << npostfix;
-    const unsigned postfix_mask = (1u << npostfix) - 1;
-    const unsigned dist_alphabet = 16 + ndirect + (48u << npostfix);
-
+    unsigned npostfix = 0;
+    unsigned ndirect = 0;
     std::uint8_t modes[256];
-    for (unsigned i = 0; i < lit.types; ++i) modes[i] = static_cast<std::uint8_t>(br_.read(2));
+    std::array<const Entry*, 256> lit_codes, cmd_codes, dist_codes;
+  };
+
+  // Reads the header of a compressed meta-block into `m` (and the context
+  // maps into lit_map_ and dist_map_), its codes into the arena.
+  bool read_meta_block_codes(MetaBlockCodes& m) {
+    arena_.resize(0);
+    if (!read_blocks(m.lit) || !read_blocks(m.cmd) || !read_blocks(m.dist)) return false;
+    m.npostfix = br_.read(2);
+    m.ndirect = br_.read(4) << m.npostfix;
+    const unsigned dist_alphabet = 16 + m.ndirect + (48u << m.npostfix);
+
+    for (unsigned i = 0; i < m.lit.types; ++i) m.modes[i] = static_cast<std::uint8_t>(br_.read(2));
     unsigned lit_trees = 0;
     unsigned dist_trees = 0;
-    if (!read_context_map(64 * lit.types, lit_trees, lit_map_) || !read_context_map(4 * dist.types, dist_trees, dist_map_)) {
+    if (!read_context_map(64 * m.lit.types, lit_trees, lit_map_) ||
+        !read_context_map(4 * m.dist.types, dist_trees, dist_map_)) {
       return false;
     }
     if (br_.overrun()) return false;
@@ -893,7 +902,7 @@ class Decoder {
     for (unsigned i = 0; i < lit_trees; ++i) {
       if (!read_code(256, lit_off[i])) return false;
     }
-    for (unsigned i = 0; i < cmd.types; ++i) {
+    for (unsigned i = 0; i < m.cmd.types; ++i) {
       if (!read_code(kMaxAlphabet, cmd_off[i])) return false;
     }
     for (unsigned i = 0; i < dist_trees; ++i) {
@@ -903,14 +912,49 @@ class Decoder {
 
     // The arena is complete: turn offsets into pointers.
     const Entry* arena = arena_.data();
-    std::array<const Entry*, 256> lit_codes, cmd_codes, dist_codes;
-    for (unsigned i = 0; i < lit_trees; ++i) lit_codes[i] = arena + lit_off[i];
-    for (unsigned i = 0; i < cmd.types; ++i) cmd_codes[i] = arena + cmd_off[i];
-    for (unsigned i = 0; i < dist_trees; ++i) dist_codes[i] = arena + dist_off[i];
-    for (Blocks* b : {&lit, &cmd, &dist}) {
+    for (unsigned i = 0; i < lit_trees; ++i) m.lit_codes[i] = arena + lit_off[i];
+    for (unsigned i = 0; i < m.cmd.types; ++i) m.cmd_codes[i] = arena + cmd_off[i];
+    for (unsigned i = 0; i < dist_trees; ++i) m.dist_codes[i] = arena + dist_off[i];
+    for (Blocks* b : {&m.lit, &m.cmd, &m.dist}) {
       b->type_codes = arena + b->type_table;
       b->count_codes = arena + b->count_table;
     }
+    return true;
+  }
+
+  // The distance of distance code `code` (16 or more: not a reference to
+  // the last distances), reading its extra bits.
+  static std::size_t coded_distance(BitReader& br, unsigned code, unsigned npostfix, unsigned ndirect) {
+    if (code < 16 + ndirect) return code - 15;
+    const unsigned c = code - ndirect - 16;
+    const unsigned nbits = 1 + (c >> (npostfix + 1));
+    const unsigned hcode = c >> npostfix;
+    const unsigned lcode = c & ((1u << npostfix) - 1);
+    const std::size_t offset = ((std::size_t{2} + (hcode & 1)) << nbits) - 4;
+    return ((offset + br.read(nbits)) << npostfix) + lcode + ndirect + 1;
+  }
+
+  // Writes the `copy` bytes that start `distance` before `dst` again at
+  // `dst`; the two may overlap.
+  static void copy_back(std::uint8_t* dst, std::size_t distance, std::size_t copy) {
+    const std::uint8_t* src = dst - distance;
+    if (copy > 64 && distance >= copy) {
+      std::memcpy(dst, src, copy);
+    } else if (distance >= 16) {
+      // In 16-byte pieces, each reading only bytes before it; the last
+      // may write into the slack, to be overwritten later.
+      for (std::size_t i = 0; i < copy; i += 16) std::memcpy(dst + i, src + i, 16);
+    } else {
+      for (std::size_t i = 0; i < copy; ++i) dst[i] = src[i];
+    }
+  }
+
+  bool compressed(std::size_t length) {
+    MetaBlockCodes m;
+    if (!read_meta_block_codes(m)) return false;
+    Blocks& lit = m.lit;
+    Blocks& cmd = m.cmd;
+    Blocks& dist = m.dist;
 
     // The loop works on local copies of the reader, position and counters:
     // stores of output bytes could otherwise alias the decoder's members
@@ -928,15 +972,15 @@ class Decoder {
       const std::uint8_t* row = lit_map_ + 64 * lit.type;
       single_literal_code = true;
       for (unsigned i = 0; i < 64; ++i) {
-        lit_by_context[i] = lit_codes[row[i]];
+        lit_by_context[i] = m.lit_codes[row[i]];
         single_literal_code &= row[i] == row[0];
       }
     };
     select_literal_codes();
 
     std::size_t rest = length;
-    const std::uint8_t(*ctx)[256] = kContext.v[modes[0]];
-    const Entry* cmd_code = cmd_codes[0];
+    const std::uint8_t(*ctx)[256] = kContext.v[m.modes[0]];
+    const Entry* cmd_code = m.cmd_codes[0];
     std::uint8_t* o = out_.data();
 
     while (rest > 0) {
@@ -944,7 +988,7 @@ class Decoder {
       if (cmd_left == 0) {
         switch_block(br, cmd);
         cmd_left = cmd.left;
-        cmd_code = cmd_codes[cmd.type];
+        cmd_code = m.cmd_codes[cmd.type];
       }
       --cmd_left;
       const unsigned symbol = decode_symbol(br, cmd_code);
@@ -962,7 +1006,7 @@ class Decoder {
             switch_block(br, lit);
             lit_left = lit.left;
             select_literal_codes();
-            ctx = kContext.v[modes[lit.type]];
+            ctx = kContext.v[m.modes[lit.type]];
           }
           const std::size_t n = std::min<std::size_t>(insert - done, lit_left);
           br = single_literal_code ? decode_literals<false>(br, o, pos, n, lit_by_context, ctx)
@@ -987,7 +1031,7 @@ class Decoder {
         }
         --dist_left;
         const unsigned context = copy > 4 ? 3 : static_cast<unsigned>(copy) - 2;
-        const unsigned code = decode_symbol(br, dist_codes[dist_map_[4 * dist.type + context]]);
+        const unsigned code = decode_symbol(br, m.dist_codes[dist_map_[4 * dist.type + context]]);
         if (code < 16) {
           static constexpr std::uint8_t kSlot[16] = {0, 1, 2, 3, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1};
           static constexpr std::int8_t kDelta[16] = {0, 0, 0, 0, -1, 1, -2, 2, -3, 3, -1, 1, -2, 2, -3, 3};
@@ -995,15 +1039,8 @@ class Decoder {
           if (d <= 0) return false;
           distance = static_cast<std::size_t>(d);
           remember = code != 0;
-        } else if (code < 16 + ndirect) {
-          distance = code - 15;
         } else {
-          const unsigned c = code - ndirect - 16;
-          const unsigned nbits = 1 + (c >> (npostfix + 1));
-          const unsigned hcode = c >> npostfix;
-          const unsigned lcode = c & postfix_mask;
-          const std::size_t offset = ((std::size_t{2} + (hcode & 1)) << nbits) - 4;
-          distance = ((offset + br.read(nbits)) << npostfix) + lcode + ndirect + 1;
+          distance = coded_distance(br, code, m.npostfix, m.ndirect);
         }
       }
 
@@ -1027,17 +1064,7 @@ class Decoder {
 
       if (copy > rest) return false;
       o = grow(pos, copy, rest);
-      std::uint8_t* dst = o + pos;
-      const std::uint8_t* src = dst - distance;
-      if (copy > 64 && distance >= copy) {
-        std::memcpy(dst, src, copy);
-      } else if (distance >= 16) {
-        // In 16-byte pieces, each reading only bytes before it; the last
-        // may write into the slack, to be overwritten later.
-        for (std::size_t i = 0; i < copy; i += 16) std::memcpy(dst + i, src + i, 16);
-      } else {
-        for (std::size_t i = 0; i < copy; ++i) dst[i] = src[i];
-      }
+      copy_back(o + pos, distance, copy);
       pos += copy;
       rest -= copy;
       if (remember) {

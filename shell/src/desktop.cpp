@@ -135,7 +135,7 @@ std::string download_file_name(std::string_view suggested) {
   };
   trim(name);
   if (name.empty()) return "download";
-  if (is_device_name(name)) name.insert(0, "_");
+  if (is_device_name(name)) name.insert(name.begin(), '_');
   if (name.size() > kLongestDownloadName) {
     std::string_view whole = name;
     std::size_t dot = extension_start(whole);

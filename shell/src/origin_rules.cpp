@@ -1,7 +1,10 @@
 #include "shell/origin_rules.hpp"
 
+#include <algorithm>
+
 #include "shell/acl.hpp"
 
+#include "ascii.hpp"
 #include "file_names.hpp"
 
 namespace shell {
@@ -42,6 +45,29 @@ Result<std::string> data_folder_name(std::string_view identifier) {
     }
   }
   return std::string(identifier);
+}
+
+Result<std::string> asset_host_name(std::string_view identifier) {
+  auto is_label = [](std::string_view label) {
+    if (label.empty() || label.size() > 63 || label.front() == '-' || label.back() == '-') return false;
+    return std::ranges::all_of(label, [](char c) {
+      return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-';
+    });
+  };
+  std::string host;
+  std::string_view rest = identifier;
+  while (true) {
+    const std::size_t dot = rest.rfind('.');
+    const std::string_view label = dot == std::string_view::npos ? rest : rest.substr(dot + 1);
+    if (!is_label(label)) {
+      return Error{"the application identifier \"" + std::string(identifier) + "\" cannot name a host"};
+    }
+    for (char c : label) host += ascii::lower(c);
+    host += '.';
+    if (dot == std::string_view::npos) break;
+    rest = rest.substr(0, dot);
+  }
+  return host + "localhost";
 }
 
 }  // namespace shell

@@ -13,8 +13,6 @@
 namespace shell {
 namespace {
 
-constexpr std::size_t kEof = static_cast<std::size_t>(-1);
-
 bool is_alpha(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 using ascii::iequals;
@@ -668,7 +666,7 @@ std::string Url::href() const {
       out += "@";
     }
     out += *host;
-    if (port) out += ":" + std::to_string(*port);
+    if (port) out.append(":").append(std::to_string(*port));
   } else if (!opaque_path && path.starts_with("//")) {
     // Keeps a path whose first segment is empty from reading as an authority.
     out += "/.";
@@ -687,7 +685,7 @@ std::string Url::origin() const {
   }
   if (scheme == "file" || !is_special() || !host) return "null";
   std::string out = scheme + "://" + *host;
-  if (port) out += ":" + std::to_string(*port);
+  if (port) out.append(":").append(std::to_string(*port));
   return out;
 }
 

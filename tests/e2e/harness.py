@@ -8,7 +8,6 @@ network namespace, so port 3001 and the X display are its own.
                --xprobe EXE --pages DIR --icon ICO
 """
 import argparse
-import http.server
 import json
 import os
 import queue
@@ -24,35 +23,16 @@ import threading
 import time
 import urllib.parse
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from vanto_test import (NOT_FOUND, REFUSAL, Failed, Handler as QuietHandler, Xvfb, check,  # noqa: E402
+                        serve_loopback, wait_for, window_titled)
+
 NAVY = (0x08, 0x19, 0x2D)
 SCREEN = (1920, 1080)
-REFUSAL = "Command {} not allowed by ACL"
-NOT_FOUND = "Command {} not found"
-
 
 # What AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer write
 # when they find something (the sanitize preset builds the client with them).
 SANITIZER_REPORT = re.compile(r"==\d+==ERROR: \w+Sanitizer|: runtime error: ")
-
-
-class Failed(Exception):
-    pass
-
-
-def check(condition, message):
-    if not condition:
-        raise Failed(message)
-    print("  ok:", message, flush=True)
-
-
-def wait_for(predicate, timeout, what):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        value = predicate()
-        if value:
-            return value
-        time.sleep(0.05)
-    raise Failed("timed out waiting for " + what)
 
 
 # ---------------------------------------------------------------- HTTP server
@@ -72,12 +52,7 @@ class Server:
         self.connections = set()  # open ones, kept alive between requests
         server = self
 
-        class Handler(http.server.BaseHTTPRequestHandler):
-            protocol_version = "HTTP/1.1"
-
-            def log_message(self, *args):
-                pass
-
+        class Handler(QuietHandler):
             def setup(self):
                 super().setup()
                 with server.lock:
@@ -96,20 +71,11 @@ class Server:
                     server.hold.wait(30)
                 route = server.routes.get(path)
                 if route is None:
-                    self.send_response(404)
-                    self.send_header("Content-Length", "0")
-                    self.end_headers()
-                    return
-                if callable(route):
+                    self.reply(404)
+                elif callable(route):
                     route(self)
-                    return
-                status, headers, body = route
-                self.send_response(status)
-                for name, value in headers:
-                    self.send_header(name, value)
-                self.send_header("Content-Length", str(len(body)))
-                self.end_headers()
-                self.wfile.write(body)
+                else:
+                    self.reply(*route)
 
             def do_POST(self):
                 length = int(self.headers.get("Content-Length", "0"))
@@ -121,10 +87,7 @@ class Server:
                 self.end_headers()
 
         self.file("/report.js", os.path.join(pages, "report.js"), "text/javascript")
-        self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 3001), Handler)
-        self.httpd.daemon_threads = True
-        self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
-        self.thread.start()
+        self.httpd = serve_loopback(Handler)
 
     def serves(self):
         return self.httpd is not None
@@ -171,24 +134,6 @@ class Server:
 
 # ---------------------------------------------------------------- X display and the app
 
-class Display:
-    def __init__(self):
-        read, write = os.pipe()
-        self.proc = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write), "-screen", "0", "%dx%dx24" % SCREEN, "-nolisten", "tcp"],
-            pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write)
-        with os.fdopen(read) as f:
-            number = f.readline().strip()
-        if not number:
-            raise Failed("Xvfb did not start")
-        self.name = ":" + number
-
-    def close(self):
-        self.proc.terminate()
-        self.proc.wait(10)
-
-
 class Run:
     """The executable with a private HOME and XDG folders, and the given
     session bus or none."""
@@ -234,11 +179,8 @@ def x(display, *argv, check_rc=True):
 
 
 def find_window(display, title="VANTO AI", timeout=30):
-    def search():
-        out = x(display, "xdotool", "search", "--onlyvisible", "--name", "^%s$" % title, check_rc=False)
-        ids = out.split()
-        return ids[0] if ids else None
-    return wait_for(search, timeout, "the window titled " + title)
+    env = {**os.environ, "DISPLAY": display}
+    return wait_for(lambda: window_titled(env, title, visible_only=True), timeout, "the window titled " + title)
 
 
 def close_window(args, display, run):
@@ -258,7 +200,7 @@ class Scene:
     def __init__(self, args, server=True):
         self.args = args
         self.home = tempfile.mkdtemp(prefix="vanto-e2e-")
-        self.display = Display()
+        self.display = Xvfb(*SCREEN)
         self.server = Server(args.pages) if server else None
         self.runs = []
 

@@ -65,7 +65,7 @@ TEST(AppAdmission, EveryGrantedKeyIsRefusedFromTheWebAppAndFromOtherWindows) {
   for (const std::string& key : acl_expected::granted_keys()) {
     EXPECT_EQ(admit(app_authority(), key, "main", web_app()).verdict, shell::Verdict::refused) << key;
     EXPECT_EQ(admit(app_authority(), key, "main", https_remote).verdict, shell::Verdict::refused) << key;
-    for (const std::string window : {"Main"s, "main2"s, ""s, "settings"s, " main"s, "main\0"s, "MAIN"s}) {
+    for (const std::string& window : {"Main"s, "main2"s, ""s, "settings"s, " main"s, "main\0"s, "MAIN"s}) {
       const auto a = admit(app_authority(), key, window, local_page());
       EXPECT_EQ(a.verdict, shell::Verdict::refused) << key << " from window '" << window << "'";
       EXPECT_TRUE(a.grants.empty());
@@ -85,7 +85,7 @@ TEST(AppAdmission, CataloguedCommandsOutsideTheDefaultSetsAndLogAreRefused) {
 }
 
 TEST(AppAdmission, NearMissKeysAreRefused) {
-  for (const std::string key :
+  for (const std::string& key :
        {"plugin:window|title "s, "plugin:Window|title"s, "plugin:window|Title"s, "plugin:window|title\0"s,
         "plugin:window|"s, "plugin:"s, "plugin:core:window|title"s, "plugin:window:title"s, "plugin:window||title"s,
         "plugin:log|log"s, "plugin:window|set_title"s}) {
@@ -94,7 +94,7 @@ TEST(AppAdmission, NearMissKeysAreRefused) {
 }
 
 TEST(AppAdmission, ApplicationCommandsAreNotFoundLocallyAndRefusedRemotely) {
-  for (const std::string key : {"greet"s, "window|title"s, ""s, "Plugin:window|title"s, " plugin:window|title"s}) {
+  for (const std::string& key : {"greet"s, "window|title"s, ""s, "Plugin:window|title"s, " plugin:window|title"s}) {
     EXPECT_EQ(admit(app_authority(), key, "main", local_page()).verdict, shell::Verdict::app_command) << key;
     // From any window: the table does not govern application commands.
     EXPECT_EQ(admit(app_authority(), key, "other", local_page()).verdict, shell::Verdict::app_command) << key;

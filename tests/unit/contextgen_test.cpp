@@ -70,7 +70,7 @@ TEST(Contextgen, BadInputsFailTheBuildNamingFileAndProblem) {
 
 TEST(Contextgen, GoodInputsGenerate) {
   const std::string src = VANTO_SOURCE_DIR;
-  for (const std::string config : {src + "/config/app.json", src + "/tests/fixtures/contexts/overflow-margin/app.json"}) {
+  for (const std::string& config : {src + "/config/app.json", src + "/tests/fixtures/contexts/overflow-margin/app.json"}) {
     Outcome run = contextgen(config, src + "/frontend", src + "/icons/icon.ico");
     EXPECT_EQ(run.status, 0) << config << ": " << run.output;
     EXPECT_EQ(run.output, "");

@@ -234,7 +234,9 @@ TEST(PackageIcons, PngFilesAreTheSameImagesInTheSameForm) {
     const Rgba img = decode_png(png);
     EXPECT_EQ(img.width, c.size);
     EXPECT_EQ(img.height, c.size);
-    if (c.ico_index >= 0) EXPECT_EQ(img.pixels, decode_png(ico_image(c.ico_index)).pixels);
+    if (c.ico_index >= 0) {
+      EXPECT_EQ(img.pixels, decode_png(ico_image(c.ico_index)).pixels);
+    }
   }
 }
 

@@ -1,8 +1,11 @@
 // The rules both backends share, as tables: the size a window opens with and
 // its limits, what it offers the user, developer tools, the asset origin's
-// addresses, and the data folder's name. Each backend calls these with its
+// addresses, the data folder's and the asset host's names. Each backend calls these with its
 // own units and origin; the cases below use both.
 #include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
 
 #include "shell/origin_rules.hpp"
 #include "shell/window_rules.hpp"
@@ -186,6 +189,30 @@ TEST(DataFolderName, TheIdentifierWhenItNamesOneFolderEverywhere) {
     const auto name = shell::data_folder_name(bad);
     ASSERT_FALSE(name.ok()) << bad;
     EXPECT_EQ(name.error().message, "the application identifier \"" + std::string(bad) + "\" cannot name a folder");
+  }
+}
+
+TEST(AssetHostName, TheIdentifierReversedUnderLocalhost) {
+  const std::pair<const char*, const char*> good[] = {
+      {"ai.vanto.desktop", "desktop.vanto.ai.localhost"},
+      {"Com.Example.App-2", "app-2.example.com.localhost"},  // host names compare in lower case
+      {"single", "single.localhost"},
+      {"x1.0a", "0a.x1.localhost"},
+  };
+  for (const auto& [identifier, host] : good) {
+    const auto name = shell::asset_host_name(identifier);
+    ASSERT_TRUE(name.ok()) << identifier;
+    EXPECT_EQ(*name, host) << identifier;
+  }
+  const std::string longest(63, 'a');
+  EXPECT_EQ(*shell::asset_host_name("com." + longest), longest + ".com.localhost");
+  for (const std::string& bad : {std::string(), std::string("."), std::string("a..b"), std::string(".a"),
+                                std::string("a."), std::string("a_b.c"), std::string("-a.b"), std::string("a.b-"),
+                                std::string("a b"), std::string("caf\u00e9.app"), std::string("com." + longest + "a"),
+                                std::string("a/b"), std::string("a:1")}) {
+    const auto name = shell::asset_host_name(bad);
+    ASSERT_FALSE(name.ok()) << bad;
+    EXPECT_EQ(name.error().message, "the application identifier \"" + bad + "\" cannot name a host");
   }
 }
 

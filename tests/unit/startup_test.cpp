@@ -49,7 +49,9 @@ TEST(Expect, PassesValuesAndFailsOnErrors) {
 
 TEST(Thread, RunsItsBodyUnderItsNameWithTheRequestedStack) {
   std::string seen_name;
+#if defined(__linux__)
   std::size_t stack = 0;
+#endif
   auto thread = shell::Thread::spawn("create-generated-app-context", 8u << 20, [&] {
     seen_name = std::string(shell::current_thread_name());
 #if defined(__linux__)
@@ -74,7 +76,9 @@ TEST(Thread, RefusedCreationIsAnErrorValue) {
   // No system grants a stack this large.
   auto thread = shell::Thread::spawn("too-big", static_cast<std::size_t>(-1) / 2, [] {});
   EXPECT_FALSE(thread.ok());
-  if (!thread.ok()) EXPECT_FALSE(thread.error().message.empty());
+  if (!thread.ok()) {
+    EXPECT_FALSE(thread.error().message.empty());
+  }
 }
 
 }  // namespace

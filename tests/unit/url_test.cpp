@@ -121,7 +121,9 @@ TEST_P(WptUrl, MatchesExpectation) {
   EXPECT_EQ(u.path, c["pathname"].get<std::string>());
   EXPECT_EQ(u.query && !u.query->empty() ? "?" + *u.query : "", c["search"].get<std::string>());
   EXPECT_EQ(u.fragment && !u.fragment->empty() ? "#" + *u.fragment : "", c["hash"].get<std::string>());
-  if (c.contains("origin")) EXPECT_EQ(u.origin(), c["origin"].get<std::string>());
+  if (c.contains("origin")) {
+    EXPECT_EQ(u.origin(), c["origin"].get<std::string>());
+  }
   // The serialisation is a fixed point of the parser.
   const auto again = shell::parse_url(u.href());
   ASSERT_TRUE(again.ok()) << again.error().message;

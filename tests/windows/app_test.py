@@ -17,28 +17,16 @@ import sys
 import tempfile
 import time
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import wine_env  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from vanto_test import kill_group, poll, wine_environ, wine_load, wine_reg, window_titled, windows_path, xdotool  # noqa: E402,E501
 
 SETUP_FAILED = 101
 REPORT = "Failed to setup app: could not find the WebView2 Runtime"
 
 
-def xdotool(env, *args, check=False):
-    r = subprocess.run(["xdotool", *args], env=env, capture_output=True, text=True, timeout=30)
-    if check and r.returncode != 0:
-        raise RuntimeError(f"xdotool {' '.join(args)}: {r.stderr.strip()}")
-    return r.stdout.strip()
-
-
-def find_window(env, title):
-    out = xdotool(env, "search", "--name", f"^{title}$")
-    return out.split()[0] if out else None
-
-
 def geometry(env, window):
     values = {}
-    for line in xdotool(env, "getwindowgeometry", "--shell", window, check=True).splitlines():
+    for line in xdotool(env, "getwindowgeometry", "--shell", window, check_rc=True).splitlines():
         key, _, value = line.partition("=")
         values[key] = int(value)
     return values["X"], values["Y"], values["WIDTH"], values["HEIGHT"]
@@ -109,16 +97,6 @@ def check_dialog(env, window, keep):
     print(f"dialog {w}x{h}: text blocks {blocks}, {len(links)} link pixels")
 
 
-def wait_for(predicate, timeout, step=0.25):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        value = predicate()
-        if value:
-            return value
-        time.sleep(step)
-    return None
-
-
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("state")
@@ -129,32 +107,31 @@ def main():
     parser.add_argument("--screenshot", default=None)
     args = parser.parse_args()
 
-    env_state = wine_env.load(args.state)
+    env_state = wine_load(args.state)
     extra = {}
     if args.browser_folder:
         os.makedirs(args.browser_folder, exist_ok=True)
         if os.listdir(args.browser_folder):
             sys.exit(f"{args.browser_folder} must be empty")
-        extra["WEBVIEW2_BROWSER_EXECUTABLE_FOLDER"] = "Z:" + args.browser_folder.replace("/", "\\")
-    env = wine_env.wine_environ(env_state, extra)
+        extra["WEBVIEW2_BROWSER_EXECUTABLE_FOLDER"] = windows_path(args.browser_folder)
+    env = wine_environ(env_state, extra)
     policy_key = r"HKCU\Software\Policies\Microsoft\Edge\WebView2"
     if args.browser_folder_policy:
         os.makedirs(args.browser_folder_policy, exist_ok=True)
         if os.listdir(args.browser_folder_policy):
             sys.exit(f"{args.browser_folder_policy} must be empty")
-        folder = "Z:" + args.browser_folder_policy.replace("/", "\\")
-        subprocess.run(["wine", "reg", "add", policy_key + r"\BrowserExecutableFolder", "/v",
-                        os.path.basename(args.exe), "/t", "REG_SZ", "/d", folder, "/f"],
-                       env=env, check=True, capture_output=True, timeout=120)
+        folder = windows_path(args.browser_folder_policy)
+        wine_reg(env, "add", policy_key + r"\BrowserExecutableFolder", "/v", os.path.basename(args.exe), "/t",
+                 "REG_SZ", "/d", folder, "/f")
     stderr = tempfile.TemporaryFile()
     proc = subprocess.Popen(["wine", args.exe], env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                             stderr=stderr, start_new_session=True)
     try:
         if args.mode == "dialog":
-            window = wait_for(lambda: find_window(env, "Error"), 90)
+            window = poll(lambda: window_titled(env, "Error"), 90, step=0.25)
             if window is None:
                 raise AssertionError("no window titled \"Error\" appeared")
-            if find_window(env, "VANTO AI"):
+            if window_titled(env, "VANTO AI"):
                 raise AssertionError("the main window is shown although the web view cannot exist")
             if proc.poll() is not None:
                 raise AssertionError("the process ended while its dialog was up")
@@ -163,18 +140,18 @@ def main():
             check_dialog(env, window, keep)
             xdotool(env, "windowfocus", "--sync", window)
             xdotool(env, "key", "Escape")
-            if wait_for(lambda: find_window(env, "Error") is None, 20) is None:
+            if poll(lambda: window_titled(env, "Error") is None, 20, step=0.25) is None:
                 raise AssertionError("Escape did not close the dialog")
         else:
             seen = []
 
             def ended_or_window():
                 for title in ("VANTO AI", "Error"):
-                    if find_window(env, title):
+                    if window_titled(env, title):
                         seen.append(title)
                 return proc.poll() is not None or seen
 
-            wait_for(ended_or_window, 90, step=0.1)
+            poll(ended_or_window, 90, step=0.1)
             if seen:
                 raise AssertionError(f"a window appeared: {seen}")
         status = proc.wait(timeout=60)
@@ -196,9 +173,9 @@ def main():
         print(f"FAIL: {e}", file=sys.stderr)
         return 1
     finally:
-        wine_env.kill_group(proc)
+        kill_group(proc)
         if args.browser_folder_policy:
-            subprocess.run(["wine", "reg", "delete", policy_key, "/f"], env=env, capture_output=True, timeout=120)
+            wine_reg(env, "delete", policy_key, "/f", check_rc=False)
     print("ok")
     return 0
 

@@ -27,7 +27,7 @@ TEST(Win32Bridge, EnvelopeFromTheTransport) {
   EXPECT_EQ(ok->document, kDoc);
   EXPECT_EQ(ok->request, R"({"id":1})");
 
-  for (const std::string bad : {
+  for (const std::string& bad : {
            std::string("not json"),
            std::string("[]"),
            std::string(R"({"request":"x"})"),
@@ -94,20 +94,31 @@ TEST(Win32Bridge, RepliesAndEventsAreAddressedToTheDocument) {
   EXPECT_FALSE(event.contains("reply"));
 }
 
+const AppContext& app_context();
+
+// Where the application's assets are served: its identifier is "ai.vanto.desktop".
+constexpr AssetOrigin kAssets{"http", "desktop.vanto.ai.localhost"};
+
 TEST(Win32Bridge, OnlyPagesOfTheAssetOriginAreLocal) {
   struct Case {
     const char* source;
     bool local;
   };
-  for (const Case& c : {Case{"http://vanto.localhost/index.html", true}, Case{"http://vanto.localhost/", true},
-                        Case{"http://VANTO.localhost/a?b#c", true}, Case{"http://vanto.localhost:80/", true},
-                        Case{"http://vanto.localhost:8080/", false}, Case{"https://vanto.localhost/", false},
-                        Case{"http://user@vanto.localhost/", false}, Case{"http://vanto.localhost.example/", false},
-                        Case{"http://localhost:3001/", false}, Case{"about:blank", false}, Case{"", false},
-                        Case{"not a url", false}}) {
-    EXPECT_EQ(sender_origin(c.source).local, c.local) << c.source;
+  for (const Case& c : {Case{"http://desktop.vanto.ai.localhost/index.html", true},
+                        Case{"http://desktop.vanto.ai.localhost/", true},
+                        Case{"http://DESKTOP.Vanto.ai.localhost/a?b#c", true},
+                        Case{"http://desktop.vanto.ai.localhost:80/", true},
+                        Case{"http://desktop.vanto.ai.localhost:8080/", false},
+                        Case{"https://desktop.vanto.ai.localhost/", false},
+                        Case{"http://user@desktop.vanto.ai.localhost/", false},
+                        Case{"http://desktop.vanto.ai.localhost.example/", false},
+                        Case{"http://vanto.ai.localhost/", false}, Case{"http://localhost:3001/", false},
+                        Case{"about:blank", false}, Case{"", false}, Case{"not a url", false}}) {
+    EXPECT_EQ(sender_origin(kAssets, c.source).local, c.local) << c.source;
   }
-  EXPECT_EQ(sender_origin("http://localhost:3001/app").url.href(), "http://localhost:3001/app");
+  EXPECT_EQ(sender_origin(kAssets, "http://localhost:3001/app").url.href(), "http://localhost:3001/app");
+  // The host is the one start-up derives from the application's context.
+  EXPECT_EQ(*asset_host_name(app_context().config.identifier), kAssets.host);
 }
 
 class NoWindows final : public bridge::Host {
@@ -135,11 +146,11 @@ TEST(Win32Bridge, RequestsFromLocalAndRemotePagesThroughTheRealBridge) {
   bridge::Bridge bridge(app_context(), user_dirs());
   NoWindows host;
   auto ask = [&](const char* source, const std::string& text) {
-    const bridge::Sender sender{.window_label = "main", .webview_label = "main", .origin = sender_origin(source),
+    const bridge::Sender sender{.window_label = "main", .webview_label = "main", .origin = sender_origin(kAssets, source),
                                 .document = kDoc};
     return json::parse(bridge.handle(sender, text, host).reply);
   };
-  json local = ask("http://vanto.localhost/index.html", R"({"id":7,"cmd":"plugin:app|name"})");
+  json local = ask("http://desktop.vanto.ai.localhost/index.html", R"({"id":7,"cmd":"plugin:app|name"})");
   EXPECT_EQ(local["id"], 7);
   EXPECT_EQ(local["ok"], true);
   EXPECT_EQ(local["value"], "VANTO AI");
@@ -148,7 +159,7 @@ TEST(Win32Bridge, RequestsFromLocalAndRemotePagesThroughTheRealBridge) {
   EXPECT_EQ(remote["ok"], false);
   EXPECT_EQ(remote["error"], "Command plugin:app|name not allowed by ACL");
 
-  json malformed = ask("http://vanto.localhost/index.html", R"({"id":"x","cmd":1})");
+  json malformed = ask("http://desktop.vanto.ai.localhost/index.html", R"({"id":"x","cmd":1})");
   EXPECT_EQ(malformed["ok"], false);
 }
 

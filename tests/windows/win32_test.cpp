@@ -75,7 +75,7 @@ TEST(AroundTheWebApplication, NetworkFailuresShowTheOfflinePageAndNothingElse) {
 
   // Attempts grow while the web application stays away, and start again
   // once anything but the offline page loads.
-  shell::win32::OfflinePage offline(*shell::parse_url("http://localhost:3001/"), "VANTO AI");
+  shell::win32::OfflinePage offline("desktop.vanto.ai.localhost", *shell::parse_url("http://localhost:3001/"), "VANTO AI");
   auto fail = [&](std::uint64_t id, const std::string& uri, COREWEBVIEW2_WEB_ERROR_STATUS status) {
     offline.started(id, uri);
     return offline.completed(id, false, status);
@@ -84,7 +84,8 @@ TEST(AroundTheWebApplication, NetworkFailuresShowTheOfflinePageAndNothingElse) {
     offline.started(id, uri);
     return offline.completed(id, true, COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN);
   };
-  const std::string page = "http://vanto.localhost/__shell/offline.html?address=http%3A%2F%2Flocalhost%3A3001%2F";
+  const std::string page =
+      "http://desktop.vanto.ai.localhost/__shell/offline.html?address=http%3A%2F%2Flocalhost%3A3001%2F";
   EXPECT_EQ(fail(1, "http://localhost:3001/", COREWEBVIEW2_WEB_ERROR_STATUS_CANNOT_CONNECT).value_or(""),
             page + "&retry=1&name=VANTO%20AI");
   EXPECT_FALSE(load(2, page + "&retry=1&name=VANTO%20AI"));
@@ -102,7 +103,7 @@ TEST(AroundTheWebApplication, NetworkFailuresShowTheOfflinePageAndNothingElse) {
             L"location.replace(\"http://vanto.localhost/x?a=%22\");");
 
   // Without a web application address, nothing is the web application's.
-  shell::win32::OfflinePage none(std::nullopt, "VANTO AI");
+  shell::win32::OfflinePage none("desktop.vanto.ai.localhost", std::nullopt, "VANTO AI");
   none.started(1, "http://localhost:3001/");
   EXPECT_FALSE(none.completed(1, false, COREWEBVIEW2_WEB_ERROR_STATUS_CANNOT_CONNECT));
 }
@@ -265,7 +266,8 @@ TEST(RuntimeDiscovery, PoliciesFillWhatTheVariablesLeaveUnset) {
   const std::wstring key = std::wstring(kRuntimePolicyKey) + L"\\";
   using Values = decltype(FakeMachine::values);
   auto apply = [&](const RuntimeOverrides& from_environment, const Values& values) {
-    FakeMachine policies{.values = values};
+    FakeMachine policies;
+    policies.values = values;
     return apply_runtime_policies(from_environment, L"vanto-ai.exe", policies.registry());
   };
   const Hive M = Hive::machine;
@@ -565,7 +567,6 @@ TEST(AssetAddresses, ResponseHeadersAreOneLineEach) {
 TEST(SingleInstance, MutexNameFromTheIdentifier) {
   const std::vector<std::pair<std::string, std::wstring>> cases = {
       {"ai.vanto.desktop", L"Local\\ai.vanto.desktop"},
-      {"com.example\\app", L"Local\\com.example_app"},
       {"caf\u00e9.app", L"Local\\caf\u00e9.app"},
   };
   for (const auto& [identifier, want] : cases) EXPECT_EQ(shell::win32::instance_mutex_name(identifier), want) << identifier;

@@ -42,4 +42,12 @@ bool is_local_page(const AssetOrigin& origin, const Url& address);
 // characters, no trailing dot or space).
 Result<std::string> data_folder_name(std::string_view identifier);
 
+// The host the shell serves its assets under where the engine takes them over
+// http (WebView2): the application identifier's labels in reverse order, in
+// lower case, under ".localhost", whose names never leave the machine
+// ("ai.vanto.desktop" -> "desktop.vanto.ai.localhost"). An identifier whose
+// labels cannot be host labels (1 to 63 letters, digits and inner hyphens)
+// names no host.
+Result<std::string> asset_host_name(std::string_view identifier);
+
 }  // namespace shell

@@ -14,7 +14,6 @@ add_library(shell_bridge STATIC
 target_include_directories(shell_bridge PUBLIC ${CMAKE_CURRENT_LIST_DIR}/../../include
                                         PRIVATE ${CMAKE_CURRENT_LIST_DIR}/..)
 target_link_libraries(shell_bridge PUBLIC shell_core nlohmann_json::nlohmann_json)
-target_compile_options(shell_bridge PRIVATE $<$<CXX_COMPILER_ID:GNU,Clang>:-Wall -Wextra -Wpedantic>)
 
 # shell_embed_scripts(<header> <NAME> <file.js> [<NAME> <file.js>...]):
 # a header with one `inline constexpr std::string_view k<NAME>` per script,

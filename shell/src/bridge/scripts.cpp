@@ -8,7 +8,7 @@ namespace {
 
 // Replaces @name@ in `text` (the unit tests check that none is left).
 void fill(std::string& text, std::string_view name, std::string_view value) {
-  const std::string placeholder = "@" + std::string(name) + "@";
+  const std::string placeholder = std::string("@").append(name).append("@");
   if (std::size_t at = text.find(placeholder); at != std::string::npos) text.replace(at, placeholder.size(), value);
 }
 

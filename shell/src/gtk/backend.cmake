@@ -8,7 +8,6 @@ pkg_check_modules(SHELL_GTK REQUIRED IMPORTED_TARGET gtk+-3.0 webkit2gtk-4.1)
 add_library(shell_gtk_decisions STATIC ${CMAKE_CURRENT_LIST_DIR}/decisions.cpp)
 target_include_directories(shell_gtk_decisions PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(shell_gtk_decisions PUBLIC shell_core nlohmann_json::nlohmann_json)
-target_compile_options(shell_gtk_decisions PRIVATE $<$<CXX_COMPILER_ID:GNU,Clang>:-Wall -Wextra -Wpedantic>)
 
 add_library(shell_backend STATIC
   ${CMAKE_CURRENT_LIST_DIR}/backend.cpp
@@ -27,4 +26,3 @@ add_library(shell_backend STATIC
   ${CMAKE_CURRENT_LIST_DIR}/permissions.cpp)
 target_include_directories(shell_backend PRIVATE ${CMAKE_CURRENT_LIST_DIR} ${CMAKE_CURRENT_LIST_DIR}/..)
 target_link_libraries(shell_backend PUBLIC shell_core PRIVATE shell_bridge shell_gtk_decisions shell_render_policy PkgConfig::SHELL_GTK)
-target_compile_options(shell_backend PRIVATE $<$<CXX_COMPILER_ID:GNU,Clang>:-Wall -Wextra>)

@@ -102,8 +102,8 @@ Result<int> run(App& app) {
   shell = new gtk::Shell(app);
   Result<void> started = shell->start();
   if (!started.ok()) return report_setup_failure(started.error().message);
-  instance.on_activate([shell] { shell->present(); });
-  gtk::close_on_signals([shell] { shell->close_all(); });
+  instance.on_activate([] { shell->present(); });
+  gtk::close_on_signals([] { shell->close_all(); });
   app.context().assets->setup();
   Result<void> hook = app.call_setup_hook();
   if (!hook.ok()) return report_setup_failure(hook.error().message);

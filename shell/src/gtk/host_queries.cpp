@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <optional>
 
 #include "shell.hpp"
 #include "shell/window_rules.hpp"
@@ -21,12 +22,23 @@ bridge::PhysicalSize Window::inner_size() const {
   gtk_window_get_size(window, &w, &h);
   return physical_size(w, h);
 }
-bridge::PhysicalSize Window::outer_size() const {
+namespace {
+
+// The window with the window manager's frame, on the screen; nothing before
+// the window is realised.
+std::optional<GdkRectangle> frame_extents(GtkWindow* window) {
   GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window));
-  if (gdk == nullptr) return inner_size();
+  if (gdk == nullptr) return std::nullopt;
   GdkRectangle frame;
   gdk_window_get_frame_extents(gdk, &frame);
-  return physical_size(frame.width, frame.height);
+  return frame;
+}
+
+}  // namespace
+
+bridge::PhysicalSize Window::outer_size() const {
+  const std::optional<GdkRectangle> frame = frame_extents(window);
+  return frame ? physical_size(frame->width, frame->height) : inner_size();
 }
 bridge::PhysicalPosition Window::inner_position() const {
   GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window));
@@ -35,11 +47,8 @@ bridge::PhysicalPosition Window::inner_position() const {
   return physical_position(x, y);
 }
 bridge::PhysicalPosition Window::outer_position() const {
-  GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window));
-  if (gdk == nullptr) return inner_position();
-  GdkRectangle frame;
-  gdk_window_get_frame_extents(gdk, &frame);
-  return physical_position(frame.x, frame.y);
+  const std::optional<GdkRectangle> frame = frame_extents(window);
+  return frame ? physical_position(frame->x, frame->y) : inner_position();
 }
 bridge::WindowStates Window::states() const {
   GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window));

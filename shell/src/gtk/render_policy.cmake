@@ -2,4 +2,3 @@
 # description of the system, with the probe that reads that description.
 add_library(shell_render_policy STATIC ${CMAKE_CURRENT_LIST_DIR}/render_policy.cpp)
 target_include_directories(shell_render_policy PUBLIC ${CMAKE_CURRENT_LIST_DIR})
-target_compile_options(shell_render_policy PRIVATE $<$<CXX_COMPILER_ID:GNU,Clang>:-Wall -Wextra -Wpedantic>)

@@ -42,7 +42,7 @@ void close_on_signals(std::function<void()> close) {
 
 SingleInstance::SingleInstance(const std::string& identifier) {
   if (!g_application_id_is_valid(identifier.c_str())) return;
-  app_ = g_application_new(identifier.c_str(), G_APPLICATION_FLAGS_NONE);
+  app_ = g_application_new(identifier.c_str(), G_APPLICATION_DEFAULT_FLAGS);
   // Without a session bus GLib registers the application as a local one:
   // it is then the first and only instance as far as it knows.
   GError* error = nullptr;

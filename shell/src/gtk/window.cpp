@@ -12,24 +12,13 @@
 
 namespace shell::gtk {
 
-Result<Window*> Shell::create_window(const WindowSpec& spec) {
-  if (find(spec.label) != nullptr) return Error{"two windows are labelled \"" + spec.label + "\""};
-  auto owned = std::make_unique<Window>(*this, spec);
-  Window* w = owned.get();
+namespace {
 
-  w->window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
-  GtkWindow* window = w->window;
-  gtk_window_set_title(window, spec.title.c_str());
-  if (icon_ != nullptr) gtk_window_set_icon(window, icon_);
-  if (spec.window_classname) {
-    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-    gtk_window_set_wmclass(window, spec.window_classname->c_str(), spec.window_classname->c_str());
-    G_GNUC_END_IGNORE_DEPRECATIONS
-  }
-
-  // Size, in logical pixels, which are GTK's own units. The window manager's
-  // frame is not known before the window is shown: the rule keeps the
-  // content within the work area.
+// The opening size and the limits, in logical pixels, which are GTK's own
+// units. The window manager's frame is not known before the window is
+// shown: the rule keeps the content within the work area. Returns the
+// opening size.
+PixelSize apply_size(GtkWindow* window, const WindowSpec& spec) {
   std::optional<PixelSize> work_area;
   if (spec.prevent_overflow) {
     if (GdkMonitor* monitor = primary_gdk_monitor()) {
@@ -55,8 +44,12 @@ Result<Window*> Shell::create_window(const WindowSpec& spec) {
   }
   if (hints != 0) gtk_window_set_geometry_hints(window, nullptr, &geometry, GdkWindowHints(hints));
   gtk_window_set_resizable(window, spec.resizable);
+  return size;
+}
 
-  // Placement: centred, or at x/y, or where the window manager puts it.
+// Placement, decorations and the window's states.
+void apply_states(GtkWindow* window, const WindowSpec& spec) {
+  // Centred, or at x/y, or where the window manager puts it.
   if (spec.center) {
     gtk_window_set_position(window, GTK_WIN_POS_CENTER);
   } else if (spec.x && spec.y) {
@@ -78,13 +71,50 @@ Result<Window*> Shell::create_window(const WindowSpec& spec) {
     g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", *spec.theme == Theme::dark,
                  nullptr);
   }
-  if (spec.parent) {
-    if (Window* parent = find(*spec.parent)) gtk_window_set_transient_for(window, parent->window);
-  }
   if (spec.transparent) {
     GdkVisual* visual = gdk_screen_get_rgba_visual(gtk_widget_get_screen(GTK_WIDGET(window)));
     if (visual != nullptr) gtk_widget_set_visual(GTK_WIDGET(window), visual);
     gtk_widget_set_app_paintable(GTK_WIDGET(window), TRUE);
+  }
+}
+
+// The web view's settings from the window definition.
+void apply_view_settings(WebKitWebView* view, const WindowSpec& spec) {
+  WebKitSettings* settings = webkit_web_view_get_settings(view);
+  if (render_policy().acceleration == Acceleration::never) {
+    webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  }
+  webkit_settings_set_enable_developer_extras(settings, devtools_enabled(spec));
+  webkit_settings_set_enable_javascript(settings, !spec.javascript_disabled);
+  if (spec.user_agent) webkit_settings_set_user_agent(settings, spec.user_agent->c_str());
+  if (spec.background_color || spec.transparent) {
+    Color c = spec.transparent ? Color{0, 0, 0, 0} : *spec.background_color;
+    GdkRGBA rgba{c.r / 255.0, c.g / 255.0, c.b / 255.0, c.a / 255.0};
+    webkit_web_view_set_background_color(view, &rgba);
+  }
+  if (!spec.drag_drop_enabled) gtk_drag_dest_unset(GTK_WIDGET(view));
+}
+
+}  // namespace
+
+Result<Window*> Shell::create_window(const WindowSpec& spec) {
+  if (find(spec.label) != nullptr) return Error{"two windows are labelled \"" + spec.label + "\""};
+  auto owned = std::make_unique<Window>(*this, spec);
+  Window* w = owned.get();
+
+  w->window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+  GtkWindow* window = w->window;
+  gtk_window_set_title(window, spec.title.c_str());
+  if (icon_ != nullptr) gtk_window_set_icon(window, icon_);
+  if (spec.window_classname) {
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    gtk_window_set_wmclass(window, spec.window_classname->c_str(), spec.window_classname->c_str());
+    G_GNUC_END_IGNORE_DEPRECATIONS
+  }
+  const PixelSize size = apply_size(window, spec);
+  apply_states(window, spec);
+  if (spec.parent) {
+    if (Window* parent = find(*spec.parent)) gtk_window_set_transient_for(window, parent->window);
   }
   g_signal_connect(window, "realize", G_CALLBACK(on_realize), w);
   g_signal_connect(window, "delete-event", G_CALLBACK(on_delete), w);
@@ -96,20 +126,7 @@ Result<Window*> Shell::create_window(const WindowSpec& spec) {
   w->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "user-content-manager",
                                          content, "is-ephemeral", spec.incognito ? TRUE : FALSE, nullptr));
   g_object_unref(content);  // the web view holds it
-
-  WebKitSettings* settings = webkit_web_view_get_settings(w->view);
-  if (render_policy().acceleration == Acceleration::never) {
-    webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
-  }
-  webkit_settings_set_enable_developer_extras(settings, devtools_enabled(spec));
-  webkit_settings_set_enable_javascript(settings, !spec.javascript_disabled);
-  if (spec.user_agent) webkit_settings_set_user_agent(settings, spec.user_agent->c_str());
-  if (spec.background_color || spec.transparent) {
-    Color c = spec.transparent ? Color{0, 0, 0, 0} : *spec.background_color;
-    GdkRGBA rgba{c.r / 255.0, c.g / 255.0, c.b / 255.0, c.a / 255.0};
-    webkit_web_view_set_background_color(w->view, &rgba);
-  }
-  if (!spec.drag_drop_enabled) gtk_drag_dest_unset(GTK_WIDGET(w->view));
+  apply_view_settings(w->view, spec);
   if (spec.zoom_hotkeys_enabled) g_signal_connect(w->view, "key-press-event", G_CALLBACK(on_key), w);
   if (!spec.resizable) gtk_widget_set_size_request(GTK_WIDGET(w->view), size.width, size.height);
   g_signal_connect(w->view, "load-changed", G_CALLBACK(on_load_changed), w);

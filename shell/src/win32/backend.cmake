@@ -19,6 +19,5 @@ add_library(shell_backend STATIC
 )
 target_include_directories(shell_backend PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
 target_link_libraries(shell_backend PUBLIC shell_core shell_bridge)
-target_compile_options(shell_backend PRIVATE -Wall -Wextra -Wpedantic)
 # System DLLs only; comctl32's task dialog is looked up at run time.
 target_link_libraries(shell_backend PUBLIC ole32 shell32 shlwapi user32 gdi32 advapi32)

@@ -235,13 +235,17 @@ namespace {
 // handlers' questions about windows and the screen.
 class Shell final : public bridge::Host, public BridgeEndpoint {
  public:
-  Shell(App& app, RuntimeOverrides overrides)
-      : app_(app), bridge_(app.context(), user_dirs()), overrides_(std::move(overrides)) {}
+  // `data_folder` names the engine's folder under the local application data.
+  Shell(App& app, RuntimeOverrides overrides, std::wstring data_folder)
+      : app_(app),
+        bridge_(app.context(), user_dirs()),
+        overrides_(std::move(overrides)),
+        data_folder_(std::move(data_folder)) {}
 
   // The engine's environment, made on first use.
   Result<ICoreWebView2Environment*> environment(const WindowSpec& spec) {
     if (!environment_) {
-      auto made = create_environment(overrides_, widen(*data_folder_name(app_.config().identifier)),
+      auto made = create_environment(overrides_, data_folder_,
                                      widen(spec.additional_browser_args.value_or(std::string())));
       if (auto* error = std::get_if<EnvironmentError>(&made)) {
         runtime_missing_ = error->runtime_missing;
@@ -352,6 +356,7 @@ class Shell final : public bridge::Host, public BridgeEndpoint {
   App& app_;
   bridge::Bridge bridge_;
   RuntimeOverrides overrides_;
+  std::wstring data_folder_;
   ComPtr<ICoreWebView2Environment> environment_;
   bool runtime_missing_ = false;
   FailurePolicy policy_;
@@ -380,7 +385,7 @@ Result<int> backend::run(App& app) {
     return 0;
   }
   // Lives until the process ends: the loop's end exits from inside.
-  auto* shell = new Shell(app, read_runtime_settings());
+  auto* shell = new Shell(app, read_runtime_settings(), widen(*data_folder));
   static Shell* running = shell;
   g_recreate_engine = [] { running->recreate_engine(); };
 

@@ -5,11 +5,7 @@
 namespace shell::win32 {
 
 std::wstring instance_mutex_name(std::string_view identifier) {
-  std::wstring name = L"Local\\" + widen(identifier);
-  for (std::size_t i = 6; i < name.size(); ++i) {
-    if (name[i] == L'\\') name[i] = L'_';
-  }
-  return name;
+  return std::wstring(L"Local\\").append(widen(identifier));
 }
 
 std::wstring instance_window_property(std::string_view identifier) { return widen(identifier) + L".window"; }

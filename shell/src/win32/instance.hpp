@@ -10,7 +10,9 @@
 namespace shell::win32 {
 
 // The mutex's name, in the session's namespace, from the application's
-// identifier ('\' is reserved in kernel object names and becomes '_').
+// identifier. The identifier names the engine's data folder, which was
+// checked first (data_folder_name), so it holds no '\', the character
+// kernel object names reserve.
 std::wstring instance_mutex_name(std::string_view identifier);
 
 // The window property that marks the running client's windows.

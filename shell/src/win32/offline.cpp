@@ -49,13 +49,13 @@ std::optional<std::string> OfflinePage::completed(std::uint64_t navigation, bool
   const std::string uri = std::exchange(uri_, std::string());
   navigation_ = 0;
   if (success) {
-    std::optional<std::string> path = asset_request_path(kAssetOrigin, uri);
+    std::optional<std::string> path = asset_request_path(asset_origin_at(asset_host_), uri);
     const bool offline_page = path && path->rfind(kOfflinePage, 0) == 0;
     if (!offline_page) attempts_ = 0;  // something answered
     return std::nullopt;
   }
   if (!web_app_ || !shows_offline_page(load_failure(status), true, uri, *web_app_)) return std::nullopt;
-  std::string address = offline_page_address(kAssetOrigin, uri, retry_delay(attempts_), product_name_);
+  std::string address = offline_page_address(asset_origin_at(asset_host_), uri, retry_delay(attempts_), product_name_);
   if (attempts_ < 64) ++attempts_;
   return address;
 }

@@ -189,53 +189,52 @@ std::wstring browser_arguments(std::wstring_view from_window, const RuntimeOverr
 
 // --- What discovery reads on this machine ---------------------------------
 
-std::optional<std::wstring> read_registry(Hive hive, std::wstring_view subkey, std::wstring_view value) {
+namespace {
+
+// `value` of `subkey` under HKLM or HKCU in the registry view `view` (0, or
+// KEY_WOW64_32KEY): REG_SZ text, or with `numbers` also a REG_DWORD in decimal.
+std::optional<std::wstring> read_value(Hive hive, std::wstring_view subkey, std::wstring_view value, REGSAM view,
+                                       bool numbers) {
   HKEY key = nullptr;
-  std::wstring sub(subkey);
-  if (RegOpenKeyExW(hive == Hive::machine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER, sub.c_str(), 0,
-                    KEY_READ | KEY_WOW64_32KEY, &key) != ERROR_SUCCESS) {
+  const std::wstring sub(subkey);
+  if (RegOpenKeyExW(hive == Hive::machine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER, sub.c_str(), 0, KEY_READ | view,
+                    &key) != ERROR_SUCCESS) {
     return std::nullopt;
   }
-  std::wstring name(value);
-  DWORD bytes = 0;
+  const std::wstring name(value);
   std::optional<std::wstring> out;
-  if (RegGetValueW(key, nullptr, name.c_str(), RRF_RT_REG_SZ, nullptr, nullptr, &bytes) == ERROR_SUCCESS && bytes > 0) {
-    std::wstring text(bytes / sizeof(wchar_t), L'\0');
+  DWORD bytes = 0;
+  if (RegGetValueW(key, nullptr, name.c_str(), RRF_RT_REG_SZ, nullptr, nullptr, &bytes) == ERROR_SUCCESS) {
+    std::wstring text(bytes / sizeof(wchar_t) + 1, L'\0');
+    bytes = static_cast<DWORD>(text.size() * sizeof(wchar_t));
     if (RegGetValueW(key, nullptr, name.c_str(), RRF_RT_REG_SZ, nullptr, text.data(), &bytes) == ERROR_SUCCESS) {
       text.resize(wcsnlen(text.c_str(), text.size()));
       out = std::move(text);
+    }
+  } else if (numbers) {
+    DWORD number = 0;
+    bytes = sizeof number;
+    if (RegGetValueW(key, nullptr, name.c_str(), RRF_RT_REG_DWORD, nullptr, &number, &bytes) == ERROR_SUCCESS) {
+      out = std::to_wstring(number);
     }
   }
   RegCloseKey(key);
   return out;
 }
 
+}  // namespace
+
+std::optional<std::wstring> read_registry(Hive hive, std::wstring_view subkey, std::wstring_view value) {
+  return read_value(hive, subkey, value, KEY_WOW64_32KEY, false);
+}
+
+std::optional<std::wstring> read_policy(Hive hive, std::wstring_view subkey, std::wstring_view value) {
+  return read_value(hive, subkey, value, 0, true);
+}
+
 bool file_exists(const std::wstring& path) {
   DWORD attributes = GetFileAttributesW(path.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
-}
-
-// A policy's value, in the registry's own view: text, or a number in decimal.
-std::optional<std::wstring> read_policy(Hive hive, std::wstring_view subkey, std::wstring_view value) {
-  HKEY root = hive == Hive::machine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
-  std::wstring sub(subkey);
-  std::wstring name(value);
-  DWORD bytes = 0;
-  if (RegGetValueW(root, sub.c_str(), name.c_str(), RRF_RT_REG_SZ, nullptr, nullptr, &bytes) == ERROR_SUCCESS) {
-    std::wstring text(bytes / sizeof(wchar_t) + 1, L'\0');
-    bytes = static_cast<DWORD>(text.size() * sizeof(wchar_t));
-    if (RegGetValueW(root, sub.c_str(), name.c_str(), RRF_RT_REG_SZ, nullptr, text.data(), &bytes) != ERROR_SUCCESS) {
-      return std::nullopt;
-    }
-    text.resize(wcsnlen(text.c_str(), text.size()));
-    return text;
-  }
-  DWORD number = 0;
-  bytes = sizeof number;
-  if (RegGetValueW(root, sub.c_str(), name.c_str(), RRF_RT_REG_DWORD, nullptr, &number, &bytes) == ERROR_SUCCESS) {
-    return std::to_wstring(number);
-  }
-  return std::nullopt;
 }
 
 std::wstring exe_path() {

@@ -21,12 +21,12 @@ namespace shell::win32 {
 // unset variable reads as empty), then filled from administrators' policies
 // where no variable set them.
 struct RuntimeOverrides {
-  std::wstring browser_executable_folder;     // WEBVIEW2_BROWSER_EXECUTABLE_FOLDER
-  std::wstring user_data_folder;              // WEBVIEW2_USER_DATA_FOLDER
-  std::wstring release_channel_preference;    // WEBVIEW2_RELEASE_CHANNEL_PREFERENCE (legacy name)
-  std::wstring channel_search_kind;           // WEBVIEW2_CHANNEL_SEARCH_KIND
-  std::wstring release_channels;              // WEBVIEW2_RELEASE_CHANNELS
-  std::wstring additional_browser_arguments;  // WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS
+  std::wstring browser_executable_folder{};   // WEBVIEW2_BROWSER_EXECUTABLE_FOLDER
+  std::wstring user_data_folder{};            // WEBVIEW2_USER_DATA_FOLDER
+  std::wstring release_channel_preference{};  // WEBVIEW2_RELEASE_CHANNEL_PREFERENCE (legacy name)
+  std::wstring channel_search_kind{};         // WEBVIEW2_CHANNEL_SEARCH_KIND
+  std::wstring release_channels{};            // WEBVIEW2_RELEASE_CHANNELS
+  std::wstring additional_browser_arguments{};  // WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS
   bool browser_executable_folder_by_policy = false;  // the folder came from a policy, not the variable
 };
 
@@ -34,7 +34,8 @@ RuntimeOverrides read_runtime_overrides();
 
 enum class Hive { machine, user };
 
-// Reads REG_SZ `value` of key `subkey` under HKLM or HKCU (32-bit view).
+// Reads `value` of key `subkey` under HKLM or HKCU as text, or nothing when
+// it is absent; each reader below says which view and which types it reads.
 using RegistryReader = std::function<std::optional<std::wstring>(Hive, std::wstring_view subkey, std::wstring_view value)>;
 
 // Administrators' policies for the runtime live under this key, one subkey

@@ -57,12 +57,12 @@ std::string event_message(std::string_view document, std::string_view event) {
   return json_text(json{{"doc", document}, {"event", event}});
 }
 
-PageOrigin sender_origin(std::string_view source_uri) {
+PageOrigin sender_origin(const AssetOrigin& assets, std::string_view source_uri) {
   PageOrigin origin;
   Result<Url> url = parse_url(source_uri);
   if (!url.ok()) return origin;
   origin.url = *url;
-  origin.local = is_local_page(kAssetOrigin, *url);
+  origin.local = is_local_page(assets, *url);
   return origin;
 }
 

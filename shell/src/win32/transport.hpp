@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "shell/bridge.hpp"
+#include "shell/origin_rules.hpp"
 
 namespace shell::win32 {
 
@@ -40,7 +41,7 @@ std::string reply_message(std::string_view document, std::string_view reply);
 std::string event_message(std::string_view document, std::string_view event);
 
 // The origin a request is judged by, from the sending document's address as
-// the engine reports it: local only for pages of the asset origin.
-PageOrigin sender_origin(std::string_view source_uri);
+// the engine reports it: local only for pages of the asset origin `assets`.
+PageOrigin sender_origin(const AssetOrigin& assets, std::string_view source_uri);
 
 }  // namespace shell::win32

@@ -186,6 +186,8 @@ std::variant<ComPtr<ICoreWebView2Environment>, EnvironmentError> create_environm
 
 Result<std::unique_ptr<WebView>> attach_webview(App& app, const WindowSpec& spec, HWND hwnd,
                                                ICoreWebView2Environment* environment, BridgeEndpoint* endpoint) {
+  Result<std::string> asset_host = asset_host_name(app.config().identifier);
+  if (!asset_host) return Error{asset_host.error().message};
   ComPtr<ICoreWebView2Controller> controller;
   HRESULT hr = create_and_wait<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>(
       [&](ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler) {
@@ -196,6 +198,7 @@ Result<std::unique_ptr<WebView>> attach_webview(App& app, const WindowSpec& spec
 
   std::unique_ptr<WebView> view(new WebView());
   view->app_ = &app;
+  view->asset_host_ = std::move(*asset_host);
   view->endpoint_ = endpoint;
   view->window_label_ = spec.label;
   view->environment_ = ComPtr<ICoreWebView2Environment>::retain(environment);
@@ -215,7 +218,7 @@ Result<std::unique_ptr<WebView>> attach_webview(App& app, const WindowSpec& spec
 
   EventRegistrationToken token{};
   WebView* self = view.get();
-  const std::wstring filter = widen(kAssetOrigin.serialize()) + L"/*";
+  const std::wstring filter = widen(view->asset_origin().serialize()) + L"/*";
   webview->AddWebResourceRequestedFilter(filter.c_str(), COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL);
   webview->add_WebResourceRequested(
       Handler<ICoreWebView2WebResourceRequestedEventHandler, ICoreWebView2*,
@@ -257,7 +260,7 @@ Result<std::unique_ptr<WebView>> attach_webview(App& app, const WindowSpec& spec
       &token);
   const AppConfig& config = app.config();
   view->web_app_ = config.build.dev_url;
-  view->offline_.emplace(view->web_app_, config.product_name.value_or(config.identifier));
+  view->offline_.emplace(view->asset_host_, view->web_app_, config.product_name.value_or(config.identifier));
   // The runtime's prompt stays for what the web application may be asked;
   // the rest is denied without a question.
   webview->add_PermissionRequested(
@@ -308,7 +311,7 @@ Result<std::unique_ptr<WebView>> attach_webview(App& app, const WindowSpec& spec
   GetClientRect(hwnd, &client);
   view->controller_->put_Bounds(client);
   view->controller_->put_IsVisible(TRUE);
-  const std::wstring address = widen(page_address(kAssetOrigin, spec.url));
+  const std::wstring address = widen(page_address(view->asset_origin(), spec.url));
   hr = webview->Navigate(address.c_str());
   if (FAILED(hr)) return Error{"the web view could not load " + narrow(address) + " (" + hresult_text(hr) + ")"};
   return view;
@@ -340,7 +343,7 @@ void WebView::reload() {
 
 void WebView::show_shell_page(std::string_view path) {
   if (!webview_) return;
-  const std::wstring address = widen(kAssetOrigin.serialize()) + widen(path);
+  const std::wstring address = widen(asset_origin().serialize()) + widen(path);
   webview_->Navigate(address.c_str());
 }
 
@@ -385,7 +388,7 @@ void WebView::serve(ICoreWebView2WebResourceRequestedEventArgs* args) {
   if (FAILED(args->get_Request(request.put())) || !request) return;
   CoString uri;
   if (FAILED(request->get_Uri(uri.put()))) return;
-  std::optional<std::string> path = asset_request_path(kAssetOrigin, narrow(uri.view()));
+  std::optional<std::string> path = asset_request_path(asset_origin(), narrow(uri.view()));
   if (!path) return;  // not ours: the request goes its normal way
 
   const AppContext& context = app_->context();
@@ -395,9 +398,14 @@ void WebView::serve(ICoreWebView2WebResourceRequestedEventArgs* args) {
     response->body.assign(page->begin(), page->end());
     response->content_type = "text/html";
   } else {
-    response = serve_asset(*context.assets, *path, kAssetOrigin.serialize(), context.config.app.security);
+    response = serve_asset(*context.assets, *path, asset_origin().serialize(), context.config.app.security);
   }
-  AssetResponse reply = response ? std::move(*response) : AssetResponse{.status = 404};
+  AssetResponse reply;
+  if (response) {
+    reply = std::move(*response);
+  } else {
+    reply.status = 404;
+  }
 
   ComPtr<IStream> stream = ComPtr<IStream>::adopt(
       SHCreateMemStream(reply.body.empty() ? nullptr : reply.body.data(), static_cast<UINT>(reply.body.size())));
@@ -446,7 +454,7 @@ void WebView::on_message(ICoreWebView2WebMessageReceivedEventArgs* args) {
   if (FAILED(args->get_Source(source.put()))) return;
   const bridge::Sender sender{.window_label = window_label_,
                               .webview_label = window_label_,
-                              .origin = sender_origin(narrow(source.view())),
+                              .origin = sender_origin(asset_origin(), narrow(source.view())),
                               .document = envelope->document};
   const std::string reply = endpoint_->request(sender, envelope->request);
   post(reply_message(envelope->document, reply));

@@ -24,9 +24,9 @@
 
 namespace shell::win32 {
 
-// The app's assets are served to the web view over http under a host the
-// shell reserves (".localhost" names never leave the machine).
-inline constexpr AssetOrigin kAssetOrigin{"http", "vanto.localhost"};
+// The app's assets reach the web view over http, under a host of the
+// application's own (asset_host_name).
+inline AssetOrigin asset_origin_at(std::string_view host) { return {"http", host}; }
 
 // The response header block for CreateWebResourceResponse, one
 // "Name: value" line per header.
@@ -90,8 +90,10 @@ class WebView {
   void on_message(ICoreWebView2WebMessageReceivedEventArgs* args);
   void on_process_failed(ICoreWebView2ProcessFailedEventArgs* args);
   void on_navigation_completed(ICoreWebView2NavigationCompletedEventArgs* args);
+  [[nodiscard]] AssetOrigin asset_origin() const { return asset_origin_at(asset_host_); }
 
   App* app_ = nullptr;
+  std::string asset_host_;
   BridgeEndpoint* endpoint_ = nullptr;
   std::string window_label_;
   ComPtr<ICoreWebView2Environment> environment_;

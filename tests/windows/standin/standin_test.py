@@ -24,8 +24,9 @@ import time
 import urllib.parse
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.dirname(HERE))
-import wine_env  # noqa: E402
+sys.path.insert(0, os.path.join(HERE, "..", "..", "support"))
+from vanto_test import (NOT_FOUND, REFUSAL, Failed, check, kill_group, wine_environ, wine_load,  # noqa: E402
+                        wine_reg, wine_set_dpi, window_titled, windows_path)
 
 VERSION = "120.0.2210.91"
 STABLE = "{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}"
@@ -34,23 +35,7 @@ CLIENT_STATE = "HKCU\\Software\\Microsoft\\EdgeUpdate\\ClientState\\" + STABLE
 CLIENTS = "HKCU\\Software\\Microsoft\\EdgeUpdate\\Clients\\" + STABLE
 # The schemes whose "open" command the harness points at the recorder.
 OUTSIDE_SCHEMES = ("http", "https", "mailto")
-REFUSAL = "Command {} not allowed by ACL"
-NOT_FOUND = "Command {} not found"
 TOO_LARGE = "Malformed bridge message: message too large"
-
-
-class Failure(Exception):
-    pass
-
-
-def check(condition, what):
-    if not condition:
-        raise Failure(what)
-    print(f"ok: {what}")
-
-
-def windows_path(path):
-    return "Z:" + os.path.abspath(path).replace("/", "\\")
 
 
 class Log:
@@ -79,10 +64,6 @@ class Log:
                 reply = json.loads(message["reply"])
                 out[(message["doc"], reply.get("id"))] = reply
         return out
-
-
-def reg(env, *args):
-    subprocess.run(["wine", "reg", *args], env=env, check=True, capture_output=True, timeout=120)
 
 
 def lay_out_runtime(work, dll, scenario_file):
@@ -201,7 +182,7 @@ def check_main_path(log, args):
     check(smallest == [0, 0, 900, 600], f"the window stops at its 900 x 600 minimum ({smallest})")
 
     # The loader page, byte for byte.
-    responses = [e for e in log.events("response") if e["uri"].startswith("http://vanto.localhost/")]
+    responses = [e for e in log.events("response") if e["uri"].startswith("http://desktop.vanto.ai.localhost/")]
     check(responses, "the loader page was asked for through WebResourceRequested")
     page = responses[0]
     with open(args.loader_page, "rb") as f:
@@ -366,7 +347,7 @@ def check_offline_page(log, args):
     app = "http://localhost:3001/"
     scripts = log.calls("ICoreWebView2::ExecuteScript")
     shown = [offline_address(s["script"]) for s in scripts]
-    check(all(a and a.startswith("http://vanto.localhost/__shell/offline.html?") for a, _ in shown),
+    check(all(a and a.startswith("http://desktop.vanto.ai.localhost/__shell/offline.html?") for a, _ in shown),
           f"every script the shell ran shows the offline page ({[s['script'] for s in scripts]})")
     failed = [q.get("address") for _, q in shown]
     want = [app] * 7 + ["http://localhost:3001/chat/7"]
@@ -471,19 +452,19 @@ def main():
     channel = test.get("channel", "variable")
     if channel == "variable":
         extra["WEBVIEW2_BROWSER_EXECUTABLE_FOLDER"] = windows_path(version_folder)
-    env_state = wine_env.load(args.state)
-    env = wine_env.wine_environ(env_state, extra)
+    env_state = wine_load(args.state)
+    env = wine_environ(env_state, extra)
     dpi = test.get("dpi")
     if channel == "registry":
-        reg(env, "add", CLIENT_STATE, "/v", "EBWebView", "/t", "REG_SZ", "/d", windows_path(version_folder),
+        wine_reg(env, "add", CLIENT_STATE, "/v", "EBWebView", "/t", "REG_SZ", "/d", windows_path(version_folder),
             "/reg:32", "/f")
-        reg(env, "add", CLIENTS, "/v", "pv", "/t", "REG_SZ", "/d", VERSION, "/reg:32", "/f")
+        wine_reg(env, "add", CLIENTS, "/v", "pv", "/t", "REG_SZ", "/d", VERSION, "/reg:32", "/f")
     # Administrators' policies, as the value named after the executable.
     args.policies = {k: v.replace("<work>", windows_path(args.work)) for k, v in test.get("policies", {}).items()}
     for setting, value in args.policies.items():
-        reg(env, "add", POLICIES + "\\" + setting, "/v", os.path.basename(args.exe), "/t", "REG_SZ", "/d", value, "/f")
+        wine_reg(env, "add", POLICIES + "\\" + setting, "/v", os.path.basename(args.exe), "/t", "REG_SZ", "/d", value, "/f")
     if dpi:
-        wine_env.set_dpi(env_state, dpi)
+        wine_set_dpi(env_state, dpi)
     # Nothing a test opens leaves the prefix: the recorder plays the browser.
     opened_path, replaced = register_recorder(env, args.work, args.recorder)
 
@@ -496,12 +477,10 @@ def main():
         dialogs = 0
         deadline = time.monotonic() + test.get("timeout", 120)
         while proc.poll() is None and time.monotonic() < deadline:
-            found = subprocess.run(["xdotool", "search", "--name", "^Error$"], env=env, capture_output=True,
-                                   text=True, timeout=30).stdout.split()
-            dialogs += bool(found)
+            dialogs += window_titled(env, "Error") is not None
             time.sleep(0.25)
         if proc.poll() is None:
-            wine_env.kill_group(proc)
+            kill_group(proc)
             status = "timeout"
         else:
             status = proc.returncode
@@ -538,20 +517,18 @@ def main():
         check(dialogs == 0, "no dialog titled \"Error\" appeared")
         print("PASS")
         return 0
-    except Failure as e:
+    except Failed as e:
         print(f"FAIL: {e}", file=sys.stderr)
         return 1
     finally:
         set_open_commands(env, args.work, replaced)
         if dpi:
-            wine_env.set_dpi(env_state, 96)
+            wine_set_dpi(env_state, 96)
         for setting in args.policies:
-            subprocess.run(["wine", "reg", "delete", POLICIES + "\\" + setting, "/f"], env=env, capture_output=True,
-                           timeout=120)
+            wine_reg(env, "delete", POLICIES + "\\" + setting, "/f", check_rc=False)
         if channel == "registry":
             for key in (CLIENT_STATE, CLIENTS):
-                subprocess.run(["wine", "reg", "delete", key, "/reg:32", "/f"], env=env, capture_output=True,
-                               timeout=120)
+                wine_reg(env, "delete", key, "/reg:32", "/f", check_rc=False)
 
 
 if __name__ == "__main__":
