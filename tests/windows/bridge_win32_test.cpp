@@ -73,7 +73,7 @@ TEST(Win32Bridge, AnOverlongTextIsAnsweredFromItsStart) {
   ASSERT_TRUE(padded.has_value());
   EXPECT_EQ(json::parse(json::parse(*padded)["reply"].get<std::string>())["id"], 8);
   // Without a document to answer, nothing is posted.
-  for (const std::string start : {
+  for (const std::string& start : {
            std::string(R"({"request":"{\"id\":1,\"cmd\":\"x)"),
            std::string(R"({"doc":"01234)"),
            std::string(R"({"doc":"Doc-1","request":"{\"id\":1,)"),
