@@ -181,9 +181,9 @@ def wine_environ(env_state, extra=None):
 
 
 def wine_reg(env, *argv, check_rc=True):
-    """`wine reg ...` in the environment `env`."""
+    """`wine reg ...` in the environment `env`; its output as text."""
     return subprocess.run(["wine", "reg", *argv], env=env, check=check_rc, stdin=subprocess.DEVNULL,
-                          capture_output=True, timeout=120)
+                          capture_output=True, text=True, timeout=120)
 
 
 def wine_setup(state):

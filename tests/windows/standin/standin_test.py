@@ -85,8 +85,7 @@ def open_commands(env):
     """The "open" command of each scheme in OUTSIDE_SCHEMES, as the prefix has it."""
     commands = {}
     for scheme in OUTSIDE_SCHEMES:
-        out = subprocess.run(["wine", "reg", "query", f"{CLASSES}\\{scheme}\\shell\\open\\command", "/ve"],
-                             env=env, capture_output=True, text=True, timeout=120).stdout
+        out = wine_reg(env, "query", f"{CLASSES}\\{scheme}\\shell\\open\\command", "/ve", check_rc=False).stdout
         for line in out.splitlines():
             if "REG_SZ" in line:
                 commands[scheme] = line.split("REG_SZ", 1)[1].strip()
