@@ -3,7 +3,8 @@
 #   Windows: cmake --build build/windows --target package  -> vanto-ai-<version>-setup.exe (NSIS)
 #
 # Name, version, identifier, publisher and the icon list come from
-# config/app.json, the same settings the application context is made from.
+# config/app.json, the same settings the application context is made from
+# (the version as the top-level CMakeLists.txt read it: VANTO_VERSION).
 # Only the install component "app" goes into a package.
 if(NOT TARGET vanto-ai)
   return()
@@ -13,7 +14,6 @@ set(_settings "${PROJECT_SOURCE_DIR}/config/app.json")
 set_property(DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${_settings}")
 file(READ "${_settings}" _json)
 string(JSON VANTO_PRODUCT_NAME GET "${_json}" product_name)
-string(JSON VANTO_VERSION GET "${_json}" version)
 string(JSON VANTO_IDENTIFIER GET "${_json}" identifier)
 string(JSON VANTO_COMPANY GET "${_json}" identity company)
 string(JSON VANTO_DESCRIPTION GET "${_json}" identity description)

@@ -369,263 +369,32 @@ enum class State {
   fragment,
 };
 
+// Where the parser is: the position (in_.size() is the end of input) and
+// the code point there. States that hand the current code point to the next
+// state step back one position, even at the end.
+struct Cursor {
+  std::size_t p = 0;
+  bool eof = false;
+  char c = '\0';
+  bool special = false;  // the scheme so far is a special one
+  bool slash = false;    // c ends a path segment: '/', or '\\' in a special URL
+};
+
 class Parser {
  public:
   explicit Parser(std::string input) : in_(std::move(input)) {}
 
   Result<Url> run() {
-    State state = State::scheme_start;
-    std::string buffer;
-    bool at_sign_seen = false;
-    bool inside_brackets = false;
-    bool password_token_seen = false;
-    std::vector<std::string> segments;
-
-    // Position in_.size() is the end of input; states that hand the current
-    // code point to the next state step back one position, even at the end.
-    for (std::size_t p = 0; p <= in_.size(); ++p) {
-      const bool eof = p == in_.size();
-      const char c = eof ? '\0' : in_[p];
-      auto remaining_starts_with = [&](char x) { return p + 1 < in_.size() && in_[p + 1] == x; };
-      const bool special = special_scheme(url_.scheme);
-      const bool slash = !eof && (c == '/' || (special && c == '\\'));
-
-      switch (state) {
-        case State::scheme_start:
-          if (!eof && is_alpha(c)) {
-            buffer.push_back(to_lower(c));
-            state = State::scheme;
-          } else {
-            return make_error("not an absolute URL: no scheme");
-          }
-          break;
-
-        case State::scheme:
-          if (!eof && (is_alpha(c) || is_digit(c) || c == '+' || c == '-' || c == '.')) {
-            buffer.push_back(to_lower(c));
-          } else if (!eof && c == ':') {
-            url_.scheme = std::move(buffer);
-            buffer.clear();
-            if (url_.scheme == "file") {
-              state = State::file;
-            } else if (special_scheme(url_.scheme)) {
-              state = State::special_authority_slashes;
-            } else if (remaining_starts_with('/')) {
-              state = State::path_or_authority;
-              ++p;
-            } else {
-              url_.opaque_path = true;
-              state = State::opaque_path;
-            }
-          } else {
-            return make_error("not an absolute URL: no scheme");
-          }
-          break;
-
-        case State::special_authority_slashes:
-          if (c == '/' && !eof && remaining_starts_with('/')) {
-            ++p;
-          } else {
-            --p;
-          }
-          state = State::special_authority_ignore_slashes;
-          break;
-
-        case State::special_authority_ignore_slashes:
-          if (eof || (c != '/' && c != '\\')) {
-            state = State::authority;
-            --p;
-          }
-          break;
-
-        case State::path_or_authority:
-          if (!eof && c == '/') {
-            state = State::authority;
-          } else {
-            state = State::path;
-            --p;
-          }
-          break;
-
-        case State::authority:
-          if (!eof && c == '@') {
-            if (at_sign_seen) buffer.insert(0, "%40");
-            at_sign_seen = true;
-            for (char b : buffer) {
-              if (b == ':' && !password_token_seen) {
-                password_token_seen = true;
-                continue;
-              }
-              percent_encode(password_token_seen ? url_.password : url_.username, b, in_userinfo_set);
-            }
-            buffer.clear();
-          } else if (eof || slash || c == '?' || c == '#') {
-            if (at_sign_seen && buffer.empty()) return make_error("credentials without a host");
-            p -= buffer.size() + 1;
-            buffer.clear();
-            state = State::host;
-          } else {
-            buffer.push_back(c);
-          }
-          break;
-
-        case State::host:
-          if (!eof && c == ':' && !inside_brackets) {
-            if (buffer.empty()) return make_error("port without a host");
-            auto host = parse_host(buffer, special);
-            if (!host) return host.error();
-            url_.host = std::move(*host);
-            buffer.clear();
-            state = State::port;
-          } else if (eof || slash || c == '?' || c == '#') {
-            --p;
-            if (special && buffer.empty()) return make_error("missing host");
-            auto host = parse_host(buffer, special);
-            if (!host) return host.error();
-            url_.host = std::move(*host);
-            buffer.clear();
-            state = State::path_start;
-          } else {
-            if (c == '[') inside_brackets = true;
-            if (c == ']') inside_brackets = false;
-            buffer.push_back(c);
-          }
-          break;
-
-        case State::port:
-          if (!eof && is_digit(c)) {
-            buffer.push_back(c);
-          } else if (eof || slash || c == '?' || c == '#') {
-            if (!buffer.empty()) {
-              std::uint32_t port = 0;
-              for (char d : buffer) {
-                port = port * 10 + static_cast<std::uint32_t>(d - '0');
-                if (port > 65535) return make_error("port out of range");
-              }
-              if (default_port(url_.scheme) != port) url_.port = static_cast<std::uint16_t>(port);
-              buffer.clear();
-            }
-            state = State::path_start;
-            --p;
-          } else {
-            return make_error("invalid port");
-          }
-          break;
-
-        case State::file:
-          url_.host = std::string();
-          if (!eof && (c == '/' || c == '\\')) {
-            state = State::file_slash;
-          } else {
-            state = State::path;
-            --p;
-          }
-          break;
-
-        case State::file_slash:
-          if (!eof && (c == '/' || c == '\\')) {
-            state = State::file_host;
-          } else {
-            state = State::path;
-            --p;
-          }
-          break;
-
-        case State::file_host:
-          if (eof || c == '/' || c == '\\' || c == '?' || c == '#') {
-            --p;
-            if (is_windows_drive_letter(buffer)) {
-              // A drive letter, not a host: it stays in the buffer and
-              // becomes the path's first segment.
-              state = State::path;
-            } else if (buffer.empty()) {
-              url_.host = std::string();
-              state = State::path_start;
-            } else {
-              auto host = parse_host(buffer, true);
-              if (!host) return host.error();
-              url_.host = *host == "localhost" ? std::string() : std::move(*host);
-              buffer.clear();
-              state = State::path_start;
-            }
-          } else {
-            buffer.push_back(c);
-          }
-          break;
-
-        case State::path_start:
-          if (special) {
-            state = State::path;
-            if (eof || (c != '/' && c != '\\')) --p;
-          } else if (!eof && c == '?') {
-            url_.query.emplace();
-            state = State::query;
-          } else if (!eof && c == '#') {
-            url_.fragment.emplace();
-            state = State::fragment;
-          } else if (!eof) {
-            state = State::path;
-            if (c != '/') --p;
-          }
-          break;
-
-        case State::path:
-          if (eof || slash || c == '?' || c == '#') {
-            if (is_double_dot(buffer)) {
-              shorten_path(segments);
-              if (!slash) segments.emplace_back();
-            } else if (is_single_dot(buffer) && !slash) {
-              segments.emplace_back();
-            } else if (!is_single_dot(buffer)) {
-              if (url_.scheme == "file" && segments.empty() && is_windows_drive_letter(buffer)) buffer[1] = ':';
-              segments.push_back(std::move(buffer));
-            }
-            buffer.clear();
-            if (c == '?' && !eof) {
-              url_.query.emplace();
-              state = State::query;
-            } else if (c == '#' && !eof) {
-              url_.fragment.emplace();
-              state = State::fragment;
-            }
-          } else {
-            percent_encode(buffer, c, in_path_set);
-          }
-          break;
-
-        case State::opaque_path:
-          if (!eof && (c == '?' || c == '#')) {
-            // Spaces that end an opaque path before a query or fragment go.
-            while (!url_.path.empty() && url_.path.back() == ' ') url_.path.pop_back();
-            if (c == '?') {
-              url_.query.emplace();
-              state = State::query;
-            } else {
-              url_.fragment.emplace();
-              state = State::fragment;
-            }
-          } else if (!eof) {
-            percent_encode(url_.path, c, in_c0_control_set);
-          }
-          break;
-
-        case State::query:
-          if (!eof && c == '#') {
-            url_.fragment.emplace();
-            state = State::fragment;
-          } else if (!eof) {
-            percent_encode(*url_.query, c, special ? in_special_query_set : in_query_set);
-          }
-          break;
-
-        case State::fragment:
-          if (!eof) percent_encode(*url_.fragment, c, in_fragment_set);
-          break;
-      }
+    Cursor at;
+    for (at.p = 0; at.p <= in_.size(); ++at.p) {
+      at.eof = at.p == in_.size();
+      at.c = at.eof ? '\0' : in_[at.p];
+      at.special = special_scheme(url_.scheme);
+      at.slash = !at.eof && (at.c == '/' || (at.special && at.c == '\\'));
+      if (std::optional<Error> failed = step(at)) return *failed;
     }
-
     if (!url_.opaque_path) {
-      for (const auto& s : segments) {
+      for (const auto& s : segments_) {
         url_.path.push_back('/');
         url_.path += s;
       }
@@ -634,13 +403,250 @@ class Parser {
   }
 
  private:
-  void shorten_path(std::vector<std::string>& segments) const {
-    if (url_.scheme == "file" && segments.size() == 1 && is_normalized_windows_drive_letter(segments[0])) return;
-    if (!segments.empty()) segments.pop_back();
+  // One code point in the current state; an error ends the parse.
+  std::optional<Error> step(Cursor& at) {
+    const char c = at.c;
+    const bool eof = at.eof;
+    switch (state_) {
+      case State::scheme_start:
+        if (eof || !is_alpha(c)) return make_error("not an absolute URL: no scheme");
+        buffer_.push_back(to_lower(c));
+        state_ = State::scheme;
+        break;
+      case State::scheme: return scheme(at);
+      case State::special_authority_slashes:
+        if (c == '/' && !eof && remaining_starts_with(at, '/')) {
+          ++at.p;
+        } else {
+          --at.p;
+        }
+        state_ = State::special_authority_ignore_slashes;
+        break;
+      case State::special_authority_ignore_slashes:
+        if (eof || (c != '/' && c != '\\')) {
+          state_ = State::authority;
+          --at.p;
+        }
+        break;
+      case State::path_or_authority:
+        if (!eof && c == '/') {
+          state_ = State::authority;
+        } else {
+          state_ = State::path;
+          --at.p;
+        }
+        break;
+      case State::authority: return authority(at);
+      case State::host: return host(at);
+      case State::port: return port(at);
+      case State::file:
+      case State::file_slash:
+        if (state_ == State::file) url_.host = std::string();
+        if (!eof && (c == '/' || c == '\\')) {
+          state_ = state_ == State::file ? State::file_slash : State::file_host;
+        } else {
+          state_ = State::path;
+          --at.p;
+        }
+        break;
+      case State::file_host: return file_host(at);
+      case State::path_start: path_start(at); break;
+      case State::path: path(at); break;
+      case State::opaque_path:
+        if (!eof && (c == '?' || c == '#')) {
+          // Spaces that end an opaque path before a query or fragment go.
+          while (!url_.path.empty() && url_.path.back() == ' ') url_.path.pop_back();
+          begin_query_or_fragment(c);
+        } else if (!eof) {
+          percent_encode(url_.path, c, in_c0_control_set);
+        }
+        break;
+      case State::query:
+        if (!eof && c == '#') {
+          begin_query_or_fragment(c);
+        } else if (!eof) {
+          percent_encode(*url_.query, c, at.special ? in_special_query_set : in_query_set);
+        }
+        break;
+      case State::fragment:
+        if (!eof) percent_encode(*url_.fragment, c, in_fragment_set);
+        break;
+    }
+    return std::nullopt;
+  }
+
+  bool remaining_starts_with(const Cursor& at, char x) const { return at.p + 1 < in_.size() && in_[at.p + 1] == x; }
+
+  // '?' starts the query, '#' the fragment.
+  void begin_query_or_fragment(char c) {
+    if (c == '?') {
+      url_.query.emplace();
+      state_ = State::query;
+    } else {
+      url_.fragment.emplace();
+      state_ = State::fragment;
+    }
+  }
+
+  std::optional<Error> scheme(Cursor& at) {
+    const char c = at.c;
+    if (!at.eof && (is_alpha(c) || is_digit(c) || c == '+' || c == '-' || c == '.')) {
+      buffer_.push_back(to_lower(c));
+      return std::nullopt;
+    }
+    if (at.eof || c != ':') return make_error("not an absolute URL: no scheme");
+    url_.scheme = std::move(buffer_);
+    buffer_.clear();
+    if (url_.scheme == "file") {
+      state_ = State::file;
+    } else if (special_scheme(url_.scheme)) {
+      state_ = State::special_authority_slashes;
+    } else if (remaining_starts_with(at, '/')) {
+      state_ = State::path_or_authority;
+      ++at.p;
+    } else {
+      url_.opaque_path = true;
+      state_ = State::opaque_path;
+    }
+    return std::nullopt;
+  }
+
+  std::optional<Error> authority(Cursor& at) {
+    const char c = at.c;
+    if (!at.eof && c == '@') {
+      if (at_sign_seen_) buffer_.insert(0, "%40");
+      at_sign_seen_ = true;
+      for (char b : buffer_) {
+        if (b == ':' && !password_token_seen_) {
+          password_token_seen_ = true;
+          continue;
+        }
+        percent_encode(password_token_seen_ ? url_.password : url_.username, b, in_userinfo_set);
+      }
+      buffer_.clear();
+    } else if (at.eof || at.slash || c == '?' || c == '#') {
+      if (at_sign_seen_ && buffer_.empty()) return make_error("credentials without a host");
+      at.p -= buffer_.size() + 1;
+      buffer_.clear();
+      state_ = State::host;
+    } else {
+      buffer_.push_back(c);
+    }
+    return std::nullopt;
+  }
+
+  std::optional<Error> host(Cursor& at) {
+    const char c = at.c;
+    const bool port_follows = !at.eof && c == ':' && !inside_brackets_;
+    if (port_follows || at.eof || at.slash || c == '?' || c == '#') {
+      if (port_follows && buffer_.empty()) return make_error("port without a host");
+      if (!port_follows) {
+        --at.p;
+        if (at.special && buffer_.empty()) return make_error("missing host");
+      }
+      auto host = parse_host(buffer_, at.special);
+      if (!host) return host.error();
+      url_.host = std::move(*host);
+      buffer_.clear();
+      state_ = port_follows ? State::port : State::path_start;
+    } else {
+      if (c == '[') inside_brackets_ = true;
+      if (c == ']') inside_brackets_ = false;
+      buffer_.push_back(c);
+    }
+    return std::nullopt;
+  }
+
+  std::optional<Error> port(Cursor& at) {
+    const char c = at.c;
+    if (!at.eof && is_digit(c)) {
+      buffer_.push_back(c);
+      return std::nullopt;
+    }
+    if (!at.eof && !at.slash && c != '?' && c != '#') return make_error("invalid port");
+    if (!buffer_.empty()) {
+      std::uint32_t port = 0;
+      for (char d : buffer_) {
+        port = port * 10 + static_cast<std::uint32_t>(d - '0');
+        if (port > 65535) return make_error("port out of range");
+      }
+      if (default_port(url_.scheme) != port) url_.port = static_cast<std::uint16_t>(port);
+      buffer_.clear();
+    }
+    state_ = State::path_start;
+    --at.p;
+    return std::nullopt;
+  }
+
+  std::optional<Error> file_host(Cursor& at) {
+    const char c = at.c;
+    if (!at.eof && c != '/' && c != '\\' && c != '?' && c != '#') {
+      buffer_.push_back(c);
+      return std::nullopt;
+    }
+    --at.p;
+    if (is_windows_drive_letter(buffer_)) {
+      // A drive letter, not a host: it stays in the buffer and becomes the
+      // path's first segment.
+      state_ = State::path;
+    } else if (buffer_.empty()) {
+      url_.host = std::string();
+      state_ = State::path_start;
+    } else {
+      auto host = parse_host(buffer_, true);
+      if (!host) return host.error();
+      url_.host = *host == "localhost" ? std::string() : std::move(*host);
+      buffer_.clear();
+      state_ = State::path_start;
+    }
+    return std::nullopt;
+  }
+
+  void path_start(Cursor& at) {
+    const char c = at.c;
+    if (at.special) {
+      state_ = State::path;
+      if (at.eof || (c != '/' && c != '\\')) --at.p;
+    } else if (!at.eof && (c == '?' || c == '#')) {
+      begin_query_or_fragment(c);
+    } else if (!at.eof) {
+      state_ = State::path;
+      if (c != '/') --at.p;
+    }
+  }
+
+  void path(const Cursor& at) {
+    const char c = at.c;
+    if (!at.eof && !at.slash && c != '?' && c != '#') {
+      percent_encode(buffer_, c, in_path_set);
+      return;
+    }
+    if (is_double_dot(buffer_)) {
+      shorten_path();
+      if (!at.slash) segments_.emplace_back();
+    } else if (is_single_dot(buffer_) && !at.slash) {
+      segments_.emplace_back();
+    } else if (!is_single_dot(buffer_)) {
+      if (url_.scheme == "file" && segments_.empty() && is_windows_drive_letter(buffer_)) buffer_[1] = ':';
+      segments_.push_back(std::move(buffer_));
+    }
+    buffer_.clear();
+    if (!at.eof && (c == '?' || c == '#')) begin_query_or_fragment(c);
+  }
+
+  void shorten_path() {
+    if (url_.scheme == "file" && segments_.size() == 1 && is_normalized_windows_drive_letter(segments_[0])) return;
+    if (!segments_.empty()) segments_.pop_back();
   }
 
   std::string in_;
   Url url_;
+  State state_ = State::scheme_start;
+  std::string buffer_;
+  bool at_sign_seen_ = false;
+  bool inside_brackets_ = false;
+  bool password_token_seen_ = false;
+  std::vector<std::string> segments_;
 };
 
 }  // namespace

@@ -24,8 +24,8 @@ import time
 import urllib.parse
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from vanto_test import (NOT_FOUND, REFUSAL, Failed, Handler as QuietHandler, Xvfb, check,  # noqa: E402
-                        serve_loopback, wait_for, window_titled)
+from vanto_test import (NOT_FOUND, REFUSAL, Failed, Handler as QuietHandler, Xvfb, app_version,  # noqa: E402
+                        check, serve_loopback, wait_for, window_titled)
 
 NAVY = (0x08, 0x19, 0x2D)
 SCREEN = (1920, 1080)
@@ -311,7 +311,7 @@ def scenario_local(args, scene):
     results = {r["name"]: r for r in server.report("local", timeout=60)}
     data_home = os.path.join(scene.home, "data")
     expect = {
-        "app version": ("resolved", "0.1.0"),
+        "app version": ("resolved", app_version()),
         "app name": ("resolved", "VANTO AI"),
         "app zelmo_version": ("resolved", "0.1.0"),
         "app identifier": ("resolved", "ai.vanto.desktop"),

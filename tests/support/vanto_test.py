@@ -1,5 +1,5 @@
 """What the project's Python tests and the launch benchmark share: the
-checks, a private X display, the loopback HTTP server that plays the web
+project's settings, the checks, a private X display, the loopback HTTP server that plays the web
 application on 127.0.0.1:3001, and the throwaway Wine environment the Windows
 executable runs in.
 
@@ -21,6 +21,21 @@ import time
 # The bridge's refusals, as a page sees them.
 REFUSAL = "Command {} not allowed by ACL"
 NOT_FOUND = "Command {} not found"
+
+REPOSITORY = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
+
+
+# ---------------------------------------------------------------- the project's settings
+
+def app_settings():
+    """config/app.json, the settings the application is built from."""
+    with open(os.path.join(REPOSITORY, "config", "app.json")) as f:
+        return json.load(f)
+
+
+def app_version():
+    """The application's version, as its settings give it."""
+    return app_settings()["version"]
 
 
 # ---------------------------------------------------------------- checks
@@ -181,9 +196,9 @@ def wine_environ(env_state, extra=None):
 
 
 def wine_reg(env, *argv, check_rc=True):
-    """`wine reg ...` in the environment `env`."""
+    """`wine reg ...` in the environment `env`; its output as text."""
     return subprocess.run(["wine", "reg", *argv], env=env, check=check_rc, stdin=subprocess.DEVNULL,
-                          capture_output=True, timeout=120)
+                          capture_output=True, text=True, timeout=120)
 
 
 def wine_setup(state):
@@ -231,6 +246,12 @@ def wine_cleanup(state, quiet=False):
     os.remove(wine_state_file(state))
     if not quiet:
         print("Wine environment removed")
+
+
+def wine_regedit(env, reg_file):
+    """Imports the .reg file `reg_file` silently with `wine regedit`."""
+    return subprocess.run(["wine", "regedit", "/S", windows_path(reg_file)], env=env, check=True,
+                          stdin=subprocess.DEVNULL, capture_output=True, timeout=120)
 
 
 def wine_set_dpi(env_state, dpi):

@@ -140,7 +140,7 @@ class BridgeTest : public ::testing::Test {
 // ------------------------------------------------------------ admission and texts
 
 TEST_F(BridgeTest, LocalPageOfMainGetsItsAnswers) {
-  EXPECT_EQ(value(request(1, "plugin:app|version")), "0.1.0");
+  EXPECT_EQ(value(request(1, "plugin:app|version")), VANTO_APP_VERSION);
   EXPECT_EQ(value(request(2, "plugin:app|name")), "VANTO AI");
   EXPECT_EQ(value(request(3, "plugin:app|zelmo_version")), std::string(shell::bridge::kShellVersion));
   EXPECT_EQ(value(request(4, "plugin:app|identifier")), "ai.vanto.desktop");

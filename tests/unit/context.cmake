@@ -10,6 +10,8 @@ function(vanto_context_test name context source)
 endfunction()
 
 vanto_context_test(context_test app_context context_test.cpp)
+# The version the context must carry: the one in config/app.json.
+target_compile_definitions(context_test PRIVATE VANTO_APP_VERSION="${VANTO_VERSION}")
 
 vanto_context(ctx_two_windows
   CONFIG "${_fixtures}/two-windows/app.json"

@@ -18,13 +18,13 @@ const shell::AppContext& context() {
 TEST(AppContext, IdentityAndRecordTexts) {
   const auto& c = context();
   EXPECT_EQ(c.config.product_name, "VANTO AI");
-  EXPECT_EQ(c.config.version, "0.1.0");
+  EXPECT_EQ(c.config.version, VANTO_APP_VERSION);
   EXPECT_EQ(c.config.identifier, "ai.vanto.desktop");
   EXPECT_FALSE(c.config.main_binary_name.has_value());
   EXPECT_FALSE(c.config.schema.has_value());
 
   EXPECT_EQ(c.identity.name, *c.config.product_name);
-  EXPECT_EQ(c.identity.version, (shell::SemVer{0, 1, 0, "", ""}));
+  EXPECT_EQ(c.identity.version.to_string(), VANTO_APP_VERSION);
   EXPECT_EQ(c.identity.authors, "you");
   EXPECT_EQ(c.identity.package_name, "app");
   EXPECT_FALSE(c.identity.description.empty());

@@ -8,16 +8,19 @@ trap 'rm -rf "$tmp"' EXIT
 # shellcheck source=../check.sh
 . "$(dirname "$0")/../check.sh"
 
+# The version the package must carry is the application's, from its settings.
+version=$(python3 -c 'import json, sys; print(json.load(open(sys.argv[1]))["version"])' "$src/config/app.json")
+
 cpack -G DEB --config "$build/CPackConfig.cmake" -B "$tmp/out" >"$tmp/cpack.log" 2>&1 || { cat "$tmp/cpack.log"; exit 1; }
 debs=("$tmp"/out/*.deb)
 [ ${#debs[@]} -eq 1 ] || { echo "expected one .deb, got: ${debs[*]}"; exit 1; }
 deb=${debs[0]}
 arch=$(dpkg --print-architecture)
-check "file name" test "$(basename "$deb")" = "vanto-ai_0.1.0_${arch}.deb"
+check "file name" test "$(basename "$deb")" = "vanto-ai_${version}_${arch}.deb"
 
 field() { dpkg-deb --field "$deb" "$1"; }
 check "Package" test "$(field Package)" = vanto-ai
-check "Version" test "$(field Version)" = 0.1.0
+check "Version" test "$(field Version)" = "$version"
 check "Architecture" test "$(field Architecture)" = "$arch"
 check "Section" test "$(field Section)" = web
 check "Maintainer" test "$(field Maintainer)" = "vanto <support@vanto.ai>"
@@ -69,7 +72,8 @@ metainfo=$share/metainfo/ai.vanto.desktop.metainfo.xml
 check "metainfo validates" appstreamcli validate --no-net "$metainfo"
 check "metainfo id and launchable" bash -c "grep -q '<id>ai.vanto.desktop</id>' '$metainfo' && grep -q '<launchable type=\"desktop-id\">ai.vanto.desktop.desktop</launchable>' '$metainfo'"
 
-check "changelog names this version" bash -c "zcat '$share/doc/vanto-ai/changelog.gz' | head -1 | grep -q '^vanto-ai (0.1.0) '"
+changelog_head=$(zcat "$share/doc/vanto-ai/changelog.gz" | head -1)
+check "changelog names this version" test "${changelog_head%%) *})" = "vanto-ai ($version)"
 
 # Debian's own checker finds no error (warnings are listed for the log).
 lint_status=0

@@ -2,9 +2,9 @@
 # Builds the NSIS installer with cpack, installs it silently under Wine in a
 # throwaway prefix, checks what it installed, uninstalls it silently and
 # checks that it left nothing behind.
-#   package_nsis_test.sh <build dir> <built vanto-ai.exe>
+#   package_nsis_test.sh <build dir> <built vanto-ai.exe> <source dir>
 set -euo pipefail
-build=$1 exe=$2
+build=$1 exe=$2 src=$3
 tmp=$(mktemp -d)
 export WINEPREFIX=$tmp/prefix WINEDEBUG=-all
 # No Mono/Gecko set-up prompts, and no menu entries written into $HOME.
@@ -15,7 +15,9 @@ trap cleanup EXIT
 . "$(dirname "$0")/../check.sh"
 
 cpack -G NSIS --config "$build/CPackConfig.cmake" -B "$tmp/out" >"$tmp/cpack.log" 2>&1 || { cat "$tmp/cpack.log"; exit 1; }
-setup=$tmp/out/vanto-ai-0.1.0-setup.exe
+# The installer is named after the application's version, from its settings.
+version=$(python3 -c 'import json, sys; print(json.load(open(sys.argv[1]))["version"])' "$src/config/app.json")
+setup=$tmp/out/vanto-ai-$version-setup.exe
 [ -f "$setup" ] || { ls "$tmp/out"; echo "no installer"; exit 1; }
 echo "installer: $(stat -c %s "$setup") bytes"
 

@@ -3,7 +3,8 @@
 
 The resource directory is read with independent tools (wrestool from
 icoutils, objdump from binutils); the version block, the group directory and
-the PNG images are parsed here. With --window-icon the window icon of the
+the PNG images are parsed here. The version the block must carry is the one
+in config/app.json. With --window-icon the window icon of the
 cross-built context (printed as hex by a helper run under Wine) must equal
 icon resource 1 decoded.
 
@@ -14,6 +15,7 @@ icon resource 1 decoded.
 """
 
 import argparse
+import os
 import re
 import struct
 import subprocess
@@ -22,16 +24,46 @@ import unittest
 import xml.etree.ElementTree as ET
 import zlib
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from vanto_test import app_version  # noqa: E402
+
 ARGS = None
 
 ICON_SIZES = (32, 16, 24, 48, 64, 256)
+VERSION = app_version()
 VERSION_STRINGS = [
     ("CompanyName", "vanto"),
     ("FileDescription", "VANTO AI"),
-    ("FileVersion", "0.1.0"),
+    ("FileVersion", VERSION),
     ("ProductName", "VANTO AI"),
-    ("ProductVersion", "0.1.0"),
+    ("ProductVersion", VERSION),
 ]
+
+
+def version_numbers(version):
+    """The fixed file information's two version words: MAJOR.MINOR and
+    PATCH.0 of a SemVer text (a pre-release or build suffix has no place there)."""
+    major, minor, patch = (int(n) for n in re.match(r"(\d+)\.(\d+)\.(\d+)", version).groups())
+    return major << 16 | minor, patch << 16
+
+
+def block_length(key, value_bytes=0, children=()):
+    """The length a version resource block records: header and key, then
+    its value and each child from a 32-bit boundary (no padding after the last)."""
+    length = 6 + 2 * (len(key) + 1)
+    for part in ([value_bytes] if value_bytes else []) + list(children):
+        length = ((length + 3) & ~3) + part
+    return length
+
+
+def version_resource_length(strings):
+    """The whole version resource's length for the texts `strings`."""
+    table = block_length("000004b0", children=[block_length(k, 2 * (len(v) + 1)) for k, v in strings])
+    variables = block_length("VarFileInfo", children=[block_length("Translation", 4)])
+    return block_length("VS_VERSION_INFO", 52, [block_length("StringFileInfo", children=[table]), variables])
+
+
+VERSION_LENGTH = version_resource_length(VERSION_STRINGS)
 
 
 def wrestool(*args):
@@ -129,7 +161,7 @@ class ResourceTable(unittest.TestCase):
     def test_directory_lists_exactly_the_table(self):
         icons = ico_images()
         expected = {(3, i + 1, 1033): len(icons[i]) for i in range(6)}
-        expected.update({(14, 32512, 1033): 90, (16, 1, 1033): 468, (24, 1, 1033): 334})
+        expected.update({(14, 32512, 1033): 90, (16, 1, 1033): VERSION_LENGTH, (24, 1, 1033): 334})
         self.assertEqual(listing(), expected)
 
     def test_directory_entries_have_code_page_zero(self):
@@ -162,13 +194,13 @@ class ResourceTable(unittest.TestCase):
 
     def test_version_block(self):
         data = resource(16, 1)
-        self.assertEqual(len(data), 468)
+        self.assertEqual(len(data), VERSION_LENGTH)
         key, vtype, fixed, children, length = version_block(data)
-        self.assertEqual((key, vtype, len(fixed), length), ("VS_VERSION_INFO", 0, 52, 468))
+        self.assertEqual((key, vtype, len(fixed), length), ("VS_VERSION_INFO", 0, 52, VERSION_LENGTH))
         self.assertEqual(struct.unpack("<13I", fixed), (
             0xFEEF04BD, 0x00010000,
-            0x00000001, 0x00000000,   # file version 0.1.0.0
-            0x00000001, 0x00000000,   # product version 0.1.0.0
+            *version_numbers(VERSION),   # file version MAJOR.MINOR.PATCH.0
+            *version_numbers(VERSION),   # product version
             0x3F, 0,                  # flags mask, flags
             0x00040004, 1, 0,         # VOS_NT_WINDOWS32, VFT_APP, no subtype
             0, 0))                    # no date

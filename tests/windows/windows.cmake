@@ -86,6 +86,7 @@ target_include_directories(portable_core_test PRIVATE "${PROJECT_SOURCE_DIR}/she
 target_link_libraries(portable_core_test PRIVATE shell_bridge shell_acl_resolve shell_backend shell_core app_context
                       nlohmann_json::nlohmann_json gtest_main)
 target_compile_definitions(portable_core_test PRIVATE VANTO_TESTDATA="${VANTO_TESTDATA}"
-                           VANTO_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+                           VANTO_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+                           VANTO_APP_VERSION="${VANTO_VERSION}")  # config/app.json's
 vanto_wine_test(windows_portable_core_unit
   "${Python3_EXECUTABLE}" "${_dir}/wine_env.py" run "${_state}" -- "$<TARGET_FILE:portable_core_test>")

@@ -25,8 +25,8 @@ import urllib.parse
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "support"))
-from vanto_test import (NOT_FOUND, REFUSAL, Failed, check, kill_group, wine_environ, wine_load,  # noqa: E402
-                        wine_reg, wine_set_dpi, window_titled, windows_path)
+from vanto_test import (NOT_FOUND, REFUSAL, Failed, app_version, check, kill_group, wine_environ,  # noqa: E402
+                        wine_load, wine_reg, wine_regedit, wine_set_dpi, window_titled, windows_path)
 
 VERSION = "120.0.2210.91"
 STABLE = "{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}"
@@ -86,8 +86,7 @@ def open_commands(env):
     """The "open" command of each scheme in OUTSIDE_SCHEMES, as the prefix has it."""
     commands = {}
     for scheme in OUTSIDE_SCHEMES:
-        out = subprocess.run(["wine", "reg", "query", f"{CLASSES}\\{scheme}\\shell\\open\\command", "/ve"],
-                             env=env, capture_output=True, text=True, timeout=120).stdout
+        out = wine_reg(env, "query", f"{CLASSES}\\{scheme}\\shell\\open\\command", "/ve", check_rc=False).stdout
         for line in out.splitlines():
             if "REG_SZ" in line:
                 commands[scheme] = line.split("REG_SZ", 1)[1].strip()
@@ -106,8 +105,7 @@ def set_open_commands(env, work, commands):
     reg_file = os.path.join(work, "open_commands.reg")
     with open(reg_file, "w", encoding="utf-16") as f:
         f.write("\r\n".join(lines))
-    subprocess.run(["wine", "regedit", "/S", windows_path(reg_file)], env=env, check=True, capture_output=True,
-                   timeout=120)
+    wine_regedit(env, reg_file)
 
 
 def register_recorder(env, work, recorder):
@@ -216,6 +214,12 @@ def check_main_path(log, args):
     check_closed_in_order(log)
 
 
+def expected_value(value):
+    """A message step's expected value; the text "<app version>" stands for
+    the application's version, from its settings."""
+    return app_version() if value == "<app version>" else value
+
+
 def check_bridge(log):
     replies = log.replies()
     steps = json.load(open(log.scenario_path))["steps"]
@@ -244,8 +248,8 @@ def check_bridge(log):
         elif "too_large" in expect:
             check(reply["ok"] is False and reply["error"] == TOO_LARGE, f"{step.get('name')}: \"{TOO_LARGE}\" ({reply})")
         elif "value" in expect:
-            check(reply["ok"] is True and reply["value"] == expect["value"],
-                  f"{step.get('name')}: answers {expect['value']!r} ({reply})")
+            want = expected_value(expect["value"])
+            check(reply["ok"] is True and reply["value"] == want, f"{step.get('name')}: answers {want!r} ({reply})")
 
 
 def check_closed_in_order(log, requested_by="close_requested"):
