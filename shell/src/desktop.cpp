@@ -101,6 +101,13 @@ std::string offline_page_address(const AssetOrigin& origin, std::string_view fai
          "&retry=" + std::to_string(delay.count()) + "&name=" + encoded(product_name);
 }
 
+std::string OfflineRetries::next_page(const AssetOrigin& origin, std::string_view failed_uri,
+                                      std::string_view product_name) {
+  std::string address = offline_page_address(origin, failed_uri, retry_delay(attempts_), product_name);
+  if (attempts_ < 64) ++attempts_;  // the delay is at its longest long before; the count never wraps
+  return address;
+}
+
 std::optional<std::string> browser_address(std::string_view requested) {
   Result<Url> url = parse_url(requested);
   if (!url.ok()) return std::nullopt;

@@ -2,6 +2,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include "shell/desktop.hpp"
 #include "shell/pages.hpp"
@@ -54,6 +55,22 @@ TEST(OfflinePage, RetriesDoubleFromOneSecondToThirty) {
   }
   EXPECT_EQ(retry_delay(31), kLongestRetryDelay);
   EXPECT_EQ(retry_delay(~0u), kLongestRetryDelay);
+}
+
+TEST(OfflinePage, EachFailureCountsDownLongerUntilTheWebApplicationAnswers) {
+  constexpr AssetOrigin kOrigin{"http", "vanto.localhost"};
+  auto delay = [](const std::string& page) {
+    const std::size_t from = page.find("&retry=") + 7;
+    return page.substr(from, page.find("&name=") - from);
+  };
+  OfflineRetries retries;
+  std::vector<std::string> seen;
+  for (int i = 0; i < 7; ++i) seen.push_back(delay(retries.next_page(kOrigin, "http://localhost:3001/", "n")));
+  EXPECT_EQ(seen, (std::vector<std::string>{"1", "2", "4", "8", "16", "30", "30"}));
+  EXPECT_EQ(retries.next_page(kOrigin, "http://localhost:3001/", "n"),
+            offline_page_address(kOrigin, "http://localhost:3001/", kLongestRetryDelay, "n"));
+  retries.answered();
+  EXPECT_EQ(delay(retries.next_page(kOrigin, "http://localhost:3001/", "n")), "1");
 }
 
 TEST(OfflinePage, ItsAddressCarriesTheFailedAddressTheDelayAndTheName) {

@@ -52,6 +52,19 @@ std::chrono::seconds retry_delay(unsigned attempt);
 std::string offline_page_address(const AssetOrigin& origin, std::string_view failed_uri, std::chrono::seconds delay,
                                  std::string_view product_name);
 
+// The offline pages a window has shown since the web application last
+// answered: each failed load gets the next, longer countdown.
+class OfflineRetries {
+ public:
+  // The offline page for a failed load of `failed_uri`; counts the attempt.
+  std::string next_page(const AssetOrigin& origin, std::string_view failed_uri, std::string_view product_name);
+  // The web application answered: the next failure starts again at 1 s.
+  void answered() { attempts_ = 0; }
+
+ private:
+  unsigned attempts_ = 0;
+};
+
 // ---------------------------------------------------------------- new windows
 
 // The address to hand to the user's default browser (or mail program) for a

@@ -17,7 +17,7 @@ namespace {
 
 struct Offline {
   const Desktop* desktop = nullptr;
-  unsigned attempts = 0;      // offline pages shown since the web application last answered
+  OfflineRetries retries;     // offline pages shown since the web application last answered
   bool pending = false;       // the offline page is loading in place of a failed load
   bool showing = false;       // the committed document is the offline page
   std::string failed_uri;     // the address it tries again
@@ -62,9 +62,7 @@ Offline& state(WebKitWebView* view) {
 
 void show_offline_page(WebKitWebView* view, Offline& offline, const char* failed_uri) {
   offline.failed_uri = failed_uri;
-  std::string base = offline_page_address(kAssetOrigin, failed_uri, retry_delay(offline.attempts),
-                                          offline.desktop->product_name);
-  if (offline.attempts < 64) ++offline.attempts;
+  std::string base = offline.retries.next_page(kAssetOrigin, failed_uri, offline.desktop->product_name);
   offline.pending = true;
   std::string page(*shell_page(kOfflinePage));
   // Called from load-failed, the engine keeps the failed address as the
@@ -96,7 +94,7 @@ void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
   auto& offline = *static_cast<Offline*>(data);
   offline.showing = offline.pending;
   offline.pending = false;
-  if (!offline.showing) offline.attempts = 0;  // something answered
+  if (!offline.showing) offline.retries.answered();  // something answered
 }
 
 // F5 and Ctrl+R: reload, or on the offline page try again now.

@@ -51,13 +51,11 @@ std::optional<std::string> OfflinePage::completed(std::uint64_t navigation, bool
   if (success) {
     std::optional<std::string> path = asset_request_path(asset_origin_at(asset_host_), uri);
     const bool offline_page = path && path->rfind(kOfflinePage, 0) == 0;
-    if (!offline_page) attempts_ = 0;  // something answered
+    if (!offline_page) retries_.answered();  // something answered
     return std::nullopt;
   }
   if (!web_app_ || !shows_offline_page(load_failure(status), true, uri, *web_app_)) return std::nullopt;
-  std::string address = offline_page_address(asset_origin_at(asset_host_), uri, retry_delay(attempts_), product_name_);
-  if (attempts_ < 64) ++attempts_;
-  return address;
+  return retries_.next_page(asset_origin_at(asset_host_), uri, product_name_);
 }
 
 std::wstring OfflinePage::replace_script(std::string_view address) {

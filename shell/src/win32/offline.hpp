@@ -41,7 +41,7 @@ class OfflinePage {
   std::string product_name_;
   std::uint64_t navigation_ = 0;
   std::string uri_;        // the address navigation_ loads
-  unsigned attempts_ = 0;  // offline pages shown since the web application last answered
+  OfflineRetries retries_;  // offline pages shown since the web application last answered
 };
 
 }  // namespace shell::win32
