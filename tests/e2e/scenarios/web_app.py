@@ -1,0 +1,337 @@
+"""What the client does around the web application: the offline page,
+error pages, new windows, permissions, downloads, the context menu, zoom."""
+import os
+import queue
+import socket
+import struct
+import subprocess
+import threading
+import time
+
+from scene import NAVY, Server, click, close_window, find_window, pixel, press, x
+from vanto_test import Failed, check, wait_for
+
+
+class Resetter:
+    """127.0.0.1:3001 accepting connections and resetting them at once: the
+    web application's address fails at the network level. Records when each
+    connection came."""
+
+    def __init__(self):
+        self.times = []
+        self.sock = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        self.sock.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        self.sock.bind(("127.0.0.1", 3001))
+        self.sock.listen(16)
+        self.thread = threading.Thread(target=self.serve, daemon=True)
+        self.thread.start()
+
+    def serve(self):
+        while True:
+            try:
+                conn, _ = self.sock.accept()
+            except OSError:
+                return
+            self.times.append(time.monotonic())
+            conn.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+            conn.close()
+
+    def close(self):
+        self.sock.shutdown(socket.SHUT_RDWR)
+        self.sock.close()
+        self.thread.join(5)
+
+
+def scenario_offline(args, scene):
+    """Nothing answers: the offline page, navy, retrying on a growing
+    interval; F5 tries at once; a server that comes up replaces it with the
+    web application at history length 1; it goes away, F5 shows the offline
+    page again, and it comes back."""
+    scene.server.close()
+    scene.server = None
+    resetter = Resetter()
+    run = scene.run()
+    window = find_window(scene.display.name)
+    info = x(scene.display.name, "xwininfo", "-id", window)
+    fields = dict(line.strip().split(":", 1) for line in info.splitlines() if ":" in line)
+    left, top = int(fields["Absolute upper-left X"]), int(fields["Absolute upper-left Y"])
+    wait_for(lambda: len(resetter.times) >= 4, 40, "four attempts on the web application's address")
+    check(run.proc.poll() is None, "the process stays up while the web application cannot be reached")
+    gaps = [round(b - a, 1) for a, b in zip(resetter.times, resetter.times[1:])]
+    # Each wait is the countdown plus the time to show the page and fail again.
+    check(all(0.9 * n <= gap <= n + 2.5 for n, gap in zip((1, 2, 4), gaps)) and gaps[0] < gaps[1] < gaps[2],
+          "the attempts come about 1 s, 2 s and 4 s apart (%s)" % gaps)
+    check(pixel(scene.display.name, left + 20, top + 20) == NAVY, "the offline page is navy like the loader page")
+    # The next attempt is 8 s away: F5 and Ctrl+R try at once.
+    before = len(resetter.times)
+    press(scene.display.name, window, "F5")
+    wait_for(lambda: len(resetter.times) > before, 3, "an attempt right after F5")
+    before = len(resetter.times)
+    press(scene.display.name, window, "ctrl+r")
+    wait_for(lambda: len(resetter.times) > before, 3, "an attempt right after Ctrl+R")
+    # The Retry button has the focus; Return presses it.
+    before = len(resetter.times)
+    press(scene.display.name, window, "Return")
+    wait_for(lambda: len(resetter.times) > before, 3, "an attempt right after pressing Retry")
+    check(run.proc.poll() is None and not "Could not connect" in run.stderr(), "still running, no engine error")
+
+    resetter.close()
+    server = Server(args.pages)
+    scene.server = server
+    server.page("/", "history.html")
+    page = server.report("history", timeout=40)
+    check(page["historyLength"] == 1, "the web application replaces the offline page at history length 1 (got %s)"
+          % page["historyLength"])
+    check(page["href"] == "http://localhost:3001/", "the web application is at http://localhost:3001/")
+    server.report("stayed", timeout=20)
+
+    # It goes away; reloading finds nothing and shows the offline page, whose
+    # first attempt comes a second later.
+    server.close()
+    scene.server = None
+    press(scene.display.name, window, "F5")
+    time.sleep(1.5)
+    server = Server(args.pages)
+    scene.server = server
+    server.page("/", "history.html")
+    page = server.report("history", timeout=20)
+    check(page["historyLength"] == 1, "coming back again keeps history length 1 (got %s)" % page["historyLength"])
+    close_window(args, scene.display.name, run)
+
+
+def scenario_http_error(args, scene):
+    """An error status is the web application's own page: shown as it is."""
+    server = scene.server
+    server.routes["/"] = (503, [("Content-Type", "text/html")],
+                          b"<script src='/report.js'></script><script>report('status', {t: document.title,"
+                          b" h: location.href})</script><title>busy</title>")
+    run = scene.run()
+    page = server.report("status", timeout=60)
+    check(page["h"] == "http://localhost:3001/", "a 503 answer is shown as the web application's page")
+    time.sleep(3)
+    check(server.count("/") == 1, "and is not retried (/ requested %d times)" % server.count("/"))
+    close_window(args, scene.display.name, run)
+
+
+def scenario_links(args, scene):
+    """New windows: http, https and mailto go to the default browser (a
+    recording handler here), nothing else opens, and no second window."""
+    home = scene.home
+    record = os.path.join(home, "opened.txt")
+    handler = os.path.join(home, "record-open")
+    with open(handler, "w") as f:
+        f.write("#!/bin/sh\nprintf '%%s\\n' \"$1\" >> %s\n" % record)
+    os.chmod(handler, 0o755)
+    apps = os.path.join(home, "data", "applications")
+    os.makedirs(apps)
+    types = ["x-scheme-handler/http", "x-scheme-handler/https", "x-scheme-handler/mailto",
+             "x-scheme-handler/file", "x-scheme-handler/ftp", "x-scheme-handler/vanto-test"]
+    with open(os.path.join(apps, "record-open.desktop"), "w") as f:
+        f.write("[Desktop Entry]\nType=Application\nName=Record open\nExec=%s %%u\nMimeType=%s;\n"
+                % (handler, ";".join(types)))
+    os.makedirs(os.path.join(home, "config"))
+    with open(os.path.join(home, "config", "mimeapps.list"), "w") as f:
+        f.write("[Default Applications]\n" + "".join("%s=record-open.desktop\n" % t for t in types))
+
+    server = scene.server
+    server.page("/", "links.html")
+    run = scene.run()
+    server.report("ready", timeout=60)
+    window = find_window(scene.display.name)
+    steps = []
+    for i in range(9):
+        click(scene.display.name, window)
+        steps.append(server.report("step"))
+    check([s["index"] for s in steps] == list(range(9)), "every click asked for its new window")
+    check(all(s["opened"] is None for s in steps), "no request gave the page a window")
+    expected = ["https://example.com/a?b=1", "http://example.org/b", "mailto:team@example.com",
+                "https://example.net/last"]
+    def recorded():
+        if not os.path.exists(record):
+            return None
+        lines = open(record).read().splitlines()
+        return lines if lines[-1:] == expected[-1:] else None
+    lines = wait_for(recorded, 20, "the default browser to be asked for the last address")
+    check(lines == expected, "the default browser was asked for exactly the http, https and mailto addresses, "
+          "in order (%s)" % lines)
+    out = x(scene.display.name, "xdotool", "search", "--onlyvisible", "--pid", str(run.proc.pid), check_rc=False)
+    check(len(out.split()) == 1, "the client shows one window (%s)" % out.split())
+    close_window(args, scene.display.name, run)
+
+
+def scenario_permissions(args, scene):
+    """The web application's requests get a native question, answered once
+    per session; another origin is denied without one."""
+    server = scene.server
+    server.page("/", "permissions.html")
+    run = scene.run()
+    check(server.report("ready", timeout=60)["origin"] == "http://localhost:3001", "the web application is up")
+    display = scene.display.name
+    window = find_window(display)
+
+    def questions():
+        out = x(display, "xdotool", "search", "--onlyvisible", "--name", "^Permission request$", check_rc=False)
+        return out.split()
+
+    def request(answer_key=None):
+        click(display, window)
+        if answer_key is not None:
+            dialog = wait_for(questions, 15, "the permission question")[0]
+            press(display, dialog, answer_key)
+            wait_for(lambda: not questions(), 10, "the question to close")
+        answer = server.report("answer")
+        if answer_key is None:
+            check(not questions(), "no question for %s from %s" % (answer["step"], answer["origin"]))
+        return answer
+
+    answer = request("alt+a")
+    check(answer["step"] == "notifications" and answer["result"] == "granted",
+          "Allow in the question grants notifications (%s)" % answer)
+    answer = request()
+    check(answer["result"] == "granted", "asked again, the answer holds without a question (%s)" % answer)
+    answer = request("alt+d")
+    check(answer["step"] == "location" and answer["result"] == "error 1",
+          "Deny in the question denies the location (%s)" % answer)
+    answer = request()
+    check(answer["result"] == "error 1", "asked again, still denied without a question (%s)" % answer)
+
+    click(display, window)
+    check(server.report("ready")["origin"] == "http://127.0.0.1:3001", "the window moved to another origin")
+    answer = request()
+    check(answer["result"] == "denied", "another origin's notification request is denied (%s)" % answer)
+    answer = request()
+    check(answer["result"] == "error 1", "another origin's location request is denied (%s)" % answer)
+    close_window(args, scene.display.name, run)
+
+
+def scenario_downloads(args, scene):
+    """Downloads land in the XDG Downloads folder under a plain name that
+    replaces nothing; a broken one leaves no file; the window says so."""
+    home = scene.home
+    folder = os.path.join(home, "Fetched")
+    os.makedirs(folder)
+    os.makedirs(os.path.join(home, "config"))
+    with open(os.path.join(home, "config", "user-dirs.dirs"), "w") as f:
+        f.write('XDG_DOWNLOAD_DIR="$HOME/Fetched"\n')
+    with open(os.path.join(folder, "chat export.json"), "w") as f:
+        f.write("older")
+    body = b'{"chat": "exported"}'
+
+    def broken(handler):
+        handler.send_response(200)
+        handler.send_header("Content-Type", "application/octet-stream")
+        handler.send_header("Content-Disposition", 'attachment; filename="broken.bin"')
+        handler.send_header("Content-Length", "1000000")
+        handler.end_headers()
+        handler.wfile.write(b"x" * 1000)
+        handler.wfile.flush()
+        handler.close_connection = True
+        handler.connection.shutdown(socket.SHUT_RDWR)
+
+    server = scene.server
+    server.routes["/export"] = (200, [("Content-Type", "application/json"),
+                                      ("Content-Disposition", 'attachment; filename="../.chat export.json"')], body)
+    server.routes["/broken"] = broken
+    server.routes["/"] = (200, [("Content-Type", "text/html")],
+                          b"<script>location.replace('/download.html?paths=/export,/export,/broken')</script>")
+    server.page("/download.html", "download.html")
+    run = scene.run()
+    server.report("ready", timeout=60)
+    window = find_window(scene.display.name)
+
+    def settled():
+        names = sorted(os.listdir(folder))
+        return names if len(names) == 3 and not any(n.endswith(".part") for n in names) else None
+    try:
+        names = wait_for(settled, 30, "two downloads to finish")
+    except Failed:
+        raise Failed("the Downloads folder holds %s" % sorted(os.listdir(folder)))
+    wait_for(lambda: server.count("/broken") >= 1, 10, "the broken download to start")
+    time.sleep(2)  # and to end
+    names = sorted(os.listdir(folder))
+    check(names == ["chat export (1).json", "chat export (2).json", "chat export.json"],
+          "two downloads beside the older file, named from the response without path or leading dot (%s)" % names)
+    check(open(os.path.join(folder, "chat export.json")).read() == "older", "the older file is untouched")
+    check(open(os.path.join(folder, "chat export (1).json"), "rb").read() == body, "the first download is whole")
+    check(not os.path.exists(os.path.join(home, "Downloads")), "nothing went to ~/Downloads")
+
+    info = x(scene.display.name, "xwininfo", "-id", window)
+    fields = dict(line.strip().split(":", 1) for line in info.splitlines() if ":" in line)
+    left, top = int(fields["Absolute upper-left X"]), int(fields["Absolute upper-left Y"])
+    width, height = int(fields["Width"]), int(fields["Height"])
+    row = subprocess.run(["import", "-display", scene.display.name, "-window", "root", "-crop",
+                          "%dx1+%d+%d" % (width, left, top + height - 30), "-depth", "8", "rgb:-"],
+                         capture_output=True, timeout=30).stdout
+    notice = sum(1 for i in range(0, len(row), 3) if tuple(row[i:i + 3]) == (0x12, 0x31, 0x52))
+    check(notice > 100, "a notice shows at the bottom of the window (%d pixels of it in a row)" % notice)
+    close_window(args, scene.display.name, run)
+
+
+def scenario_context_menu(args, scene):
+    """Without developer tools the page's own menu (Back, Forward, Reload,
+    Inspect) is gone, so a click on the page shows none; links and text
+    fields keep theirs."""
+    server = scene.server
+    server.page("/", "contextmenu.html")
+    run = scene.run()
+    server.report("ready", timeout=60)
+    display = scene.display.name
+    window = find_window(display)
+    watcher = subprocess.Popen([args.xprobe, "watch"], env={**os.environ, "DISPLAY": display},
+                               stdout=subprocess.PIPE, text=True)
+    maps = queue.Queue()
+    threading.Thread(target=lambda: [maps.put(line.strip()) for line in watcher.stdout], daemon=True).start()
+    try:
+        check(maps.get(timeout=10) == "ready", "watching the display for mapped windows")
+
+        def menu_after_right_click(at):
+            while not maps.empty():
+                maps.get()
+            click(display, window, at, button="3")
+            try:
+                shown = maps.get(timeout=3)
+            except queue.Empty:
+                shown = None
+            x(display, "xdotool", "key", "Escape")
+            time.sleep(0.5)
+            return shown
+
+        check(menu_after_right_click((900, 700)) is None, "a right click on the page shows no menu")
+        check(menu_after_right_click((120, 70)) is not None, "a right click on a link shows its menu")
+        check(menu_after_right_click((200, 260)) is not None, "a right click in a text field shows its menu")
+    finally:
+        watcher.terminate()
+        watcher.wait(10)
+    close_window(args, scene.display.name, run)
+
+
+def scenario_zoom(args, scene):
+    """Ctrl +, Ctrl - and Ctrl 0 zoom the page where the window definition
+    enables zoom keys, and do nothing where it does not."""
+    server = scene.server
+    server.page("/", "zoom.html")
+    display = scene.display.name
+
+    def widths_after(keys):
+        press(display, find_window(display), keys)
+        time.sleep(1)
+        found = []
+        while True:
+            try:
+                found.append(server.reports.get_nowait()["data"]["width"])
+            except queue.Empty:
+                return found
+
+    run = scene.run(args.zoom_app)
+    check(server.report("width", timeout=60)["width"] == 1280, "the page starts 1280 CSS pixels wide")
+    zoomed = widths_after("ctrl+plus")
+    check(zoomed and zoomed[-1] < 1200, "Ctrl + zooms in (width %s)" % zoomed)
+    check(widths_after("ctrl+0")[-1:] == [1280], "Ctrl 0 goes back to 100 %")
+    smaller = widths_after("ctrl+minus")
+    check(smaller and smaller[-1] > 1350, "Ctrl - zooms out (width %s)" % smaller)
+    close_window(args, display, run)
+
+    run = scene.run()
+    check(server.report("width", timeout=60)["width"] == 1280, "the standard window's page is 1280 wide")
+    check(widths_after("ctrl+plus") == [], "without zoom keys in its definition, Ctrl + changes nothing")
+    close_window(args, display, run)

@@ -1,0 +1,261 @@
+"""What every end-to-end scenario stands on: the loopback HTTP server on
+127.0.0.1:3001, the client run with a private HOME, the X display and the
+keys and clicks a person would use."""
+import json
+import os
+import queue
+import re
+import shutil
+import socket
+import subprocess
+import tempfile
+import threading
+import time
+import urllib.parse
+from vanto_test import Failed, Handler as QuietHandler, Xvfb, check, serve_loopback, wait_for, window_titled
+
+
+NAVY = (0x08, 0x19, 0x2D)
+
+
+SCREEN = (1920, 1080)
+
+# What AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer write
+# when they find something (the sanitize preset builds the client with them).
+
+
+SANITIZER_REPORT = re.compile(r"==\d+==ERROR: \w+Sanitizer|: runtime error: ")
+
+
+class Server:
+    """127.0.0.1:3001. Routes map a path to (status, headers, body); a route
+    may be held back until release() is called."""
+
+    def __init__(self, pages):
+        self.pages = pages
+        self.routes = {}
+        self.requests = []  # (path, headers) in arrival order
+        self.reports = queue.Queue()
+        self.hold = threading.Event()
+        self.hold.set()
+        self.lock = threading.Lock()
+        self.connections = set()  # open ones, kept alive between requests
+        server = self
+
+        class Handler(QuietHandler):
+            def setup(self):
+                super().setup()
+                with server.lock:
+                    server.connections.add(self.connection)
+
+            def finish(self):
+                with server.lock:
+                    server.connections.discard(self.connection)
+                super().finish()
+
+            def do_GET(self):
+                path = urllib.parse.urlsplit(self.path).path
+                with server.lock:
+                    server.requests.append((path, dict(self.headers)))
+                if path == "/":
+                    server.hold.wait(30)
+                route = server.routes.get(path)
+                if route is None:
+                    self.reply(404)
+                elif callable(route):
+                    route(self)
+                else:
+                    self.reply(*route)
+
+            def do_POST(self):
+                length = int(self.headers.get("Content-Length", "0"))
+                body = self.rfile.read(length)
+                if urllib.parse.urlsplit(self.path).path == "/report":
+                    server.reports.put(json.loads(body))
+                self.send_response(204)
+                self.send_header("Access-Control-Allow-Origin", "*")
+                self.end_headers()
+
+        self.file("/report.js", os.path.join(pages, "report.js"), "text/javascript")
+        self.httpd = serve_loopback(Handler)
+
+    def serves(self):
+        return self.httpd is not None
+
+    def page(self, path, name, headers=()):
+        with open(os.path.join(self.pages, name), "rb") as f:
+            body = f.read()
+        self.routes[path] = (200, [("Content-Type", "text/html; charset=utf-8"), *headers], body)
+
+    def file(self, path, filename, content_type):
+        with open(filename, "rb") as f:
+            self.routes[path] = (200, [("Content-Type", content_type)], f.read())
+
+    def count(self, path):
+        with self.lock:
+            return sum(1 for p, _ in self.requests if p == path)
+
+    def report(self, kind, timeout=30):
+        deadline = time.monotonic() + timeout
+        while True:
+            left = deadline - time.monotonic()
+            if left <= 0:
+                raise Failed("no report " + kind + " from the page")
+            try:
+                message = self.reports.get(timeout=left)
+            except queue.Empty:
+                continue
+            if message.get("kind") == kind:
+                return message.get("data")
+
+    def close(self):
+        """Stops listening and ends every open connection: the address is
+        gone, as when the web application stops."""
+        self.hold.set()
+        self.httpd.shutdown()
+        self.httpd.server_close()
+        with self.lock:
+            for connection in list(self.connections):
+                try:
+                    connection.shutdown(socket.SHUT_RDWR)
+                except OSError:
+                    pass
+
+
+class Run:
+    """The executable with a private HOME and XDG folders, and the given
+    session bus or none."""
+
+    def __init__(self, exe, home, display, argv=("--ignored", "arguments"), bus=None):
+        self.home = home
+        env = {k: v for k, v in os.environ.items()
+               if not k.startswith(("XDG_", "WAYLAND", "DBUS_SESSION_BUS_ADDRESS"))}
+        if bus is not None:
+            env["DBUS_SESSION_BUS_ADDRESS"] = bus
+        env.update(HOME=home, XDG_DATA_HOME=os.path.join(home, "data"), XDG_CACHE_HOME=os.path.join(home, "cache"),
+                   XDG_CONFIG_HOME=os.path.join(home, "config"), NO_AT_BRIDGE="1", GDK_BACKEND="x11")
+        if display is None:
+            env.pop("DISPLAY", None)
+        else:
+            env["DISPLAY"] = display
+        self.stderr_path = os.path.join(home, "stderr-%d.txt" % time.monotonic_ns())
+        self.stderr_file = open(self.stderr_path, "wb")
+        self.proc = subprocess.Popen([exe, *argv], env=env, stdout=subprocess.DEVNULL, stderr=self.stderr_file)
+
+    def stderr(self):
+        self.stderr_file.flush()
+        with open(self.stderr_path, "rb") as f:
+            return f.read().decode("utf-8", "replace")
+
+    def wait(self, timeout):
+        try:
+            return self.proc.wait(timeout)
+        except subprocess.TimeoutExpired:
+            raise Failed("the process did not end within %ss" % timeout)
+
+    def kill(self):
+        if self.proc.poll() is None:
+            self.proc.kill()
+            self.proc.wait()
+
+
+def x(display, *argv, check_rc=True):
+    result = subprocess.run(argv, env={**os.environ, "DISPLAY": display}, capture_output=True, text=True, timeout=30)
+    if check_rc and result.returncode != 0:
+        raise Failed("%s failed: %s" % (argv[0], result.stderr.strip()))
+    return result.stdout
+
+
+def find_window(display, title="VANTO AI", timeout=30):
+    env = {**os.environ, "DISPLAY": display}
+    return wait_for(lambda: window_titled(env, title, visible_only=True), timeout, "the window titled " + title)
+
+
+def close_window(args, display, run):
+    window = find_window(display)
+    x(display, args.xprobe, "close", window)
+    status = run.wait(30)
+    check(status == 0, "closing the window ends the process with status 0 (got %s)" % status)
+
+
+def pixel(display, px, py):
+    out = subprocess.run(["import", "-display", display, "-window", "root", "-crop", "1x1+%d+%d" % (px, py),
+                          "-depth", "8", "rgb:-"], capture_output=True, timeout=30).stdout
+    return tuple(out[:3])
+
+
+class Scene:
+    def __init__(self, args, server=True):
+        self.args = args
+        self.home = tempfile.mkdtemp(prefix="vanto-e2e-")
+        self.display = Xvfb(*SCREEN)
+        self.server = Server(args.pages) if server else None
+        self.runs = []
+
+    def run(self, exe=None, display=True, argv=("--ignored", "arguments"), bus=None):
+        r = Run(exe or self.args.app, self.home, self.display.name if display else None, argv, bus)
+        self.runs.append(r)
+        return r
+
+    def close(self):
+        for r in self.runs:
+            r.kill()
+        if self.server:
+            self.server.close()
+        self.display.close()
+        shutil.rmtree(self.home, ignore_errors=True)
+
+
+def press(display, window, *keys):
+    x(display, "xdotool", "windowfocus", "--sync", window)
+    x(display, "xdotool", "key", "--clearmodifiers", *keys)
+
+
+def click(display, window, at=(640, 420), button="1"):
+    x(display, "xdotool", "mousemove", "--window", window, str(at[0]), str(at[1]))
+    x(display, "xdotool", "click", button)
+
+
+def descendants(pid):
+    found = []
+    try:
+        for task in os.listdir("/proc/%d/task" % pid):
+            with open("/proc/%d/task/%s/children" % (pid, task)) as f:
+                for child in f.read().split():
+                    found += [int(child)] + descendants(int(child))
+    except OSError:
+        pass
+    return found
+
+
+def kill_9(run):
+    """SIGKILL to the client; returns once the engine's processes have
+    ended too (they end when they see the client gone)."""
+    engine = descendants(run.proc.pid)
+    run.proc.kill()
+    run.proc.wait()
+    wait_for(lambda: not any(os.path.exists("/proc/%d" % p) for p in engine), 30, "the engine's processes to end")
+
+
+class SessionBus:
+    """A private D-Bus session bus."""
+
+    def __init__(self):
+        self.proc = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
+                                     stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        self.address = self.proc.stdout.readline().strip()
+        if not self.address:
+            raise Failed("dbus-daemon did not start")
+
+    def close(self):
+        self.proc.terminate()
+        self.proc.wait(10)
+
+
+def visible_windows(display, title="VANTO AI"):
+    out = x(display, "xdotool", "search", "--onlyvisible", "--name", "^%s$" % title, check_rc=False)
+    return out.split()
+
+
+def focused_window(display):
+    return int(x(display, "xdotool", "getwindowfocus").strip())
