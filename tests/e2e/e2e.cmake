@@ -44,7 +44,8 @@ set(_e2e_args
   --bad-app $<TARGET_FILE:vanto-e2e-bad-dev-url>
   --run-dev ${PROJECT_SOURCE_DIR}/scripts/run-dev
   --zoom-app $<TARGET_FILE:vanto-e2e-zoom-keys>
-  --icon ${PROJECT_SOURCE_DIR}/icons/icon.ico)
+  --icon ${PROJECT_SOURCE_DIR}/icons/icon.ico
+  --failures ${CMAKE_BINARY_DIR}/e2e-failures)
 
 foreach(scenario launch refused local offline http-error links permissions downloads standin context-menu zoom
                  cookie no-display bad-dev-url settle session-end kill-9 second-launch)

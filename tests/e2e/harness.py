@@ -16,6 +16,7 @@ import importlib
 import os
 import pkgutil
 import sys
+import tempfile
 
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path[:0] = [here, os.path.join(here, "..", "support")]
@@ -49,6 +50,8 @@ def main():
     parser.add_argument("--xprobe", required=True)
     parser.add_argument("--pages", required=True)
     parser.add_argument("--icon", required=True)
+    parser.add_argument("--failures", default=os.path.join(tempfile.gettempdir(), "vanto-e2e-failures"),
+                        help="where a failed scenario leaves its screenshot")
     args = parser.parse_args()
     scene = Scene(args, server=args.scenario not in WITHOUT_SERVER)
     try:
@@ -58,6 +61,7 @@ def main():
             check(not SANITIZER_REPORT.search(r.stderr()), "a sanitizer reported a finding")
     except Failed as failure:
         print("FAILED:", failure, flush=True)
+        print("screenshot:", scene.screenshot(os.path.join(args.failures, args.scenario + ".png")), flush=True)
         for r in scene.runs:
             print("--- stderr of a run:\n" + r.stderr(), flush=True)
         return 1

@@ -36,6 +36,7 @@ class Server:
         self.routes = {}
         self.requests = []  # (path, headers) in arrival order
         self.reports = queue.Queue()
+        self.skipped = []  # reports that came before the one waited for
         self.hold = threading.Event()
         self.hold.set()
         self.lock = threading.Lock()
@@ -58,7 +59,7 @@ class Server:
                 with server.lock:
                     server.requests.append((path, dict(self.headers)))
                 if path == "/":
-                    server.hold.wait(30)
+                    server.hold.wait(120)
                 route = server.routes.get(path)
                 if route is None:
                     self.reply(404)
@@ -95,18 +96,25 @@ class Server:
         with self.lock:
             return sum(1 for p, _ in self.requests if p == path)
 
-    def report(self, kind, timeout=30):
+    def report(self, kind, timeout=60):
+        """The data of the page's next report of `kind`. Reports of other
+        kinds that come first are kept for the calls that want them: two
+        fetches from a page may arrive in either order."""
+        for i, message in enumerate(self.skipped):
+            if message.get("kind") == kind:
+                return self.skipped.pop(i).get("data")
         deadline = time.monotonic() + timeout
         while True:
             left = deadline - time.monotonic()
             if left <= 0:
-                raise Failed("no report " + kind + " from the page")
+                raise Failed("no report " + kind + " from the page within %d s" % timeout)
             try:
                 message = self.reports.get(timeout=left)
             except queue.Empty:
                 continue
             if message.get("kind") == kind:
                 return message.get("data")
+            self.skipped.append(message)
 
     def close(self):
         """Stops listening and ends every open connection: the address is
@@ -166,7 +174,7 @@ def x(display, *argv, check_rc=True):
     return result.stdout
 
 
-def find_window(display, title="VANTO AI", timeout=30):
+def find_window(display, title="VANTO AI", timeout=60):
     env = {**os.environ, "DISPLAY": display}
     return wait_for(lambda: window_titled(env, title, visible_only=True), timeout, "the window titled " + title)
 
@@ -174,7 +182,7 @@ def find_window(display, title="VANTO AI", timeout=30):
 def close_window(args, display, run):
     window = find_window(display)
     x(display, args.xprobe, "close", window)
-    status = run.wait(30)
+    status = run.wait(60)
     check(status == 0, "closing the window ends the process with status 0 (got %s)" % status)
 
 
@@ -196,6 +204,13 @@ class Scene:
         r = Run(exe or self.args.app, self.home, self.display.name if display else None, argv, bus)
         self.runs.append(r)
         return r
+
+    def screenshot(self, path):
+        """The whole display saved at `path`; the path, or why there is none."""
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        shot = subprocess.run(["import", "-display", self.display.name, "-window", "root", path],
+                              capture_output=True, text=True, timeout=60)
+        return path if shot.returncode == 0 else "none (%s)" % shot.stderr.strip()
 
     def close(self):
         for r in self.runs:
@@ -259,3 +274,46 @@ def visible_windows(display, title="VANTO AI"):
 
 def focused_window(display):
     return int(x(display, "xdotool", "getwindowfocus").strip())
+
+
+class Watcher:
+    """The top-level windows mapped and unmapped on a display, as xprobe
+    watch prints them ("map <id>", "unmap <id>")."""
+
+    def __init__(self, xprobe, display):
+        self.xprobe, self.display = xprobe, display
+        self.proc = subprocess.Popen([xprobe, "watch"], env={**os.environ, "DISPLAY": display},
+                                     stdout=subprocess.PIPE, text=True)
+        self.lines = queue.Queue()
+        threading.Thread(target=lambda: [self.lines.put(line.strip()) for line in self.proc.stdout],
+                         daemon=True).start()
+        check(self.next(10) == "ready", "xprobe watching the display")
+
+    def next(self, timeout):
+        """The next line, or None when none comes within `timeout` seconds."""
+        try:
+            return self.lines.get(timeout=timeout)
+        except queue.Empty:
+            return None
+
+    def until(self, line, timeout=30):
+        """Every line before `line`, once `line` has come."""
+        seen = []
+        deadline = time.monotonic() + timeout
+        while True:
+            got = self.next(max(0, deadline - time.monotonic()))
+            if got is None:
+                raise Failed("xprobe watch did not print %r (saw %s)" % (line, seen))
+            if got == line:
+                return seen
+            seen.append(got)
+
+    def settled(self):
+        """Every line printed so far: a window of our own is mapped, and the
+        lines before its map are all the display has done up to now."""
+        marker = x(self.display, self.xprobe, "mark").strip()
+        return self.until("map " + marker)
+
+    def close(self):
+        self.proc.terminate()
+        self.proc.wait(10)

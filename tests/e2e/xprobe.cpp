@@ -1,8 +1,12 @@
 // A small X11 client for the end-to-end tests.
 //   xprobe close <window id>  ask the window to close the way a window
 //                             manager does: a WM_DELETE_WINDOW message
-//   xprobe watch              print "ready", then "map <id>" for every
-//                             top-level window mapped, until killed
+//   xprobe watch              print "ready", then "map <id>" or "unmap <id>"
+//                             for every top-level window mapped or
+//                             unmapped, until killed
+//   xprobe mark               map a top-level window of its own and print
+//                             its id: once a watcher prints its map, the
+//                             watcher has printed every map before it
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
@@ -38,9 +42,22 @@ int watch(Display* display) {
     XNextEvent(display, &event);
     if (event.type == MapNotify) {
       std::printf("map 0x%lx\n", event.xmap.window);
-      std::fflush(stdout);
+    } else if (event.type == UnmapNotify) {
+      std::printf("unmap 0x%lx\n", event.xunmap.window);
     }
+    std::fflush(stdout);
   }
+}
+
+int mark(Display* display) {
+  XSetWindowAttributes attributes{};
+  attributes.override_redirect = True;
+  Window window = XCreateWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, CopyFromParent, InputOutput,
+                                CopyFromParent, CWOverrideRedirect, &attributes);
+  XMapWindow(display, window);
+  XSync(display, False);
+  std::printf("0x%lx\n", window);
+  return 0;
 }
 
 }  // namespace
@@ -56,8 +73,10 @@ int main(int argc, char** argv) {
     status = close_window(display, static_cast<Window>(std::strtoul(argv[2], nullptr, 0)));
   } else if (argc == 2 && std::strcmp(argv[1], "watch") == 0) {
     status = watch(display);
+  } else if (argc == 2 && std::strcmp(argv[1], "mark") == 0) {
+    status = mark(display);
   } else {
-    std::fputs("usage: xprobe close <window id> | xprobe watch\n", stderr);
+    std::fputs("usage: xprobe close <window id> | xprobe watch | xprobe mark\n", stderr);
   }
   XCloseDisplay(display);
   return status;

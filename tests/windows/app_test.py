@@ -15,7 +15,6 @@ import os
 import subprocess
 import sys
 import tempfile
-import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from vanto_test import kill_group, poll, wine_environ, wine_load, wine_reg, window_titled, windows_path, xdotool  # noqa: E402,E501
@@ -97,6 +96,22 @@ def check_dialog(env, window, keep):
     print(f"dialog {w}x{h}: text blocks {blocks}, {len(links)} link pixels")
 
 
+def painted(check_it, timeout):
+    """Waits until check_it() passes: the dialog has painted what it checks.
+    Past `timeout`, its last complaint is the failure."""
+    complaint = []
+
+    def passes():
+        try:
+            check_it()
+            return True
+        except AssertionError as e:
+            complaint[:] = [e]
+            return False
+    if poll(passes, timeout, step=0.25) is None:
+        raise complaint[0]
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("state")
@@ -135,9 +150,8 @@ def main():
                 raise AssertionError("the main window is shown although the web view cannot exist")
             if proc.poll() is not None:
                 raise AssertionError("the process ended while its dialog was up")
-            time.sleep(1.0)  # let it paint
             keep = args.screenshot or os.path.join(tempfile.gettempdir(), f"vanto-dialog-{os.getpid()}.png")
-            check_dialog(env, window, keep)
+            painted(lambda: check_dialog(env, window, keep), 60)
             xdotool(env, "windowfocus", "--sync", window)
             xdotool(env, "key", "Escape")
             if poll(lambda: window_titled(env, "Error") is None, 20, step=0.25) is None:

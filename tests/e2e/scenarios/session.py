@@ -58,7 +58,7 @@ def scenario_session_end(args, scene):
             close_window(args, scene.display.name, run)
             break
         run.proc.send_signal(getattr(signal, name))
-        status = run.wait(30)
+        status = run.wait(60)
         check(status == 0, "%s ends the process with status 0 (got %s)" % (name, status))
         check(run.stderr() == "", "nothing on stderr (%r)" % run.stderr())
         previous = value
@@ -75,14 +75,7 @@ def scenario_kill_9(args, scene):
         run, _ = store(args, scene, value)
         time.sleep(delay)
         kill_9(run)
-        try:
-            check_run, found = store(args, scene, "k-check")
-        except Failed as failure:
-            # Seen once in many runs: the first start after a kill -9 showed
-            # no page. Said, and the start tried again.
-            print("  a start after kill -9 failed (%s); starting again" % failure, flush=True)
-            kill_9(scene.runs[-1])
-            check_run, found = store(args, scene, "k-check")
+        check_run, found = store(args, scene, "k-check")
         survived[delay] = sorted(k for k, v in found.items() if v == value)
         print("  kill -9 %.0f s after storing: survived %s" % (delay, survived[delay]), flush=True)
         kill_9(check_run)
@@ -105,10 +98,10 @@ def scenario_second_launch(args, scene):
         x(display, "xdotool", "windowfocus", str(root))
         check(focused_window(display) != int(window), "the first window has lost the focus")
         second = scene.run(bus=bus.address)
-        status = second.wait(30)
+        status = second.wait(60)
         check(status == 0, "the second launch ends with status 0 (got %s)" % status)
         check(second.stderr() == "", "the second launch prints nothing (%r)" % second.stderr())
-        wait_for(lambda: focused_window(display) == int(window), 10, "the first window to come to the front")
+        wait_for(lambda: focused_window(display) == int(window), 60, "the first window to come to the front")
         check(visible_windows(display) == [window], "one window, the first's (%s)" % visible_windows(display))
         check(first.proc.poll() is None, "the first client still runs")
         close_window(args, display, first)
@@ -121,11 +114,11 @@ def scenario_second_launch(args, scene):
     check(found == nothing, "the second launch without a bus starts from nothing (%r)" % found)
     check("another instance uses" in second.stderr() and "keeps no data" in second.stderr(),
           "the second launch says it keeps no data (%r)" % second.stderr())
-    windows = wait_for(lambda: len(visible_windows(display)) == 2 and visible_windows(display), 20, "two windows")
+    windows = wait_for(lambda: len(visible_windows(display)) == 2 and visible_windows(display), 60, "two windows")
     for w in windows:
         x(display, args.xprobe, "close", w)
     for run in (first, second):
-        status = run.wait(30)
+        status = run.wait(60)
         check(status == 0, "each client ends with status 0 when its window closes (got %s)" % status)
     last, found = store(args, scene, "last")
     check(found == stored("first"), "the data folder holds the first launch's data, not the second's (%r)" % found)

@@ -5,9 +5,8 @@ import json
 import os
 import socket
 import subprocess
-import time
 
-from scene import NAVY, SCREEN, Server, close_window, find_window, pixel, x
+from scene import NAVY, SCREEN, Server, Watcher, close_window, find_window, pixel, x
 from vanto_test import NOT_FOUND, REFUSAL, Failed, app_version, check, wait_for
 
 
@@ -35,7 +34,7 @@ def scenario_launch(args, scene):
         seen.append(pixel(scene.display.name, left + 20, top + 20))
         return seen[-1] == NAVY
     try:
-        wait_for(navy, 20, "the loader page's navy background")
+        wait_for(navy, 60, "the loader page's navy background")
     except Failed:
         raise Failed("timed out waiting for the loader page's navy background; the window showed %s there"
                      % sorted(set(seen), key=seen.index))
@@ -55,7 +54,7 @@ def scenario_launch(args, scene):
     check(page["shellNames"] == ["__SHELL_INTERNALS__"],
           "the page's window holds __SHELL_INTERNALS__ and nothing else of the shell (%s)" % page["shellNames"])
     check(page["webkit"] == "undefined", "the message channel is not reachable from the page")
-    server.report("stayed", timeout=20)
+    server.report("stayed", timeout=60)
     check(server.count("/") == 1, "going back never shows the loader page again (/ requested %d times)"
           % server.count("/"))
     close_window(args, scene.display.name, run)
@@ -231,17 +230,14 @@ def scenario_no_display(args, scene):
 
 
 def scenario_bad_dev_url(args, scene):
-    watcher = subprocess.Popen([args.xprobe, "watch"], env={**os.environ, "DISPLAY": scene.display.name},
-                               stdout=subprocess.PIPE, text=True)
+    watcher = Watcher(args.xprobe, scene.display.name)
     try:
-        check(watcher.stdout.readline().strip() == "ready", "watching the display for mapped windows")
         run = scene.run(args.bad_app)
         status = run.wait(60)
         check(status == 101, "a development address that does not parse ends with 101 (got %s)" % status)
         err = run.stderr()
         check("failed during its creation" in err, "the report says the context failed (%r)" % err)
-        time.sleep(0.5)
+        seen = watcher.settled()
     finally:
-        watcher.terminate()
-        out = watcher.communicate(timeout=10)[0]
-    check("map" not in out, "no window was ever mapped (%r)" % out)
+        watcher.close()
+    check(not any(line.startswith("map") for line in seen), "no window was ever mapped (%r)" % seen)

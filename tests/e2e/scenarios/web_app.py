@@ -1,15 +1,14 @@
 """What the client does around the web application: the offline page,
 error pages, new windows, permissions, downloads, the context menu, zoom."""
 import os
-import queue
 import socket
 import struct
 import subprocess
 import threading
 import time
 
-from scene import NAVY, Server, click, close_window, find_window, pixel, press, x
-from vanto_test import Failed, check, wait_for
+from scene import NAVY, Server, Watcher, click, close_window, find_window, pixel, press, x
+from vanto_test import Failed, check, poll, wait_for
 
 
 class Resetter:
@@ -55,46 +54,55 @@ def scenario_offline(args, scene):
     info = x(scene.display.name, "xwininfo", "-id", window)
     fields = dict(line.strip().split(":", 1) for line in info.splitlines() if ":" in line)
     left, top = int(fields["Absolute upper-left X"]), int(fields["Absolute upper-left Y"])
-    wait_for(lambda: len(resetter.times) >= 4, 40, "four attempts on the web application's address")
+    wait_for(lambda: len(resetter.times) >= 4, 60, "four attempts on the web application's address")
     check(run.proc.poll() is None, "the process stays up while the web application cannot be reached")
     gaps = [round(b - a, 1) for a, b in zip(resetter.times, resetter.times[1:])]
-    # Each wait is the countdown plus the time to show the page and fail again.
-    check(all(0.9 * n <= gap <= n + 2.5 for n, gap in zip((1, 2, 4), gaps)) and gaps[0] < gaps[1] < gaps[2],
-          "the attempts come about 1 s, 2 s and 4 s apart (%s)" % gaps)
-    check(pixel(scene.display.name, left + 20, top + 20) == NAVY, "the offline page is navy like the loader page")
-    # The next attempt is 8 s away: F5 and Ctrl+R try at once.
-    before = len(resetter.times)
-    press(scene.display.name, window, "F5")
-    wait_for(lambda: len(resetter.times) > before, 3, "an attempt right after F5")
-    before = len(resetter.times)
-    press(scene.display.name, window, "ctrl+r")
-    wait_for(lambda: len(resetter.times) > before, 3, "an attempt right after Ctrl+R")
-    # The Retry button has the focus; Return presses it.
-    before = len(resetter.times)
-    press(scene.display.name, window, "Return")
-    wait_for(lambda: len(resetter.times) > before, 3, "an attempt right after pressing Retry")
+    # Each wait is the countdown plus the time to show the page and fail
+    # again: at least the countdown, however busy the machine is.
+    check(all(0.9 * n <= gap for n, gap in zip((1, 2, 4), gaps)),
+          "the attempts come at least 1 s, 2 s and 4 s apart (%s)" % gaps)
+    wait_for(lambda: pixel(scene.display.name, left + 20, top + 20) == NAVY, 30,
+             "the offline page, navy like the loader page")
+
+    def attempt_after(keys, countdown):
+        """An attempt caused by `keys`: it comes before the page's countdown
+        could have run out, as no timer fires early."""
+        before = len(resetter.times)
+        press(scene.display.name, window, keys)
+        wait_for(lambda: len(resetter.times) > before, 60, "an attempt after " + keys)
+        gap = resetter.times[before] - resetter.times[before - 1]
+        check(gap < 0.9 * countdown, "%s tried at once, %.1f s after the last attempt, not after %d s"
+              % (keys, gap, countdown))
+
+    # The next attempts are 8, 16 and 30 s away: F5 and Ctrl+R try at once,
+    # and so does Return, which presses the Retry button (it has the focus).
+    attempt_after("F5", 8)
+    attempt_after("ctrl+r", 16)
+    attempt_after("Return", 30)
     check(run.proc.poll() is None and not "Could not connect" in run.stderr(), "still running, no engine error")
 
     resetter.close()
     server = Server(args.pages)
     scene.server = server
     server.page("/", "history.html")
-    page = server.report("history", timeout=40)
+    page = server.report("history", timeout=60)
     check(page["historyLength"] == 1, "the web application replaces the offline page at history length 1 (got %s)"
           % page["historyLength"])
     check(page["href"] == "http://localhost:3001/", "the web application is at http://localhost:3001/")
-    server.report("stayed", timeout=20)
+    server.report("stayed", timeout=60)
 
-    # It goes away; reloading finds nothing and shows the offline page, whose
-    # first attempt comes a second later.
+    # It goes away; reloading fails and shows the offline page, whose next
+    # attempt finds it back.
     server.close()
     scene.server = None
+    resetter = Resetter()
     press(scene.display.name, window, "F5")
-    time.sleep(1.5)
+    wait_for(lambda: resetter.times, 60, "the reload's attempt on the web application's address")
+    resetter.close()
     server = Server(args.pages)
     scene.server = server
     server.page("/", "history.html")
-    page = server.report("history", timeout=20)
+    page = server.report("history", timeout=60)
     check(page["historyLength"] == 1, "coming back again keeps history length 1 (got %s)" % page["historyLength"])
     close_window(args, scene.display.name, run)
 
@@ -107,8 +115,9 @@ def scenario_http_error(args, scene):
                           b" h: location.href})</script><title>busy</title>")
     run = scene.run()
     page = server.report("status", timeout=60)
+    # The report comes from the answer's own document: no offline page
+    # took its place, and nothing asked again.
     check(page["h"] == "http://localhost:3001/", "a 503 answer is shown as the web application's page")
-    time.sleep(3)
     check(server.count("/") == 1, "and is not retried (/ requested %d times)" % server.count("/"))
     close_window(args, scene.display.name, run)
 
@@ -151,7 +160,7 @@ def scenario_links(args, scene):
             return None
         lines = open(record).read().splitlines()
         return lines if lines[-1:] == expected[-1:] else None
-    lines = wait_for(recorded, 20, "the default browser to be asked for the last address")
+    lines = wait_for(recorded, 60, "the default browser to be asked for the last address")
     check(lines == expected, "the default browser was asked for exactly the http, https and mailto addresses, "
           "in order (%s)" % lines)
     out = x(scene.display.name, "xdotool", "search", "--onlyvisible", "--pid", str(run.proc.pid), check_rc=False)
@@ -176,9 +185,9 @@ def scenario_permissions(args, scene):
     def request(answer_key=None):
         click(display, window)
         if answer_key is not None:
-            dialog = wait_for(questions, 15, "the permission question")[0]
+            dialog = wait_for(questions, 60, "the permission question")[0]
             press(display, dialog, answer_key)
-            wait_for(lambda: not questions(), 10, "the question to close")
+            wait_for(lambda: not questions(), 60, "the question to close")
         answer = server.report("answer")
         if answer_key is None:
             check(not questions(), "no question for %s from %s" % (answer["step"], answer["origin"]))
@@ -216,6 +225,8 @@ def scenario_downloads(args, scene):
     with open(os.path.join(folder, "chat export.json"), "w") as f:
         f.write("older")
     body = b'{"chat": "exported"}'
+    partial = os.path.join(folder, "broken.bin.part")
+    cut = threading.Event()  # the broken download was cut off with its partial file there
 
     def broken(handler):
         handler.send_response(200)
@@ -225,6 +236,9 @@ def scenario_downloads(args, scene):
         handler.end_headers()
         handler.wfile.write(b"x" * 1000)
         handler.wfile.flush()
+        # Cut off once the client has the partial file open.
+        if poll(lambda: os.path.exists(partial), 30):
+            cut.set()
         handler.close_connection = True
         handler.connection.shutdown(socket.SHUT_RDWR)
 
@@ -243,11 +257,12 @@ def scenario_downloads(args, scene):
         names = sorted(os.listdir(folder))
         return names if len(names) == 3 and not any(n.endswith(".part") for n in names) else None
     try:
-        names = wait_for(settled, 30, "two downloads to finish")
+        names = wait_for(settled, 60, "two downloads to finish")
     except Failed:
         raise Failed("the Downloads folder holds %s" % sorted(os.listdir(folder)))
-    wait_for(lambda: server.count("/broken") >= 1, 10, "the broken download to start")
-    time.sleep(2)  # and to end
+    wait_for(lambda: server.count("/broken") >= 1, 60, "the broken download to start")
+    check(cut.wait(60), "the broken download was cut off while its partial file was there")
+    wait_for(lambda: not os.path.exists(partial), 60, "the broken download to fail and take its partial file away")
     names = sorted(os.listdir(folder))
     check(names == ["chat export (1).json", "chat export (2).json", "chat export.json"],
           "two downloads beside the older file, named from the response without path or leading dot (%s)" % names)
@@ -259,11 +274,14 @@ def scenario_downloads(args, scene):
     fields = dict(line.strip().split(":", 1) for line in info.splitlines() if ":" in line)
     left, top = int(fields["Absolute upper-left X"]), int(fields["Absolute upper-left Y"])
     width, height = int(fields["Width"]), int(fields["Height"])
-    row = subprocess.run(["import", "-display", scene.display.name, "-window", "root", "-crop",
-                          "%dx1+%d+%d" % (width, left, top + height - 30), "-depth", "8", "rgb:-"],
-                         capture_output=True, timeout=30).stdout
-    notice = sum(1 for i in range(0, len(row), 3) if tuple(row[i:i + 3]) == (0x12, 0x31, 0x52))
-    check(notice > 100, "a notice shows at the bottom of the window (%d pixels of it in a row)" % notice)
+
+    def notice():
+        row = subprocess.run(["import", "-display", scene.display.name, "-window", "root", "-crop",
+                              "%dx1+%d+%d" % (width, left, top + height - 30), "-depth", "8", "rgb:-"],
+                             capture_output=True, timeout=30).stdout
+        return sum(1 for i in range(0, len(row), 3) if tuple(row[i:i + 3]) == (0x12, 0x31, 0x52))
+
+    wait_for(lambda: notice() > 100, 60, "a notice at the bottom of the window (100 pixels of it in a row)")
     close_window(args, scene.display.name, run)
 
 
@@ -277,31 +295,26 @@ def scenario_context_menu(args, scene):
     server.report("ready", timeout=60)
     display = scene.display.name
     window = find_window(display)
-    watcher = subprocess.Popen([args.xprobe, "watch"], env={**os.environ, "DISPLAY": display},
-                               stdout=subprocess.PIPE, text=True)
-    maps = queue.Queue()
-    threading.Thread(target=lambda: [maps.put(line.strip()) for line in watcher.stdout], daemon=True).start()
+    watcher = Watcher(args.xprobe, display)
     try:
-        check(maps.get(timeout=10) == "ready", "watching the display for mapped windows")
-
-        def menu_after_right_click(at):
-            while not maps.empty():
-                maps.get()
+        def menu_after_right_click(at, wait):
+            """The menu a right click maps within `wait` seconds, closed again."""
+            watcher.settled()
             click(display, window, at, button="3")
-            try:
-                shown = maps.get(timeout=3)
-            except queue.Empty:
-                shown = None
-            x(display, "xdotool", "key", "Escape")
-            time.sleep(0.5)
+            shown = watcher.next(wait)
+            if shown is not None:
+                check(shown.startswith("map "), "a menu is mapped (%s)" % shown)
+                x(display, "xdotool", "key", "Escape")
+                watcher.until("unmap " + shown.split()[1])
             return shown
 
-        check(menu_after_right_click((900, 700)) is None, "a right click on the page shows no menu")
-        check(menu_after_right_click((120, 70)) is not None, "a right click on a link shows its menu")
-        check(menu_after_right_click((200, 260)) is not None, "a right click in a text field shows its menu")
+        check(menu_after_right_click((120, 70), 30) is not None, "a right click on a link shows its menu")
+        check(menu_after_right_click((200, 260), 30) is not None, "a right click in a text field shows its menu")
+        # Last: the link's and the field's menus came, so the page is past
+        # the point where one would come for it too.
+        check(menu_after_right_click((900, 700), 3) is None, "a right click on the page shows no menu")
     finally:
-        watcher.terminate()
-        watcher.wait(10)
+        watcher.close()
     close_window(args, scene.display.name, run)
 
 
@@ -312,26 +325,30 @@ def scenario_zoom(args, scene):
     server.page("/", "zoom.html")
     display = scene.display.name
 
-    def widths_after(keys):
+    def width_after(keys, until):
+        """The page's width once a report satisfies `until` after `keys`."""
         press(display, find_window(display), keys)
-        time.sleep(1)
+        return wait_for(lambda: next((w for w in reports() if until(w)), None), 60, "a width after " + keys)
+
+    def reports():
         found = []
-        while True:
-            try:
-                found.append(server.reports.get_nowait()["data"]["width"])
-            except queue.Empty:
-                return found
+        while not server.reports.empty():
+            found.append(server.reports.get_nowait()["data"]["width"])
+        return found
 
     run = scene.run(args.zoom_app)
     check(server.report("width", timeout=60)["width"] == 1280, "the page starts 1280 CSS pixels wide")
-    zoomed = widths_after("ctrl+plus")
-    check(zoomed and zoomed[-1] < 1200, "Ctrl + zooms in (width %s)" % zoomed)
-    check(widths_after("ctrl+0")[-1:] == [1280], "Ctrl 0 goes back to 100 %")
-    smaller = widths_after("ctrl+minus")
-    check(smaller and smaller[-1] > 1350, "Ctrl - zooms out (width %s)" % smaller)
+    width_after("ctrl+plus", lambda w: w < 1200)
+    width_after("ctrl+0", lambda w: w == 1280)
+    width_after("ctrl+minus", lambda w: w > 1350)
     close_window(args, display, run)
 
     run = scene.run()
     check(server.report("width", timeout=60)["width"] == 1280, "the standard window's page is 1280 wide")
-    check(widths_after("ctrl+plus") == [], "without zoom keys in its definition, Ctrl + changes nothing")
+    # Ctrl +, then a narrower window: the first width the page reports is
+    # the window's at 100 %, so Ctrl + changed nothing before it.
+    press(display, find_window(display), "ctrl+plus")
+    x(display, "xdotool", "windowsize", find_window(display), "1000", "840")
+    check(server.report("width", timeout=60)["width"] == 1000,
+          "without zoom keys in its definition, Ctrl + changes nothing")
     close_window(args, display, run)

@@ -25,7 +25,7 @@ import urllib.parse
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "support"))
-from vanto_test import (NOT_FOUND, REFUSAL, Failed, app_version, check, kill_group, wine_environ,  # noqa: E402
+from vanto_test import (NOT_FOUND, REFUSAL, Failed, app_version, check, kill_group, poll, wine_environ,  # noqa: E402
                         wine_load, wine_reg, wine_regedit, wine_set_dpi, window_titled, windows_path)
 
 VERSION = "120.0.2210.91"
@@ -124,20 +124,29 @@ def register_recorder(env, work, recorder):
     return opened, before
 
 
-def read_opened(path, expected, wait=10.0):
-    """The addresses the recorder was asked to open. The shell hands them
-    over asynchronously: waits until `expected` lines are there (or the time
-    is up), then a moment more for any that should not come."""
-    def lines():
-        if not os.path.exists(path):
-            return []
-        with open(path, encoding="utf-8") as f:
-            return [line.rstrip("\n") for line in f]
-    deadline = time.monotonic() + wait
-    while len(lines()) < expected and time.monotonic() < deadline:
-        time.sleep(0.1)
-    time.sleep(1.0)
-    return lines()
+def recorders_running():
+    """Whether any open_recorder.exe still runs (Wine names a process's
+    command line after its Windows executable)."""
+    for pid in os.listdir("/proc"):
+        try:
+            with open(f"/proc/{pid}/cmdline", "rb") as f:
+                if b"open_recorder.exe" in f.read():
+                    return True
+        except (OSError, ValueError):
+            continue
+    return False
+
+
+def read_opened(path):
+    """The addresses the recorder was asked to open, read once the shell has
+    ended and every recorder it started has written its line: the shell
+    starts them before it returns from the hand-over, so none can come later."""
+    if poll(lambda: not recorders_running(), 60) is None:
+        raise Failed("the recorders the shell started did not end")
+    if not os.path.exists(path):
+        return []
+    with open(path, encoding="utf-8") as f:
+        return [line.rstrip("\n") for line in f]
 
 
 # ---------------------------------------------------------------- named checks
@@ -511,7 +520,7 @@ def main():
         for name in expect.get("absent", []):
             check(not log.calls(name) and not log.events(name), f"{name} did not happen")
         if "opened" in expect:
-            opened = read_opened(opened_path, len(expect["opened"]))
+            opened = read_opened(opened_path)
             # Each hand-over starts a program of its own: they may finish in any order.
             check(sorted(opened) == sorted(expect["opened"]),
                   f"the default browser and mail program were asked to open {expect['opened']}, once each ({opened})")
