@@ -58,7 +58,7 @@ def main():
         table[args.scenario](args, scene)
         for r in scene.runs:
             r.kill()
-            check(not SANITIZER_REPORT.search(r.stderr()), "a sanitizer reported a finding")
+            check(not SANITIZER_REPORT.search(r.stderr()), "no sanitizer reported a finding")
     except Failed as failure:
         print("FAILED:", failure, flush=True)
         print("screenshot:", scene.screenshot(os.path.join(args.failures, args.scenario + ".png")), flush=True)

@@ -312,7 +312,9 @@ class Watcher:
         """Every line printed so far: a window of our own is mapped, and the
         lines before its map are all the display has done up to now."""
         marker = x(self.display, self.xprobe, "mark").strip()
-        return self.until("map " + marker)
+        seen = self.until("map " + marker)
+        # It goes with the xprobe that made it.
+        return seen + self.until("unmap " + marker)
 
     def close(self):
         self.proc.terminate()
