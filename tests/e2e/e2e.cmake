@@ -47,12 +47,14 @@ set(_e2e_args
   --icon ${PROJECT_SOURCE_DIR}/icons/icon.ico
   --failures ${CMAKE_BINARY_DIR}/e2e-failures)
 
+# Each scenario has its own network (its own port 3001) and its own /tmp,
+# where its X server's socket and lock file are: scenarios run side by side
+# without meeting, and nothing of one run is left for the next.
 foreach(scenario launch refused local offline http-error links permissions downloads standin context-menu zoom
                  cookie no-display bad-dev-url settle session-end kill-9 second-launch)
   add_test(NAME e2e_${scenario}
-    COMMAND ${E2E_UNSHARE} -n -- sh -c "ip link set lo up && exec \"$0\" \"$@\""
+    COMMAND ${E2E_UNSHARE} -n -m --propagation private --
+            sh -c "mount -t tmpfs -o mode=1777 tmpfs /tmp && ip link set lo up && exec \"$0\" \"$@\""
             python3 ${CMAKE_CURRENT_LIST_DIR}/harness.py ${scenario} ${_e2e_args})
-  # One real window at a time: the engine's three processes per test are a lot for
-  # a small machine, and screenshots and timings stay meaningful.
-  set_tests_properties(e2e_${scenario} PROPERTIES TIMEOUT 240 LABELS e2e RESOURCE_LOCK e2e_window)
+  set_tests_properties(e2e_${scenario} PROPERTIES TIMEOUT 240 LABELS e2e)
 endforeach()

@@ -26,3 +26,6 @@ add_library(shell_backend STATIC
   ${CMAKE_CURRENT_LIST_DIR}/permissions.cpp)
 target_include_directories(shell_backend PRIVATE ${CMAKE_CURRENT_LIST_DIR} ${CMAKE_CURRENT_LIST_DIR}/..)
 target_link_libraries(shell_backend PUBLIC shell_core PRIVATE shell_bridge shell_gtk_decisions shell_render_policy PkgConfig::SHELL_GTK)
+# Every file of the backend includes the engine's and the toolkit's headers,
+# which take most of its compile time: they are parsed once per build.
+target_precompile_headers(shell_backend PRIVATE <webkit2/webkit2.h>)
