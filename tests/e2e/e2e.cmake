@@ -8,6 +8,8 @@ endif()
 pkg_check_modules(E2E_X11 REQUIRED IMPORTED_TARGET x11)
 add_executable(xprobe ${CMAKE_CURRENT_LIST_DIR}/xprobe.cpp)
 target_link_libraries(xprobe PRIVATE PkgConfig::E2E_X11)
+add_executable(dragsource ${CMAKE_CURRENT_LIST_DIR}/dragsource.cpp)
+target_link_libraries(dragsource PRIVATE PkgConfig::E2E_X11)
 
 # The application over a context whose frontend is a test page of the
 # shell's own origin.
@@ -36,10 +38,15 @@ vanto_context(e2e_zoom_keys_context
 vanto_app(vanto-e2e-zoom-keys e2e_zoom_keys_context)
 
 find_program(E2E_UNSHARE unshare REQUIRED)
+# The accessibility probe runs under the system's Python, where Debian's
+# python3-pyatspi lives.
+find_program(E2E_SYSTEM_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
 set(_e2e_args
   --app $<TARGET_FILE:vanto-ai>
   --local-app $<TARGET_FILE:vanto-e2e-local>
   --xprobe $<TARGET_FILE:xprobe>
+  --dragsource $<TARGET_FILE:dragsource>
+  --system-python ${E2E_SYSTEM_PYTHON}
   --pages ${CMAKE_CURRENT_LIST_DIR}/pages
   --bad-app $<TARGET_FILE:vanto-e2e-bad-dev-url>
   --run-dev ${PROJECT_SOURCE_DIR}/scripts/run-dev
@@ -47,7 +54,8 @@ set(_e2e_args
   --icon ${PROJECT_SOURCE_DIR}/icons/icon.ico)
 
 foreach(scenario launch refused local offline http-error links permissions downloads standin context-menu zoom
-                 cookie no-display bad-dev-url settle session-end kill-9 second-launch)
+                 cookie no-display bad-dev-url settle session-end kill-9 second-launch
+                 drop file-chooser accessibility wayland-launch wayland-second-launch)
   add_test(NAME e2e_${scenario}
     COMMAND ${E2E_UNSHARE} -n -- sh -c "ip link set lo up && exec \"$0\" \"$@\""
             python3 ${CMAKE_CURRENT_LIST_DIR}/harness.py ${scenario} ${_e2e_args})
