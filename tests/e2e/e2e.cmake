@@ -1,6 +1,7 @@
 # End-to-end tests of the Linux shell: the real executable in a real window
-# under Xvfb, a real HTTP server on 127.0.0.1:3001, each test in a private
-# network namespace (its own port 3001 and X display).
+# under Xvfb (the wayland-* ones under Weston's headless backend, with no X
+# server), a real HTTP server on 127.0.0.1:3001, each test in a private
+# network namespace (its own port 3001 and display).
 if(NOT TARGET shell_backend OR NOT VANTO_BACKEND STREQUAL "gtk")
   return()
 endif()
