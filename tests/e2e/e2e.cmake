@@ -1,6 +1,7 @@
 # End-to-end tests of the Linux shell: the real executable in a real window
-# under Xvfb, a real HTTP server on 127.0.0.1:3001, each test in a private
-# network namespace (its own port 3001 and X display).
+# under Xvfb (the wayland-* ones under Weston's headless backend, with no X
+# server), a real HTTP server on 127.0.0.1:3001, each test in a private
+# network namespace (its own port 3001 and display).
 if(NOT TARGET shell_backend OR NOT VANTO_BACKEND STREQUAL "gtk")
   return()
 endif()
@@ -8,6 +9,8 @@ endif()
 pkg_check_modules(E2E_X11 REQUIRED IMPORTED_TARGET x11)
 add_executable(xprobe ${CMAKE_CURRENT_LIST_DIR}/xprobe.cpp)
 target_link_libraries(xprobe PRIVATE PkgConfig::E2E_X11)
+add_executable(dragsource ${CMAKE_CURRENT_LIST_DIR}/dragsource.cpp)
+target_link_libraries(dragsource PRIVATE PkgConfig::E2E_X11)
 
 # The application over a context whose frontend is a test page of the
 # shell's own origin.
@@ -36,10 +39,15 @@ vanto_context(e2e_zoom_keys_context
 vanto_app(vanto-e2e-zoom-keys e2e_zoom_keys_context)
 
 find_program(E2E_UNSHARE unshare REQUIRED)
+# The accessibility probe runs under the system's Python, where Debian's
+# python3-pyatspi lives.
+find_program(E2E_SYSTEM_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
 set(_e2e_args
   --app $<TARGET_FILE:vanto-ai>
   --local-app $<TARGET_FILE:vanto-e2e-local>
   --xprobe $<TARGET_FILE:xprobe>
+  --dragsource $<TARGET_FILE:dragsource>
+  --system-python ${E2E_SYSTEM_PYTHON}
   --pages ${CMAKE_CURRENT_LIST_DIR}/pages
   --bad-app $<TARGET_FILE:vanto-e2e-bad-dev-url>
   --run-dev ${PROJECT_SOURCE_DIR}/scripts/run-dev
@@ -51,7 +59,8 @@ set(_e2e_args
 # where its X server's socket and lock file are: scenarios run side by side
 # without meeting, and nothing of one run is left for the next.
 foreach(scenario launch refused local offline http-error links permissions downloads standin context-menu zoom
-                 cookie no-display bad-dev-url settle session-end kill-9 second-launch)
+                 cookie no-display bad-dev-url settle session-end kill-9 second-launch
+                 drop file-chooser accessibility wayland-launch wayland-second-launch)
   add_test(NAME e2e_${scenario}
     COMMAND ${E2E_UNSHARE} -n -m --propagation private --
             sh -c "mount -t tmpfs -o mode=1777 tmpfs /tmp && ip link set lo up && exec \"$0\" \"$@\""

@@ -48,12 +48,14 @@ def main():
     parser.add_argument("--run-dev")
     parser.add_argument("--zoom-app")
     parser.add_argument("--xprobe", required=True)
+    parser.add_argument("--dragsource")
+    parser.add_argument("--system-python", default="/usr/bin/python3")
     parser.add_argument("--pages", required=True)
     parser.add_argument("--icon", required=True)
     parser.add_argument("--failures", default=os.path.join(tempfile.gettempdir(), "vanto-e2e-failures"),
                         help="where a failed scenario leaves its screenshot")
     args = parser.parse_args()
-    scene = Scene(args, server=args.scenario not in WITHOUT_SERVER)
+    scene = Scene(args, server=args.scenario not in WITHOUT_SERVER, wayland=args.scenario.startswith("wayland-"))
     try:
         table[args.scenario](args, scene)
         for r in scene.runs:

@@ -6,6 +6,7 @@ import os
 import queue
 import re
 import shutil
+import signal
 import socket
 import subprocess
 import tempfile
@@ -116,6 +117,17 @@ class Server:
                 return message.get("data")
             self.skipped.append(message)
 
+    def next_report(self, kind):
+        """The first report of `kind` that has arrived already, or None;
+        reports of other kinds that arrived before it are dropped."""
+        while True:
+            try:
+                message = self.reports.get_nowait()
+            except queue.Empty:
+                return None
+            if message.get("kind") == kind:
+                return message.get("data")
+
     def close(self):
         """Stops listening and ends every open connection: the address is
         gone, as when the web application stops."""
@@ -132,20 +144,29 @@ class Server:
 
 class Run:
     """The executable with a private HOME and XDG folders, and the given
-    session bus or none."""
+    session bus or none. `display` is an X display's name, a Weston (the
+    client then runs on GTK's Wayland backend, with no X server) or None.
+    The accessibility bridge is off unless `accessibility` asks for it."""
 
-    def __init__(self, exe, home, display, argv=("--ignored", "arguments"), bus=None):
+    def __init__(self, exe, home, display, argv=("--ignored", "arguments"), bus=None, accessibility=False,
+                 extra_env=None):
         self.home = home
         env = {k: v for k, v in os.environ.items()
-               if not k.startswith(("XDG_", "WAYLAND", "DBUS_SESSION_BUS_ADDRESS"))}
+               if not k.startswith(("XDG_", "WAYLAND", "DBUS_SESSION_BUS_ADDRESS", "DESKTOP_STARTUP_ID"))}
         if bus is not None:
             env["DBUS_SESSION_BUS_ADDRESS"] = bus
         env.update(HOME=home, XDG_DATA_HOME=os.path.join(home, "data"), XDG_CACHE_HOME=os.path.join(home, "cache"),
-                   XDG_CONFIG_HOME=os.path.join(home, "config"), NO_AT_BRIDGE="1", GDK_BACKEND="x11")
-        if display is None:
-            env.pop("DISPLAY", None)
+                   XDG_CONFIG_HOME=os.path.join(home, "config"))
+        if not accessibility:
+            env["NO_AT_BRIDGE"] = "1"
+        env.pop("DISPLAY", None)
+        if isinstance(display, Weston):
+            env.update(GDK_BACKEND="wayland", WAYLAND_DISPLAY=display.name, XDG_RUNTIME_DIR=display.runtime)
         else:
-            env["DISPLAY"] = display
+            env["GDK_BACKEND"] = "x11"
+            if display is not None:
+                env["DISPLAY"] = display
+        env.update(extra_env or {})
         self.stderr_path = os.path.join(home, "stderr-%d.txt" % time.monotonic_ns())
         self.stderr_file = open(self.stderr_path, "wb")
         self.proc = subprocess.Popen([exe, *argv], env=env, stdout=subprocess.DEVNULL, stderr=self.stderr_file)
@@ -192,16 +213,49 @@ def pixel(display, px, py):
     return tuple(out[:3])
 
 
+class Weston:
+    """Weston's headless backend: a Wayland session with no X server, no
+    screen and no input device. `name` is its WAYLAND_DISPLAY, in its own
+    XDG_RUNTIME_DIR."""
+
+    def __init__(self, log_folder):
+        self.runtime = tempfile.mkdtemp(prefix="vanto-wayland-")  # 0700, as the runtime folder must be
+        self.name = "wayland-vanto"
+        self.log = os.path.join(log_folder, "weston.log")
+        self.proc = subprocess.Popen(
+            ["weston", "--backend=headless-backend.so", "--socket=" + self.name, "--idle-time=0",
+             "--width=%d" % SCREEN[0], "--height=%d" % SCREEN[1], "--log=" + self.log],
+            env={**{k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")},
+                 "XDG_RUNTIME_DIR": self.runtime},
+            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        # Weston takes its socket's lock, binds it and listens in one step.
+        socket_path = os.path.join(self.runtime, self.name)
+        wait_for(lambda: os.path.exists(socket_path) or self.proc.poll() is not None, 30, "weston's socket")
+        if self.proc.poll() is not None:
+            raise Failed("weston ended with status %s" % self.proc.returncode)
+
+    def close(self):
+        if self.proc.poll() is None:
+            self.proc.terminate()
+            self.proc.wait(10)
+        shutil.rmtree(self.runtime, ignore_errors=True)
+
+
 class Scene:
-    def __init__(self, args, server=True):
+    """A server, a private HOME and a session to show windows in: Xvfb, or
+    with `wayland` Weston's headless backend (then `display` is the Weston)."""
+
+    def __init__(self, args, server=True, wayland=False):
         self.args = args
         self.home = tempfile.mkdtemp(prefix="vanto-e2e-")
-        self.display = Xvfb(*SCREEN)
+        self.display = Weston(self.home) if wayland else Xvfb(*SCREEN)
         self.server = Server(args.pages) if server else None
         self.runs = []
 
-    def run(self, exe=None, display=True, argv=("--ignored", "arguments"), bus=None):
-        r = Run(exe or self.args.app, self.home, self.display.name if display else None, argv, bus)
+    def run(self, exe=None, display=True, argv=("--ignored", "arguments"), bus=None, accessibility=False,
+            extra_env=None):
+        shown = self.display if isinstance(self.display, Weston) else self.display.name
+        r = Run(exe or self.args.app, self.home, shown if display else None, argv, bus, accessibility, extra_env)
         self.runs.append(r)
         return r
 
@@ -253,7 +307,8 @@ def kill_9(run):
 
 
 class SessionBus:
-    """A private D-Bus session bus."""
+    """A private D-Bus session bus. What it starts on demand (the
+    accessibility bus and its registry, say) ends with it."""
 
     def __init__(self):
         self.proc = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
@@ -263,8 +318,14 @@ class SessionBus:
             raise Failed("dbus-daemon did not start")
 
     def close(self):
+        started = descendants(self.proc.pid)
         self.proc.terminate()
         self.proc.wait(10)
+        for pid in started:
+            try:
+                os.kill(pid, signal.SIGTERM)
+            except ProcessLookupError:
+                pass
 
 
 def visible_windows(display, title="VANTO AI"):

@@ -42,7 +42,13 @@ void close_on_signals(std::function<void()> close) {
 
 SingleInstance::SingleInstance(const std::string& identifier) {
   if (!g_application_id_is_valid(identifier.c_str())) return;
-  app_ = g_application_new(identifier.c_str(), G_APPLICATION_DEFAULT_FLAGS);
+  // GTK's application, not GIO's bare one: a later launch's activation then
+  // carries its startup notification id (the launcher's DESKTOP_STARTUP_ID),
+  // and this process hands it to the display before "activate", so that
+  // presenting the window goes through the window system's own way of
+  // passing the focus on (xdg-activation on Wayland, the startup id and its
+  // time on X11) rather than anything the shell does itself.
+  app_ = G_APPLICATION(gtk_application_new(identifier.c_str(), G_APPLICATION_DEFAULT_FLAGS));
   // Without a session bus GLib registers the application as a local one:
   // it is then the first and only instance as far as it knows.
   GError* error = nullptr;
@@ -58,7 +64,11 @@ SingleInstance::SingleInstance(const std::string& identifier) {
 }
 
 SingleInstance::~SingleInstance() {
-  if (app_ != nullptr) g_object_unref(app_);
+  // GIO warns when a registered application is destroyed (it expects
+  // g_application_run to end it); the process ends right after this, so
+  // the object stays, reachable, to the end.
+  [[maybe_unused]] static GApplication* kept = nullptr;
+  if (app_ != nullptr) kept = app_;
 }
 
 void SingleInstance::activate_elsewhere() {

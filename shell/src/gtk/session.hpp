@@ -27,8 +27,9 @@ class SingleInstance {
 
   // Another process of this application runs in the session.
   [[nodiscard]] bool elsewhere() const { return remote_; }
-  // Asks that process to bring its window to the front; returns once the
-  // request has left.
+  // Asks that process to bring its window to the front, passing on this
+  // launch's startup notification id; returns once the request has left.
+  // Needs the display open (gtk_init).
   void activate_elsewhere();
   // What a later launch asks of this process.
   void on_activate(std::function<void()> present);

@@ -5,7 +5,13 @@
 #include <memory>
 #include <string>
 
+#include <gtk/gtk.h>
+#ifdef GDK_WINDOWING_WAYLAND
+#include <gdk/gdkwayland.h>
+#endif
+
 #include "decisions.hpp"
+#include "files.hpp"
 #include "render_policy.hpp"
 #include "shell.hpp"
 #include "shell/window_rules.hpp"
@@ -47,10 +53,23 @@ PixelSize apply_size(GtkWindow* window, const WindowSpec& spec) {
   return size;
 }
 
+bool on_wayland([[maybe_unused]] GtkWindow* window) {
+#ifdef GDK_WINDOWING_WAYLAND
+  return GDK_IS_WAYLAND_DISPLAY(gtk_widget_get_display(GTK_WIDGET(window)));
+#else
+  return false;
+#endif
+}
+
 // Placement, decorations and the window's states.
 void apply_states(GtkWindow* window, const WindowSpec& spec) {
-  // Centred, or at x/y, or where the window manager puts it.
-  if (spec.center) {
+  // Centred, or at x/y, or where the window manager puts it. A Wayland
+  // compositor places windows itself and offers no way to ask for a place;
+  // GTK would still look for the pointer's monitor to centre on, which a
+  // session without a pointer answers with criticals.
+  if (on_wayland(window)) {
+    // nothing to ask for
+  } else if (spec.center) {
     gtk_window_set_position(window, GTK_WIN_POS_CENTER);
   } else if (spec.x && spec.y) {
     gtk_window_move(window, static_cast<int>(std::lround(*spec.x)), static_cast<int>(std::lround(*spec.y)));
@@ -130,6 +149,7 @@ Result<Window*> Shell::create_window(const WindowSpec& spec) {
   if (spec.zoom_hotkeys_enabled) g_signal_connect(w->view, "key-press-event", G_CALLBACK(on_key), w);
   if (!spec.resizable) gtk_widget_set_size_request(GTK_WIDGET(w->view), size.width, size.height);
   g_signal_connect(w->view, "load-changed", G_CALLBACK(on_load_changed), w);
+  guard_against_file_drops(w->view, w->committed_uri);  // first: nothing lets a dropped file replace the page
   g_signal_connect(w->view, "decide-policy", G_CALLBACK(on_decide_policy), w);
 
   gtk_container_add(GTK_CONTAINER(window), attach(desktop_, window, w->view));

@@ -1,0 +1,49 @@
+#include "files.hpp"
+
+#include "decisions.hpp"
+#include "shell/files.hpp"
+
+namespace shell::gtk {
+namespace {
+
+const std::string& committed(gpointer data) { return *static_cast<const std::string*>(data); }
+
+// On the shell's own pages a drag is refused before the engine sees it:
+// the window answers "no drop here" to each position and refuses a drop
+// all the same. Returning TRUE keeps WebKit's own handlers from running.
+gboolean on_drag_motion(GtkWidget*, GdkDragContext* context, gint, gint, guint time, gpointer data) {
+  if (page_takes_drops(kAssetOrigin, committed(data))) return FALSE;
+  gdk_drag_status(context, GdkDragAction(0), time);
+  return TRUE;
+}
+
+gboolean on_drag_drop(GtkWidget*, GdkDragContext* context, gint, gint, guint time, gpointer data) {
+  if (page_takes_drops(kAssetOrigin, committed(data))) return FALSE;
+  gtk_drag_finish(context, FALSE, FALSE, time);
+  return TRUE;
+}
+
+// A file dropped where the page does not take it makes WebKit load the
+// file's address in the top-level frame, from pages that may show local
+// files; the refusal stops it before anything is fetched, shown or
+// downloaded.
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
+  WebKitNavigationAction* action =
+      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  const char* target = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  if (target == nullptr || allows_top_level_load(target)) return FALSE;
+  webkit_policy_decision_ignore(decision);
+  return TRUE;
+}
+
+}  // namespace
+
+void guard_against_file_drops(WebKitWebView* view, const std::string& committed_uri) {
+  auto* data = const_cast<std::string*>(&committed_uri);
+  g_signal_connect(view, "drag-motion", G_CALLBACK(on_drag_motion), data);
+  g_signal_connect(view, "drag-drop", G_CALLBACK(on_drag_drop), data);
+  g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
+}
+
+}  // namespace shell::gtk

@@ -1,0 +1,22 @@
+// Files and the window on Linux. What the page does with files is the
+// engine's own: a file dropped on a file input, or on an element whose drop
+// handler reads the drag's files, reaches the page, and <input type=file>
+// opens GTK's file chooser (WebKitGTK's default answer to run-file-chooser),
+// whose choice reaches the page and whose cancel gives it nothing. The shell
+// adds what keeps a drop from replacing the web application
+// (shell/files.hpp): the shell's own pages take no drop, and no load of a
+// local file replaces the page.
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include <string>
+
+namespace shell::gtk {
+
+// Connects both to `view`, whose committed address `committed_uri` follows
+// (it outlives the view). Connect it before any other navigation handler,
+// so that nothing lets a local file's load go on.
+void guard_against_file_drops(WebKitWebView* view, const std::string& committed_uri);
+
+}  // namespace shell::gtk

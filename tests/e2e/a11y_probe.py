@@ -1,0 +1,105 @@
+#!/usr/bin/python3
+"""What a screen reader sees of the client, through the accessibility bus of
+the session named by DBUS_SESSION_BUS_ADDRESS. Runs under the system's
+Python, where Debian puts pyatspi.
+
+    a11y_probe.py press <window title> <button name>
+    a11y_probe.py sensitive <window title> <button name>
+    a11y_probe.py text <window title> <text>
+
+Waits for a top-level window of that title in the accessibility tree and
+for a push button of that name inside it; "press" performs the button's
+first action, "sensitive" waits until the button can be used; "text"
+waits instead for a text field inside the window holding that text. Prints one
+line per step: "window <application name>", "button <action name>", then
+"pressed" or "sensitive"; ends non-zero, naming what it did not find, after
+60 seconds.
+"""
+import sys
+import time
+
+import pyatspi
+
+DEADLINE = time.monotonic() + 60
+
+
+def children(node):
+    try:
+        return [c for c in node if c is not None]
+    except Exception:  # a node that went away while the tree was walked
+        return []
+
+
+def find(root, match, depth=40):
+    """The first node under `root`, breadth first, that `match` accepts."""
+    level = [root]
+    for _ in range(depth):
+        following = []
+        for node in level:
+            try:
+                if match(node):
+                    return node
+            except Exception:
+                continue
+            following += children(node)
+        if not following:
+            return None
+        level = following
+    return None
+
+
+def until(what, look):
+    while True:
+        found = look()
+        if found is not None:
+            return found
+        if time.monotonic() > DEADLINE:
+            print("not found: " + what, flush=True)
+            sys.exit(1)
+        time.sleep(0.1)
+
+
+def main():
+    command, title, button_name = sys.argv[1:4]
+    desktop = pyatspi.Registry.getDesktop(0)
+
+    def window():
+        for app in children(desktop):
+            for frame in children(app):
+                try:
+                    if frame.name == title and frame.getRole() in (pyatspi.ROLE_FRAME, pyatspi.ROLE_DIALOG,
+                                                                   pyatspi.ROLE_FILE_CHOOSER):
+                        return app, frame
+                except Exception:
+                    continue
+        return None
+
+    app, frame = until("a window titled " + title, window)
+    print("window " + app.name, flush=True)
+    if command == "text":
+        def holds(node):
+            if node.getRole() not in (pyatspi.ROLE_TEXT, pyatspi.ROLE_ENTRY):
+                return False
+            text = node.queryText()
+            return text.getText(0, text.characterCount) == button_name
+        until("a text field holding " + button_name, lambda: find(frame, holds))
+        print("text", flush=True)
+        return 0
+    button = until("a button named " + button_name, lambda: find(
+        frame, lambda n: n.getRole() == pyatspi.ROLE_PUSH_BUTTON and n.name == button_name))
+    action = button.queryAction()
+    print("button " + action.getName(0), flush=True)
+    if command == "sensitive":
+        until("the button " + button_name + " to be sensitive",
+              lambda: True if button.getState().contains(pyatspi.STATE_SENSITIVE) else None)
+        print("sensitive", flush=True)
+        return 0
+    if not action.doAction(0):
+        print("the button refused its action", flush=True)
+        return 1
+    print("pressed", flush=True)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
