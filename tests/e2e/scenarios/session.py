@@ -5,7 +5,7 @@ import signal
 import time
 
 from scene import SessionBus, close_window, find_window, focused_window, kill_9, visible_windows, x
-from vanto_test import Failed, check, wait_for
+from vanto_test import check, wait_for
 
 
 def scenario_cookie(args, scene):
