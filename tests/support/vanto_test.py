@@ -126,7 +126,12 @@ def xdotool(display_env, *argv, check_rc=False):
 def window_titled(display_env, title, visible_only=False):
     """The first window whose whole title is `title`, or None."""
     argv = ["search"] + (["--onlyvisible"] if visible_only else []) + ["--name", "^%s$" % title]
-    ids = xdotool(display_env, *argv).split()
+    try:
+        ids = xdotool(display_env, *argv).split()
+    except subprocess.TimeoutExpired:
+        # A search waits while another client grabs the server (Wine does
+        # while it sets a window up): it has not seen the window yet.
+        return None
     return ids[0] if ids else None
 
 
