@@ -129,8 +129,8 @@ def window_titled(display_env, title, visible_only=False):
     try:
         ids = xdotool(display_env, *argv).split()
     except subprocess.TimeoutExpired:
-        # A search waits while another client grabs the server (Wine does
-        # while it sets a window up): it has not seen the window yet.
+        # A search can stall while the display is busy (seen under load,
+        # with Wine setting a window up): it has not seen the window yet.
         return None
     return ids[0] if ids else None
 
