@@ -101,6 +101,18 @@ std::string offline_page_address(const AssetOrigin& origin, std::string_view fai
          "&retry=" + std::to_string(delay.count()) + "&name=" + encoded(product_name);
 }
 
+bool is_offline_page(const AssetOrigin& origin, std::string_view address) {
+  std::optional<std::string> path = asset_request_path(origin, address);
+  if (!path) return false;
+  return std::string_view(*path).substr(0, path->find('?')) == kOfflinePage;
+}
+
+bool OfflineRetries::committed(const AssetOrigin& origin, std::string_view address) {
+  const bool offline = is_offline_page(origin, address);
+  if (!offline) attempts_ = 0;
+  return offline;
+}
+
 std::string OfflineRetries::next_page(const AssetOrigin& origin, std::string_view failed_uri,
                                       std::string_view product_name) {
   std::string address = offline_page_address(origin, failed_uri, retry_delay(attempts_), product_name);
@@ -108,7 +120,8 @@ std::string OfflineRetries::next_page(const AssetOrigin& origin, std::string_vie
   return address;
 }
 
-std::optional<std::string> browser_address(std::string_view requested) {
+std::optional<std::string> browser_address(std::string_view requested, Initiator initiator) {
+  if (initiator != Initiator::user) return std::nullopt;
   Result<Url> url = parse_url(requested);
   if (!url.ok()) return std::nullopt;
   if (url->scheme != "http" && url->scheme != "https" && url->scheme != "mailto") return std::nullopt;
@@ -209,7 +222,7 @@ std::string permission_question(unsigned permissions, std::string_view requestin
     }
   }
   if (asks.empty()) asks = "use a feature of this computer";
-  return "Allow " + std::string(requesting_origin) + " to " + asks + "?";
+  return "Allow " + std::string(top_origin) + " to " + asks + "?";
 }
 
 bool keeps_menu_item(MenuItem item, bool developer_tools) { return item == MenuItem::other || developer_tools; }

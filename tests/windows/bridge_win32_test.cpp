@@ -97,7 +97,7 @@ TEST(Win32Bridge, RepliesAndEventsAreAddressedToTheDocument) {
 const AppContext& app_context();
 
 // Where the application's assets are served: its identifier is "ai.vanto.desktop".
-constexpr AssetOrigin kAssets{"http", "desktop.vanto.ai.localhost"};
+const AssetOrigin kAssets{"http", "desktop.vanto.ai.localhost"};
 
 TEST(Win32Bridge, OnlyPagesOfTheAssetOriginAreLocal) {
   struct Case {

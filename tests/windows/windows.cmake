@@ -76,6 +76,7 @@ add_executable(portable_core_test
   "${PROJECT_SOURCE_DIR}/tests/unit/semver_test.cpp"
   "${PROJECT_SOURCE_DIR}/tests/unit/acl_admission_test.cpp"
   "${PROJECT_SOURCE_DIR}/tests/unit/bridge_test.cpp"
+  "${PROJECT_SOURCE_DIR}/tests/unit/envelope_test.cpp"
   "${PROJECT_SOURCE_DIR}/tests/unit/path_rules_test.cpp"
   "${PROJECT_SOURCE_DIR}/tests/unit/shell_rules_test.cpp"
   "${PROJECT_SOURCE_DIR}/tests/unit/startup_test.cpp"

@@ -52,14 +52,20 @@ std::chrono::seconds retry_delay(unsigned attempt);
 std::string offline_page_address(const AssetOrigin& origin, std::string_view failed_uri, std::chrono::seconds delay,
                                  std::string_view product_name);
 
+// Whether the document at `address` is the offline page: the asset origin's
+// kOfflinePage, whatever its query and fragment.
+bool is_offline_page(const AssetOrigin& origin, std::string_view address);
+
 // The offline pages a window has shown since the web application last
 // answered: each failed load gets the next, longer countdown.
 class OfflineRetries {
  public:
   // The offline page for a failed load of `failed_uri`; counts the attempt.
   std::string next_page(const AssetOrigin& origin, std::string_view failed_uri, std::string_view product_name);
-  // The web application answered: the next failure starts again at 1 s.
-  void answered() { attempts_ = 0; }
+  // The window committed the document at `address`: anything but the
+  // offline page means something answered, and the next failure starts
+  // again at 1 s. Whether the document is the offline page.
+  bool committed(const AssetOrigin& origin, std::string_view address);
 
  private:
   unsigned attempts_ = 0;
@@ -67,11 +73,17 @@ class OfflineRetries {
 
 // ---------------------------------------------------------------- new windows
 
+// Whether a request for a new window came from a user action (a click on a
+// link, a script answering one) or from a script on its own, which never
+// opens anything: a page cannot fill the browser with tabs.
+enum class Initiator { user, script };
+
 // The address to hand to the user's default browser (or mail program) for a
 // page's request for a new window, in its parsed, serialised form; nothing
-// when the address does not parse or its scheme is not http, https or
-// mailto. Nothing ever opens a second window inside the client.
-std::optional<std::string> browser_address(std::string_view requested);
+// when no user action asked for it, when the address does not parse or when
+// its scheme is not http, https or mailto. Nothing ever opens a second
+// window inside the client.
+std::optional<std::string> browser_address(std::string_view requested, Initiator initiator);
 
 // ---------------------------------------------------------------- downloads
 
@@ -93,6 +105,26 @@ std::string numbered_name(std::string_view name, unsigned n);
 // says is free, so that a download never overwrites a file. Nothing when
 // all of the first 10000 are taken.
 std::optional<std::string> free_name(std::string_view name, const std::function<bool(const std::string&)>& taken);
+
+// How a finished download, written under a partial name, takes its name
+// without ever replacing a file, in order: a hard link to the name (then
+// the partial name goes); where the file system has no hard links (FAT,
+// some network mounts), a rename that refuses to replace; where that is
+// refused too, creating the name exclusively and renaming onto that empty
+// file of our own.
+enum class NamingMethod { link, rename_no_replace, claim_then_rename };
+
+enum class NamingStep {
+  named,         // done
+  next_name,     // the name is taken: the next "name (n)" with the same method
+  next_method,   // the file system cannot do this: the next method, same name
+  keep_partial,  // give up naming; the finished data stays under its partial name
+};
+
+// What follows an attempt with `method` that ended with `error` (0 when it
+// worked, else the system's error number). A finished download is never
+// deleted: what cannot be named stays as it is.
+NamingStep naming_step(NamingMethod method, int error);
 
 // ---------------------------------------------------------------- permissions
 

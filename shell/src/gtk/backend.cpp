@@ -7,6 +7,7 @@
 #include "render_policy.hpp"
 #include "session.hpp"
 #include "shell.hpp"
+#include "shell/app_identity.hpp"
 #include "shell/origin_rules.hpp"
 
 namespace shell::gtk {
@@ -41,9 +42,12 @@ Result<void> Shell::create_context() {
     context_ = webkit_web_context_new_with_website_data_manager(data_manager_);
   }
 
+  Result<AssetOrigin> assets = asset_origin(AssetServing::custom_scheme, app_.config().identifier);
+  if (!assets.ok()) return assets.error();
+  desktop_.assets = std::move(*assets);
+  desktop_.web_app = web_app_address(app_.config());
+  desktop_.product_name = app_name(app_.config());
   register_asset_scheme();
-  desktop_.web_app = app_.config().build.dev_url;
-  desktop_.product_name = app_.config().product_name.value_or(app_.config().identifier);
   handle_downloads(context_);
 
   const Image& image = app_.context().window_icon;

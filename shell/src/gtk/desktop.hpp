@@ -12,12 +12,14 @@
 #include <optional>
 #include <string>
 
+#include "shell/origin_rules.hpp"
 #include "shell/url.hpp"
 
 namespace shell::gtk {
 
 // Shared by every window of the process; lives as long as the process.
 struct Desktop {
+  AssetOrigin assets;          // where the shell's own pages and the app's assets are served
   std::optional<Url> web_app;  // the web application's address, when there is one
   std::string product_name;    // how the questions and notices name the client
 };

@@ -18,7 +18,6 @@ namespace {
 struct Offline {
   const Desktop* desktop = nullptr;
   OfflineRetries retries;     // offline pages shown since the web application last answered
-  bool pending = false;       // the offline page is loading in place of a failed load
   bool showing = false;       // the committed document is the offline page
   std::string failed_uri;     // the address it tries again
 };
@@ -62,8 +61,7 @@ Offline& state(WebKitWebView* view) {
 
 void show_offline_page(WebKitWebView* view, Offline& offline, const char* failed_uri) {
   offline.failed_uri = failed_uri;
-  std::string base = offline.retries.next_page(kAssetOrigin, failed_uri, offline.desktop->product_name);
-  offline.pending = true;
+  std::string base = offline.retries.next_page(offline.desktop->assets, failed_uri, offline.desktop->product_name);
   std::string page(*shell_page(kOfflinePage));
   // Called from load-failed, the engine keeps the failed address as the
   // history entry and shows this content for it.
@@ -89,12 +87,14 @@ gboolean on_tls_failed(WebKitWebView* view, gchar* failing_uri, GTlsCertificate*
   return TRUE;
 }
 
-void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
   if (event != WEBKIT_LOAD_COMMITTED) return;
   auto& offline = *static_cast<Offline*>(data);
-  offline.showing = offline.pending;
-  offline.pending = false;
-  if (!offline.showing) offline.retries.answered();  // something answered
+  // The document's own address: the web view reports the failed address
+  // for the offline page, whose document is at the page's address.
+  WebKitWebResource* resource = webkit_web_view_get_main_resource(view);
+  const char* uri = resource != nullptr ? webkit_web_resource_get_uri(resource) : nullptr;
+  offline.showing = offline.retries.committed(offline.desktop->assets, uri != nullptr ? uri : "");
 }
 
 // F5 and Ctrl+R: reload, or on the offline page try again now.

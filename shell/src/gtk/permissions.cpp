@@ -49,10 +49,10 @@ void answer(WebKitPermissionRequest* request, bool allow) {
 gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* request, gpointer data) {
   auto& self = *static_cast<Permissions*>(data);
   unsigned asks = what_it_asks(request);
-  // The engine asks on behalf of the top-level document.
+  // Judged by the top-level document's origin; a frame asks with its page's
+  // standing, within what the page delegates to it (which the engine keeps).
   const char* uri = webkit_web_view_get_uri(view);
-  Result<Url> url = parse_url(uri != nullptr ? uri : "");
-  std::string origin = url.ok() ? url->origin() : "null";
+  const std::string origin = top_level_origin(uri != nullptr ? uri : "");
   if (!self.desktop->web_app || permission_rule(asks, origin, *self.desktop->web_app) == PermissionRule::deny) {
     webkit_permission_request_deny(request);
     return TRUE;
