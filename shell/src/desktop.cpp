@@ -1,6 +1,7 @@
 #include "shell/desktop.hpp"
 
 #include <array>
+#include <cerrno>
 #include <cstddef>
 
 #include "ascii.hpp"
@@ -189,14 +190,38 @@ std::optional<std::string> free_name(std::string_view name, const std::function<
   return std::nullopt;
 }
 
-PermissionRule permission_rule(unsigned permissions, std::string_view requesting_origin, const Url& web_app) {
+NamingStep naming_step(NamingMethod method, int error) {
+  if (error == 0) return NamingStep::named;
+  if (error == EEXIST) return NamingStep::next_name;
+  const bool unsupported = error == ENOSYS || error == EOPNOTSUPP || error == ENOTSUP;
+  switch (method) {
+    case NamingMethod::link:
+      // EPERM: the file system has no hard links; EMLINK: the file has
+      // as many as it may.
+      if (unsupported || error == EPERM || error == EMLINK) return NamingStep::next_method;
+      break;
+    case NamingMethod::rename_no_replace:
+      // EINVAL: the file system does not know the flag.
+      if (unsupported || error == EINVAL) return NamingStep::next_method;
+      break;
+    case NamingMethod::claim_then_rename:
+      break;
+  }
+  return NamingStep::keep_partial;
+}
+
+std::string top_level_origin(std::string_view top_document_address) {
+  return origin_of(top_document_address).value_or("null");
+}
+
+PermissionRule permission_rule(unsigned permissions, std::string_view top_origin, const Url& web_app) {
   constexpr unsigned askable = kNotifications | kMicrophone | kCamera | kClipboardRead | kLocation;
   if (permissions == 0 || (permissions & ~askable) != 0) return PermissionRule::deny;
-  if (!same_origin(requesting_origin, web_app)) return PermissionRule::deny;
+  if (!same_origin(top_origin, web_app)) return PermissionRule::deny;
   return PermissionRule::ask;
 }
 
-std::string permission_question(unsigned permissions, std::string_view requesting_origin) {
+std::string permission_question(unsigned permissions, std::string_view top_origin) {
   struct Wording {
     unsigned bit;
     std::string_view text;

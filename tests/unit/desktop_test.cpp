@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <set>
 #include <string>
 #include <vector>
@@ -205,6 +206,40 @@ TEST(Downloads, LongNamesKeepTheirExtensionAndWholeCharacters) {
   // A very long "extension" is part of the name.
   name = download_file_name("x." + std::string(300, 'e'));
   EXPECT_EQ(name, "x." + std::string(kLongestDownloadName - 2, 'e'));
+}
+
+TEST(Downloads, AFinishedDownloadIsNamedByWhatTheFileSystemCanDoAndNeverDeleted) {
+  using M = NamingMethod;
+  using S = NamingStep;
+  struct Case {
+    M method;
+    int error;
+    S step;
+  };
+  const Case cases[] = {
+      {M::link, 0, S::named},
+      {M::link, EEXIST, S::next_name},
+      {M::link, EPERM, S::next_method},  // FAT and some network mounts: no hard links
+      {M::link, EOPNOTSUPP, S::next_method},
+      {M::link, ENOSYS, S::next_method},
+      {M::link, EMLINK, S::next_method},
+      {M::link, EACCES, S::keep_partial},
+      {M::link, ENOSPC, S::keep_partial},
+      {M::link, EINVAL, S::keep_partial},
+      {M::rename_no_replace, 0, S::named},
+      {M::rename_no_replace, EEXIST, S::next_name},
+      {M::rename_no_replace, EINVAL, S::next_method},  // the file system does not know the flag
+      {M::rename_no_replace, ENOSYS, S::next_method},
+      {M::rename_no_replace, EPERM, S::keep_partial},
+      {M::rename_no_replace, EACCES, S::keep_partial},
+      {M::claim_then_rename, 0, S::named},
+      {M::claim_then_rename, EEXIST, S::next_name},
+      {M::claim_then_rename, EPERM, S::keep_partial},  // nothing is left to try
+      {M::claim_then_rename, EINVAL, S::keep_partial},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(naming_step(c.method, c.error), c.step) << static_cast<int>(c.method) << " " << c.error;
+  }
 }
 
 TEST(Downloads, NeverOverwrite) {

@@ -141,14 +141,23 @@ enum Permission : std::uint8_t {
 
 enum class PermissionRule { ask, deny };
 
+// A request is judged by the origin of the web view's top-level document,
+// as browsers judge it: a frame asks with its page's standing and gets only
+// what the page delegates to it (an iframe's `allow`, which the engine
+// enforces before anyone is asked); the frame's own origin is never what is
+// asked about. The origin of the top-level document's address, "null" when
+// it has none.
+std::string top_level_origin(std::string_view top_document_address);
+
 // The web application's origin may be asked for notifications, the
 // microphone, the camera, reading the clipboard and the location; every
-// other request, and every request of another origin, is denied without
-// asking.
-PermissionRule permission_rule(unsigned permissions, std::string_view requesting_origin, const Url& web_app);
+// other request, and every request while another origin is at the top, is
+// denied without asking.
+PermissionRule permission_rule(unsigned permissions, std::string_view top_origin, const Url& web_app);
 
-// The question put to the user: "Allow <origin> to use your microphone?".
-std::string permission_question(unsigned permissions, std::string_view requesting_origin);
+// The question put to the user, naming the top-level origin: "Allow
+// <origin> to use your microphone?".
+std::string permission_question(unsigned permissions, std::string_view top_origin);
 
 // ---------------------------------------------------------------- context menu
 
