@@ -146,26 +146,16 @@ TEST(SenderOrigin, LocalOnlyForTheTopDocumentOfAShellPageThatIsStillCommitted) {
        "app://localhost/index.html", false},
       {"a remote frame inside a local page", kCustom, false, "http://127.0.0.1:3001/frame",
        "app://localhost/index.html", false},
-      {"another host of the scheme", kCustom, true, "app://evil/index.html", "app://evil/index.html", false},
-      {"the scheme with a port", kCustom, true, "app://localhost:8080/", "app://localhost:8080/", false},
-      {"http with the asset host", kCustom, true, "http://localhost/index.html", "http://localhost/index.html",
-       false},
       {"about:blank", kCustom, true, "about:blank", "app://localhost/index.html", false},
       {"not an address", kCustom, true, "", "", false},
+      // Which addresses are the shell's is the origin rule's own table
+      // (acl_admission_test); here only that both backends' origins apply.
       {"the loader page on Windows", kHttp, true, "http://desktop.vanto.ai.localhost/index.html",
        "http://desktop.vanto.ai.localhost/", true},
-      {"the default port is no port", kHttp, true, "http://DESKTOP.Vanto.ai.localhost:80/a?b#c",
-       "http://desktop.vanto.ai.localhost/", true},
-      {"another port", kHttp, true, "http://desktop.vanto.ai.localhost:8080/", "http://desktop.vanto.ai.localhost/",
-       false},
-      {"https", kHttp, true, "https://desktop.vanto.ai.localhost/", "http://desktop.vanto.ai.localhost/", false},
-      {"user info", kHttp, true, "http://user@desktop.vanto.ai.localhost/", "http://desktop.vanto.ai.localhost/",
-       false},
-      {"a longer host", kHttp, true, "http://desktop.vanto.ai.localhost.example/",
-       "http://desktop.vanto.ai.localhost/", false},
-      {"a parent host", kHttp, true, "http://vanto.ai.localhost/", "http://desktop.vanto.ai.localhost/", false},
       {"the web application after a local commit", kHttp, true, "http://localhost:3001/",
        "http://desktop.vanto.ai.localhost/", false},
+      {"a local page after a remote commit", kHttp, true, "http://desktop.vanto.ai.localhost/",
+       "http://localhost:3001/", false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(sender_origin(c.assets, c.sender, c.top, c.committed).local, c.local) << c.what;

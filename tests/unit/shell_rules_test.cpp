@@ -264,21 +264,6 @@ TEST(AssetOrigin, AssetPathOfARequest) {
   for (const Case& c : cases) EXPECT_EQ(shell::asset_request_path(c.origin, c.address), c.path) << c.address;
 }
 
-TEST(AssetOrigin, LocalPagesAreThoseAtTheOrigin) {
-  struct Case {
-    const shell::AssetOrigin& origin;
-    const char* page;
-    bool local;
-  };
-  const Case cases[] = {
-      {kCustom, "app://localhost/index.html", true},  {kCustom, "app://LOCALHOST/", true},
-      {kCustom, "app://localhost:8080/", false},      {kCustom, "http://localhost:3001/", false},
-      {kHttp, "http://app.localhost/index.html", true}, {kHttp, "http://a.app.localhost/", false},
-      {kHttp, "http://user:pw@app.localhost/", false},  {kHttp, "https://app.localhost/", false},
-  };
-  for (const Case& c : cases) EXPECT_EQ(shell::is_local_page(c.origin, *shell::parse_url(c.page)), c.local) << c.page;
-}
-
 TEST(DataFolderName, TheIdentifierWhenItNamesOneFolderEverywhere) {
   EXPECT_EQ(*shell::data_folder_name("ai.vanto.desktop"), "ai.vanto.desktop");
   EXPECT_EQ(*shell::data_folder_name("com.example.app-2"), "com.example.app-2");
