@@ -1,3 +1,6 @@
+// What the client decides around the web application, as tables: the
+// offline page, new windows, download names and naming, permissions, the
+// context menu.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -5,8 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "shell/desktop.hpp"
+#include "shell/context_menu.hpp"
+#include "shell/downloads.hpp"
+#include "shell/new_windows.hpp"
+#include "shell/offline_page.hpp"
 #include "shell/pages.hpp"
+#include "shell/permissions.hpp"
 
 namespace shell {
 namespace {

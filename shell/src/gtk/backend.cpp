@@ -50,9 +50,9 @@ Result<void> Shell::create_context() {
 
   Result<AssetOrigin> assets = asset_origin(AssetServing::custom_scheme, app_.config().identifier);
   if (!assets.ok()) return assets.error();
-  desktop_.assets = std::move(*assets);
-  desktop_.web_app = web_app_address(app_.config());
-  desktop_.product_name = app_name(app_.config());
+  client_.assets = std::move(*assets);
+  client_.web_app = web_app_address(app_.config());
+  client_.product_name = app_name(app_.config());
   register_asset_scheme();
   handle_downloads(context_);
 

@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-#include "shell/desktop.hpp"
+#include "shell/downloads.hpp"
 
 namespace shell::gtk {
 namespace {

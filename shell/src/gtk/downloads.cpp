@@ -11,9 +11,9 @@
 #include <set>
 #include <string>
 
-#include "desktop.hpp"
+#include "behaviours.hpp"
 #include "download_files.hpp"
-#include "shell/desktop.hpp"
+#include "shell/downloads.hpp"
 
 namespace shell::gtk {
 namespace {

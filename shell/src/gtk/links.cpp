@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "desktop.hpp"
-#include "shell/desktop.hpp"
+#include "behaviours.hpp"
+#include "shell/new_windows.hpp"
 
 namespace shell::gtk {
 namespace {

@@ -142,10 +142,10 @@ Result<Window*> Shell::create_window(const WindowSpec& spec) {
   g_signal_connect(w->view, "load-changed", G_CALLBACK(on_load_changed), w);
   g_signal_connect(w->view, "decide-policy", G_CALLBACK(on_decide_policy), w);
 
-  gtk_container_add(GTK_CONTAINER(window), attach(desktop_, window, w->view));
+  gtk_container_add(GTK_CONTAINER(window), attach(client_, window, w->view));
   windows_.push_back(std::move(owned));
 
-  webkit_web_view_load_uri(w->view, page_address(desktop_.assets, spec.url).c_str());
+  webkit_web_view_load_uri(w->view, page_address(client_.assets, spec.url).c_str());
   gtk_widget_show(GTK_WIDGET(w->view));
   if (spec.visible) gtk_widget_show(GTK_WIDGET(window));
   return w;

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "shell/desktop.hpp"
+#include "shell/new_windows.hpp"
 #include "win32/text.hpp"
 
 namespace shell::win32 {

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/desktop.hpp"
+#include "shell/offline_page.hpp"
 #include "shell/url.hpp"
 #include "win32/webview2.hpp"
 

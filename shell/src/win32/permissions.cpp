@@ -1,6 +1,6 @@
 #include "win32/permissions.hpp"
 
-#include "shell/desktop.hpp"
+#include "shell/permissions.hpp"
 
 namespace shell::win32 {
 
