@@ -64,4 +64,37 @@ std::wstring OfflinePage::replace_script(std::string_view address) {
   return L"location.replace(\"" + widen(address) + L"\");";
 }
 
+void WebView::watch_navigations() {
+  listen(webview_.get(), &ICoreWebView2::add_NavigationStarting, [this](ICoreWebView2NavigationStartingEventArgs* args) {
+    CoString uri;
+    UINT64 id = 0;
+    if (SUCCEEDED(args->get_Uri(uri.put())) && SUCCEEDED(args->get_NavigationId(&id))) {
+      offline_->started(id, narrow(uri.view()));
+    }
+  });
+  listen(webview_.get(), &ICoreWebView2::add_NavigationCompleted,
+         [this](ICoreWebView2NavigationCompletedEventArgs* args) { on_navigation_completed(args); });
+}
+
+void WebView::on_navigation_completed(ICoreWebView2NavigationCompletedEventArgs* args) {
+  BOOL success = FALSE;
+  COREWEBVIEW2_WEB_ERROR_STATUS status = COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN;
+  UINT64 id = 0;
+  if (FAILED(args->get_IsSuccess(&success)) || FAILED(args->get_NavigationId(&id))) return;
+  if (!success && FAILED(args->get_WebErrorStatus(&status))) return;
+  std::optional<std::string> page = offline_->completed(id, success != FALSE, status);
+  if (!page || !webview_) return;
+  // From the failed document, so that the page takes its history entry; a
+  // document that runs no script gets the page as a new entry instead.
+  ComPtr<ICoreWebView2> webview = webview_;
+  const std::wstring address = widen(*page);
+  webview_->ExecuteScript(OfflinePage::replace_script(*page).c_str(),
+                          Handler<ICoreWebView2ExecuteScriptCompletedHandler, HRESULT, LPCWSTR>::make(
+                              [webview, address](HRESULT hr, LPCWSTR) {
+                                if (FAILED(hr)) webview->Navigate(address.c_str());
+                                return S_OK;
+                              })
+                              .get());
+}
+
 }  // namespace shell::win32

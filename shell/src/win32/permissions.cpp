@@ -1,6 +1,8 @@
 #include "win32/permissions.hpp"
 
 #include "shell/permissions.hpp"
+#include "win32/text.hpp"
+#include "win32/webview.hpp"
 
 namespace shell::win32 {
 
@@ -23,6 +25,22 @@ COREWEBVIEW2_PERMISSION_STATE permission_state(COREWEBVIEW2_PERMISSION_KIND kind
   return permission_rule(permission_of(kind), requesting->origin(), *web_app) == PermissionRule::ask
              ? COREWEBVIEW2_PERMISSION_STATE_DEFAULT
              : COREWEBVIEW2_PERMISSION_STATE_DENY;
+}
+
+// The runtime's prompt stays for what the web application may be asked;
+// the rest is denied without a question.
+void WebView::answer_permissions() {
+  listen(webview_.get(), &ICoreWebView2::add_PermissionRequested,
+         [this](ICoreWebView2PermissionRequestedEventArgs* args) {
+           CoString uri;
+           COREWEBVIEW2_PERMISSION_KIND kind = COREWEBVIEW2_PERMISSION_KIND_UNKNOWN_PERMISSION;
+           if (FAILED(args->get_Uri(uri.put())) || FAILED(args->get_PermissionKind(&kind))) {
+             args->put_State(COREWEBVIEW2_PERMISSION_STATE_DENY);
+             return;
+           }
+           const auto state = permission_state(kind, narrow(uri.view()), web_app_ ? &*web_app_ : nullptr);
+           if (state != COREWEBVIEW2_PERMISSION_STATE_DEFAULT) args->put_State(state);
+         });
 }
 
 }  // namespace shell::win32

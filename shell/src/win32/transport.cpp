@@ -2,7 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "bridge/scripts.hpp"
 #include "json_text.hpp"
+#include "win32/text.hpp"
 #include "win32/webview.hpp"
 
 namespace shell::win32 {
@@ -64,6 +66,55 @@ PageOrigin sender_origin(const AssetOrigin& assets, std::string_view source_uri)
   origin.url = *url;
   origin.local = is_local_page(assets, *url);
   return origin;
+}
+
+void WebView::connect_bridge() {
+  listen(webview_.get(), &ICoreWebView2::add_WebMessageReceived,
+         [this](ICoreWebView2WebMessageReceivedEventArgs* args) { on_message(args); });
+  listen(webview_.get(), &ICoreWebView2::add_ContentLoading, [this](ICoreWebView2ContentLoadingEventArgs*) {
+    if (endpoint_) endpoint_->document_replaced(window_label_);
+  });
+  // Both run at the start of every document, before the page's own scripts.
+  for (bridge::PageScript script : {bridge::PageScript::invoke, bridge::PageScript::transport_webview2}) {
+    const std::wstring text = widen(bridge::page_script(script));
+    webview_->AddScriptToExecuteOnDocumentCreated(
+        text.c_str(),
+        Handler<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler, HRESULT, LPCWSTR>::make(
+            [](HRESULT, LPCWSTR) { return S_OK; })
+            .get());
+  }
+}
+
+void WebView::on_message(ICoreWebView2WebMessageReceivedEventArgs* args) {
+  if (endpoint_ == nullptr || !webview_) return;
+  // The transport posts texts; anything else did not come from it.
+  CoString text;
+  if (FAILED(args->TryGetWebMessageAsString(text.put()))) return;
+  // Longer than any envelope around a request the bridge takes: only its
+  // start is converted and read, and the request gets the too-large error.
+  const std::wstring_view units = text.view();
+  std::string message = units.size() > kMaxEnvelopeLength ? std::string() : narrow(units);
+  if (units.size() > kMaxEnvelopeLength || message.size() > kMaxEnvelopeLength) {
+    std::optional<std::string> reply = overlong_reply(narrow(units.substr(0, kEnvelopeStartLength)));
+    if (reply) post(*reply);
+    return;
+  }
+  Result<Envelope> envelope = parse_envelope(message);
+  if (!envelope.ok()) return;  // no document to answer
+  CoString source;
+  if (FAILED(args->get_Source(source.put()))) return;
+  const bridge::Sender sender{.window_label = window_label_,
+                              .webview_label = window_label_,
+                              .origin = sender_origin(asset_origin(), narrow(source.view())),
+                              .document = envelope->document};
+  const std::string reply = endpoint_->request(sender, envelope->request);
+  post(reply_message(envelope->document, reply));
+}
+
+void WebView::post(std::string_view text) {
+  if (!webview_) return;
+  const std::wstring wide = widen(text);
+  webview_->PostWebMessageAsString(wide.c_str());
 }
 
 }  // namespace shell::win32
