@@ -9,7 +9,14 @@
 
 namespace shell {
 
-std::string AssetOrigin::serialize() const { return std::string(scheme) + "://" + std::string(host); }
+std::string AssetOrigin::serialize() const { return scheme + "://" + host; }
+
+Result<AssetOrigin> asset_origin(AssetServing serving, std::string_view identifier) {
+  if (serving == AssetServing::custom_scheme) return AssetOrigin{"app", "localhost"};
+  Result<std::string> host = asset_host_name(identifier);
+  if (!host.ok()) return host.error();
+  return AssetOrigin{"http", std::move(*host)};
+}
 
 std::string page_address(const AssetOrigin& origin, const PageRef& page) {
   if (const Url* url = std::get_if<Url>(&page)) return url->href();

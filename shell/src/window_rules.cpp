@@ -31,6 +31,39 @@ PixelSize opening_size(const WindowSpec& spec, double scale, std::optional<Pixel
   return PixelSize{std::max(1, size.width), std::max(1, size.height)};
 }
 
+std::size_t opening_monitor(const WindowSpec& spec, std::span<const MonitorArea> monitors, std::size_t primary) {
+  if (!spec.x || !spec.y || primary >= monitors.size()) return primary;
+  const double scale = monitors[primary].scale;
+  const PixelPoint anchor{to_device_pixels(*spec.x, scale), to_device_pixels(*spec.y, scale)};
+  for (std::size_t i = 0; i < monitors.size(); ++i) {
+    if (monitors[i].bounds.contains(anchor)) return i;
+  }
+  return primary;
+}
+
+Placement place_on_monitor(const WindowSpec& spec, const MonitorArea& monitor, PixelSize frame) {
+  const PixelRect& work = monitor.work;
+  Placement p;
+  p.inner = opening_size(spec, monitor.scale, PixelSize{work.width, work.height}, frame);
+  p.outer = PixelSize{p.inner.width + frame.width, p.inner.height + frame.height};
+  if (spec.center) {
+    p.origin = PixelPoint{work.x + (work.width - p.outer.width) / 2, work.y + (work.height - p.outer.height) / 2};
+  } else if (spec.x && spec.y) {
+    p.origin = PixelPoint{to_device_pixels(*spec.x, monitor.scale), to_device_pixels(*spec.y, monitor.scale)};
+  }
+  // The margin is kept from the work area's edges, half on each side.
+  auto keep_inside = [](int at, int start, int length, int margin, int outer) {
+    const int first = start + margin / 2;
+    const int last = start + length - (margin - margin / 2) - outer;
+    return std::clamp(at, first, std::max(first, last));
+  };
+  if (std::optional<PixelSize> margin = overflow_margin(spec, monitor.scale); margin && p.origin) {
+    p.origin->x = keep_inside(p.origin->x, work.x, work.width, margin->width, p.outer.width);
+    p.origin->y = keep_inside(p.origin->y, work.y, work.height, margin->height, p.outer.height);
+  }
+  return p;
+}
+
 SizeLimits size_limits(const WindowSpec& spec, double scale, PixelSize frame) {
   SizeLimits limits;
   auto pixels = [&](const std::optional<double>& length, int frame_part, int absent) {

@@ -59,7 +59,7 @@ set(_e2e_args
 # where its X server's socket and lock file are: scenarios run side by side
 # without meeting, and nothing of one run is left for the next.
 foreach(scenario launch refused local offline http-error links permissions downloads standin context-menu zoom
-                 cookie no-display bad-dev-url settle session-end kill-9 second-launch
+                 cookie no-display bad-dev-url settle session-end kill-9 second-launch lock-unusable
                  drop file-chooser accessibility wayland-launch wayland-second-launch)
   add_test(NAME e2e_${scenario}
     COMMAND ${E2E_UNSHARE} -n -m --propagation private --

@@ -235,6 +235,8 @@ TEST(Origin, HttpAssetOrigin) {
       {"http://vanto.localhost:8080/", false},     {"https://vanto.localhost/", false},
       {"http://localhost:3001/", false},           {"http://vanto.localhost.evil.net/", false},
       {"http://a.vanto.localhost/", false},        {"http://user:pw@vanto.localhost/", false},
+      {"http://VANTO.LocalHost/a?b#c", true},      {"http://localhost/", false},  // a parent host
+      {"http://user@vanto.localhost/", false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(shell::is_local_origin(url(c.page), "http", "vanto.localhost"), c.local) << c.page;

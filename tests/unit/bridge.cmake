@@ -1,4 +1,4 @@
-# The script bridge and the Linux backend's decisions, without a window.
+# The script bridge, its envelope, and the Linux backend's decision, without a window.
 if(NOT TARGET shell_bridge OR NOT TARGET shell_gtk_decisions)
   return()
 endif()
@@ -9,6 +9,10 @@ target_include_directories(bridge_test PRIVATE ${PROJECT_SOURCE_DIR}/shell/src)
 # The version the bridge must answer with: the one in config/app.json.
 target_compile_definitions(bridge_test PRIVATE VANTO_APP_VERSION="${VANTO_VERSION}")
 gtest_discover_tests(bridge_test DISCOVERY_TIMEOUT 30)
+
+add_executable(envelope_test ${CMAKE_CURRENT_LIST_DIR}/envelope_test.cpp)
+target_link_libraries(envelope_test PRIVATE shell_bridge GTest::gtest_main)
+gtest_discover_tests(envelope_test DISCOVERY_TIMEOUT 30)
 
 add_executable(gtk_decisions_test ${CMAKE_CURRENT_LIST_DIR}/gtk_decisions_test.cpp)
 target_link_libraries(gtk_decisions_test PRIVATE shell_gtk_decisions GTest::gtest_main)

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "bridge/scripts.hpp"
+#include "shell/app_identity.hpp"
 #include "shell/bridge.hpp"
 #include "shell/context.hpp"
 
@@ -211,6 +212,23 @@ TEST_F(BridgeTest, HandBuiltAuthorityDecidesByItsOwnTable) {
   EXPECT_EQ(ok["value"], on_platform("a/b", "a\\b"));
   json refused = json::parse(own.handle(local_main(), req.dump(), host).reply);
   EXPECT_EQ(refused["error"], "Command plugin:path|join not allowed by ACL");
+}
+
+TEST_F(BridgeTest, TheNameIsTheOneTheWindowsShowWithOrWithoutAProductName) {
+  shell::GrantTable table;
+  table.allowed_commands["plugin:app|name"].push_back(
+      {shell::LocalOrigin{}, {*shell::LabelPattern::compile("main")}, {}, std::nullopt});
+  for (std::optional<std::string> product : {std::optional<std::string>{"Named"}, std::optional<std::string>{}}) {
+    shell::AppContext ctx;
+    ctx.config.identifier = "ai.vanto.desktop";
+    ctx.config.product_name = product;
+    ctx.identity.name = "identity's own";
+    ctx.authority = shell::Authority({}, table);
+    Bridge own(ctx, dirs());
+    json reply = json::parse(own.handle(local_main(), request(1, "plugin:app|name").dump(), host).reply);
+    EXPECT_EQ(reply["value"], shell::app_name(ctx.config));
+    EXPECT_EQ(reply["value"], product.value_or("ai.vanto.desktop"));
+  }
 }
 
 // ------------------------------------------------------------ malformed messages

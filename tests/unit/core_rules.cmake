@@ -1,14 +1,14 @@
 # The pure rules of the portable core, one table test each:
 #   shell_rules_test  what both backends apply (window size and states, the
 #                     asset origin, the data folder's name);
-#   desktop_test      what the client decides around the web application
-#                     (offline page, new windows, download names, permissions,
+#   web_app_policies_test  what the client decides around the web application
+#                     (offline page, new windows, downloads, permissions,
 #                     context menu);
 #   recovery_test     what a web view does when its engine's processes fail,
 #                     and the shell's own pages;
 #   files_test        what files may do to the window (a dropped file's load).
 # The Windows build runs the same files under Wine in portable_core_test.
-foreach(test IN ITEMS shell_rules_test desktop_test recovery_test files_test)
+foreach(test IN ITEMS shell_rules_test web_app_policies_test recovery_test files_test)
   add_executable(${test} ${CMAKE_CURRENT_LIST_DIR}/${test}.cpp)
   target_link_libraries(${test} PRIVATE shell_core GTest::gtest_main)
   gtest_discover_tests(${test} DISCOVERY_TIMEOUT 60)

@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "shell/app_identity.hpp"
 #include "shell/origin_rules.hpp"
 #include "shell/window_rules.hpp"
 
@@ -120,10 +121,107 @@ TEST(Devtools, AsDefinedElseOnlyInDebugBuilds) {
   EXPECT_TRUE(shell::devtools_enabled(spec, false));
 }
 
+// Two monitors side by side, the right one at 150 % with a task bar at its
+// top, as a backend reports them in its device pixels.
+const shell::MonitorArea kLeft{.bounds = {0, 0, 1920, 1080}, .work = {0, 0, 1920, 1040}, .scale = 1.0};
+const shell::MonitorArea kRight{.bounds = {1920, 0, 2880, 1620}, .work = {1920, 60, 2880, 1560}, .scale = 1.5};
+
+WindowSpec placed(bool center, std::optional<double> x, std::optional<double> y) {
+  WindowSpec spec = sized(1280, 840);
+  spec.center = center;
+  spec.x = x;
+  spec.y = y;
+  return spec;
+}
+
+TEST(Placement, TheMonitorUnderXAndYElseThePrimary) {
+  const shell::MonitorArea monitors[] = {kLeft, kRight};
+  struct Case {
+    const char* what;
+    WindowSpec spec;
+    std::size_t primary;
+    std::size_t monitor;
+  };
+  const Case cases[] = {
+      {"no position: the primary", placed(true, std::nullopt, std::nullopt), 1, 1},
+      {"x without y: the primary", placed(false, 2000, std::nullopt), 0, 0},
+      {"on the right monitor", placed(false, 2000, 100), 0, 1},
+      {"on the left monitor", placed(false, 100, 100), 1, 0},
+      {"centred, x/y still choose the monitor", placed(true, 2000, 100), 0, 1},
+      {"off every monitor: the primary", placed(false, -5000, 100), 1, 1},
+      {"the first pixel past the left monitor", placed(false, 1920, 0), 0, 1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(shell::opening_monitor(c.spec, monitors, c.primary), c.monitor) << c.what;
+}
+
+TEST(Placement, CentredOrAtXAndYOrWhereTheSystemPutsIt) {
+  using shell::PixelPoint;
+  struct Case {
+    const char* what;
+    WindowSpec spec;
+    const shell::MonitorArea& monitor;
+    PixelSize frame;
+    PixelSize inner;
+    std::optional<PixelPoint> origin;
+  };
+  WindowSpec overflowing = placed(false, 1500, 900);
+  overflowing.prevent_overflow = true;
+  WindowSpec margin = placed(true, std::nullopt, std::nullopt);
+  margin.width = 3000;
+  margin.prevent_overflow = shell::Size{100, 40};
+  WindowSpec left_of_work = placed(false, -300, -50);
+  left_of_work.prevent_overflow = true;
+  const Case cases[] = {
+      {"centred on the work area", placed(true, std::nullopt, std::nullopt), kLeft, {}, {1280, 840},
+       PixelPoint{320, 100}},
+      {"centred with a frame", placed(true, std::nullopt, std::nullopt), kLeft, {16, 40}, {1280, 840},
+       PixelPoint{312, 80}},
+      {"centred on a scaled monitor", placed(true, std::nullopt, std::nullopt), kRight, {}, {1920, 1260},
+       PixelPoint{1920 + 480, 60 + 150}},
+      {"centre wins over x/y", placed(true, 2000, 100), kRight, {}, {1920, 1260}, PixelPoint{1920 + 480, 60 + 150}},
+      {"at x/y", placed(false, 10, 20), kLeft, {}, {1280, 840}, PixelPoint{10, 20}},
+      {"at x/y at the monitor's scale", placed(false, 1400, 100), kRight, {}, {1920, 1260}, PixelPoint{2100, 150}},
+      {"x/y may leave the work area", placed(false, 1500, 900), kLeft, {}, {1280, 840}, PixelPoint{1500, 900}},
+      {"unless the window must not overflow", overflowing, kLeft, {10, 30}, {1280, 840}, PixelPoint{630, 170}},
+      {"nor past the work area's start", left_of_work, kLeft, {}, {1280, 840}, PixelPoint{0, 0}},
+      {"a margin shrinks and places it", margin, kLeft, {}, {1820, 840}, PixelPoint{50, 100}},
+      {"no position: the system's", placed(false, std::nullopt, std::nullopt), kLeft, {}, {1280, 840},
+       std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const shell::Placement p = shell::place_on_monitor(c.spec, c.monitor, c.frame);
+    EXPECT_EQ(p.inner, c.inner) << c.what;
+    EXPECT_EQ(p.outer, (PixelSize{c.inner.width + c.frame.width, c.inner.height + c.frame.height})) << c.what;
+    EXPECT_EQ(p.origin, c.origin) << c.what;
+  }
+}
+
 // The two origins the backends use: a custom scheme (Linux) and http with a
 // reserved host (Windows).
-constexpr shell::AssetOrigin kCustom{"app", "localhost"};
-constexpr shell::AssetOrigin kHttp{"http", "app.localhost"};
+const shell::AssetOrigin kCustom{"app", "localhost"};
+const shell::AssetOrigin kHttp{"http", "app.localhost"};
+
+TEST(AssetOrigin, OneRuleForBothWaysOfServing) {
+  struct Case {
+    shell::AssetServing serving;
+    const char* identifier;
+    std::optional<std::string> origin;  // nothing: an error
+  };
+  const Case cases[] = {
+      {shell::AssetServing::custom_scheme, "ai.vanto.desktop", "app://localhost"},
+      {shell::AssetServing::custom_scheme, "a_b", "app://localhost"},  // no host is derived from it
+      {shell::AssetServing::http_host, "ai.vanto.desktop", "http://desktop.vanto.ai.localhost"},
+      {shell::AssetServing::http_host, "Com.Example.App", "http://app.example.com.localhost"},
+      {shell::AssetServing::http_host, "a_b", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const auto origin = shell::asset_origin(c.serving, c.identifier);
+    ASSERT_EQ(origin.ok(), c.origin.has_value()) << c.identifier;
+    if (c.origin) {
+      EXPECT_EQ(origin->serialize(), *c.origin) << c.identifier;
+    }
+  }
+}
 
 TEST(AssetOrigin, PageAddressOfAnAppPath) {
   EXPECT_EQ(kCustom.serialize(), "app://localhost");
@@ -166,21 +264,6 @@ TEST(AssetOrigin, AssetPathOfARequest) {
   for (const Case& c : cases) EXPECT_EQ(shell::asset_request_path(c.origin, c.address), c.path) << c.address;
 }
 
-TEST(AssetOrigin, LocalPagesAreThoseAtTheOrigin) {
-  struct Case {
-    const shell::AssetOrigin& origin;
-    const char* page;
-    bool local;
-  };
-  const Case cases[] = {
-      {kCustom, "app://localhost/index.html", true},  {kCustom, "app://LOCALHOST/", true},
-      {kCustom, "app://localhost:8080/", false},      {kCustom, "http://localhost:3001/", false},
-      {kHttp, "http://app.localhost/index.html", true}, {kHttp, "http://a.app.localhost/", false},
-      {kHttp, "http://user:pw@app.localhost/", false},  {kHttp, "https://app.localhost/", false},
-  };
-  for (const Case& c : cases) EXPECT_EQ(shell::is_local_page(c.origin, *shell::parse_url(c.page)), c.local) << c.page;
-}
-
 TEST(DataFolderName, TheIdentifierWhenItNamesOneFolderEverywhere) {
   EXPECT_EQ(*shell::data_folder_name("ai.vanto.desktop"), "ai.vanto.desktop");
   EXPECT_EQ(*shell::data_folder_name("com.example.app-2"), "com.example.app-2");
@@ -214,6 +297,30 @@ TEST(AssetHostName, TheIdentifierReversedUnderLocalhost) {
     ASSERT_FALSE(name.ok()) << bad;
     EXPECT_EQ(name.error().message, "the application identifier \"" + bad + "\" cannot name a host");
   }
+}
+
+TEST(AppIdentity, TheNameAndTheWebApplicationsAddressComeFromOnePlace) {
+  struct Case {
+    std::optional<std::string> product_name;
+    const char* identifier;
+    const char* name;
+  };
+  const Case cases[] = {
+      {"VANTO AI", "ai.vanto.desktop", "VANTO AI"},
+      {std::nullopt, "ai.vanto.desktop", "ai.vanto.desktop"},
+      {"", "ai.vanto.desktop", ""},  // an empty name is the settings' choice, not a missing one
+  };
+  for (const Case& c : cases) {
+    shell::AppConfig config;
+    config.product_name = c.product_name;
+    config.identifier = c.identifier;
+    EXPECT_EQ(shell::app_name(config), c.name) << c.identifier;
+  }
+  shell::AppConfig config;
+  EXPECT_FALSE(shell::web_app_address(config));
+  config.build.dev_url = *shell::parse_url("http://localhost:3001/");
+  ASSERT_TRUE(shell::web_app_address(config));
+  EXPECT_EQ(shell::web_app_address(config)->origin(), "http://localhost:3001");
 }
 
 }  // namespace

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "win32/webview2_abi.hpp"
+#include "webview2_abi.hpp"
 
 namespace {
 

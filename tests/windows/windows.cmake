@@ -54,7 +54,8 @@ vanto_wine_test(windows_context_failure
   "${Python3_EXECUTABLE}" "${_dir}/app_test.py" "${_state}" "$<TARGET_FILE:vanto-bad-context>" no-window)
 
 # The backend's own unit tests, as a Windows program under Wine.
-add_executable(win32_test "${_dir}/win32_test.cpp" "${_dir}/webview2_abi_test.cpp" "${_dir}/bridge_win32_test.cpp")
+add_executable(win32_test "${_dir}/win32_test.cpp" "${_dir}/webview2_abi.cpp" "${_dir}/webview2_abi_test.cpp"
+  "${_dir}/bridge_win32_test.cpp")
 target_include_directories(win32_test PRIVATE "${PROJECT_SOURCE_DIR}/shell/src")
 target_link_libraries(win32_test PRIVATE shell_backend shell_core app_context nlohmann_json::nlohmann_json gtest_main)
 target_compile_definitions(win32_test PRIVATE VANTO_WEBVIEW2_REFERENCE="Z:${_reference}")
@@ -76,11 +77,12 @@ add_executable(portable_core_test
   "${PROJECT_SOURCE_DIR}/tests/unit/semver_test.cpp"
   "${PROJECT_SOURCE_DIR}/tests/unit/acl_admission_test.cpp"
   "${PROJECT_SOURCE_DIR}/tests/unit/bridge_test.cpp"
+  "${PROJECT_SOURCE_DIR}/tests/unit/envelope_test.cpp"
   "${PROJECT_SOURCE_DIR}/tests/unit/path_rules_test.cpp"
   "${PROJECT_SOURCE_DIR}/tests/unit/shell_rules_test.cpp"
   "${PROJECT_SOURCE_DIR}/tests/unit/startup_test.cpp"
   "${PROJECT_SOURCE_DIR}/tests/unit/context_test.cpp"
-  "${PROJECT_SOURCE_DIR}/tests/unit/desktop_test.cpp"
+  "${PROJECT_SOURCE_DIR}/tests/unit/web_app_policies_test.cpp"
   "${PROJECT_SOURCE_DIR}/tests/unit/recovery_test.cpp"
   "${PROJECT_SOURCE_DIR}/tests/unit/files_test.cpp")
 target_include_directories(portable_core_test PRIVATE "${PROJECT_SOURCE_DIR}/shell/src")

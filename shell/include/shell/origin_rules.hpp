@@ -14,11 +14,25 @@
 namespace shell {
 
 struct AssetOrigin {
-  std::string_view scheme;  // lower case, without ":"
-  std::string_view host;    // lower case
+  std::string scheme;  // lower case, without ":"
+  std::string host;    // lower case
   // "scheme://host"
   [[nodiscard]] std::string serialize() const;
+  bool operator==(const AssetOrigin&) const = default;
 };
+
+// How a backend's engine takes the shell's assets.
+enum class AssetServing {
+  custom_scheme,  // a scheme of the shell's own, registered with the engine (WebKitGTK)
+  http_host,      // http under a host the engine hands back to the shell (WebView2)
+};
+
+// The shell's asset origin, the one rule both backends ask:
+//   custom_scheme: "app://localhost", the same for every application (the
+//                  engine keeps each application's data in its own folder);
+//   http_host:     "http://" + asset_host_name(identifier).
+// An identifier that names no host is an error for http_host.
+Result<AssetOrigin> asset_origin(AssetServing serving, std::string_view identifier);
 
 // The address a web view first loads: an app path under the asset origin
 // (leading slashes dropped, anything after the path kept as written), or an

@@ -5,6 +5,9 @@
 #include <optional>
 #include <string_view>
 
+#include "shell/assets.hpp"
+#include "shell/config.hpp"
+
 namespace shell {
 
 inline constexpr std::string_view kShellPagePrefix = "/__shell/";
@@ -21,5 +24,13 @@ inline constexpr std::string_view kOfflinePage = "/__shell/offline.html";
 // The HTML of the shell page at a request path (query and fragment ignored);
 // nothing for any other path.
 std::optional<std::string_view> shell_page(std::string_view request_path);
+
+// What a request to the shell's asset origin gets, on every backend: a path
+// under kShellPagePrefix is the shell's own, its page or nothing (the app's
+// assets never answer there, so an asset cannot pose as a shell page); any
+// other path is the app's, by the serving rule (serve_asset). Nothing means
+// "not found".
+std::optional<AssetResponse> serve_origin_request(const AssetProvider& assets, std::string_view request_path,
+                                                  std::string_view webview_origin, const SecuritySettings& security);
 
 }  // namespace shell

@@ -1,10 +1,13 @@
-// What both backends decide about a window from its definition: the size it
-// opens with, its size limits, which of its buttons it has, and whether its
-// web view offers developer tools. Pure functions, in the caller's pixels.
+// What both backends decide about a window from its definition: the monitor
+// and place it opens at, the size it opens with, its size limits, which of
+// its buttons it has, and whether its web view offers developer tools. Pure
+// functions, in the caller's pixels.
 #pragma once
 
+#include <cstddef>
 #include <limits>
 #include <optional>
+#include <span>
 
 #include "shell/config.hpp"
 
@@ -34,6 +37,55 @@ int to_device_pixels(double logical, double scale);
 // a work area (no monitor known) step 3 is skipped.
 PixelSize opening_size(const WindowSpec& spec, double scale, std::optional<PixelSize> work_area,
                        PixelSize frame = {});
+
+struct PixelPoint {
+  int x = 0;
+  int y = 0;
+  bool operator==(const PixelPoint&) const = default;
+};
+
+struct PixelRect {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+  bool operator==(const PixelRect&) const = default;
+  [[nodiscard]] bool contains(PixelPoint p) const {
+    return p.x >= x && p.y >= y && p.x - x < width && p.y - y < height;
+  }
+};
+
+// A monitor as the backend sees it, in its device pixels: the whole monitor,
+// the part windows may use (without panels and task bars), and its device
+// pixels per logical pixel.
+struct MonitorArea {
+  PixelRect bounds;
+  PixelRect work;
+  double scale = 1.0;
+};
+
+// The monitor a window opens on: the one that holds the window's x/y (at the
+// primary monitor's scale) when the definition gives both, else the primary
+// monitor. `monitors` is not empty; `primary` indexes it.
+std::size_t opening_monitor(const WindowSpec& spec, std::span<const MonitorArea> monitors, std::size_t primary);
+
+// Where and how large a window opens on its monitor, in device pixels.
+struct Placement {
+  PixelSize inner;                  // the content's size: opening_size at the monitor's scale
+  PixelSize outer;                  // inner plus the frame
+  std::optional<PixelPoint> origin;  // the outer top-left; nothing: the system places the window
+  bool operator==(const Placement&) const = default;
+};
+
+// The window on `monitor` (`frame`: what the decorations add there):
+//   1. `center`: centred on the work area. A centred window ignores x/y,
+//      which then only choose its monitor (opening_monitor);
+//   2. else x and y: there, at the monitor's scale;
+//   3. else nothing: the system places it.
+// Under `prevent_overflow` the size fits the work area less the margin
+// (opening_size) and so does the position: the whole window stays inside,
+// half the margin from each edge.
+Placement place_on_monitor(const WindowSpec& spec, const MonitorArea& monitor, PixelSize frame = {});
 
 // The margin `prevent_overflow` asks for, in device pixels; nothing when the
 // rule is off.

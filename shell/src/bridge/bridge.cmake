@@ -5,6 +5,7 @@ include_guard(GLOBAL)
 
 add_library(shell_bridge STATIC
   ${CMAKE_CURRENT_LIST_DIR}/../bridge.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../envelope.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../handlers/app.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../handlers/event.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../handlers/path.cpp

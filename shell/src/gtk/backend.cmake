@@ -4,10 +4,12 @@ include(${CMAKE_CURRENT_LIST_DIR}/render_policy.cmake)
 
 pkg_check_modules(SHELL_GTK REQUIRED IMPORTED_TARGET gtk+-3.0 webkit2gtk-4.1)
 
-# The backend's decisions, without GTK, for the unit tests.
-add_library(shell_gtk_decisions STATIC ${CMAKE_CURRENT_LIST_DIR}/decisions.cpp)
+# The backend's parts that need no GTK, for the unit tests: its decision on
+# held navigations, and naming finished downloads on the file system.
+add_library(shell_gtk_decisions STATIC ${CMAKE_CURRENT_LIST_DIR}/decisions.cpp
+                                       ${CMAKE_CURRENT_LIST_DIR}/download_files.cpp)
 target_include_directories(shell_gtk_decisions PUBLIC ${CMAKE_CURRENT_LIST_DIR})
-target_link_libraries(shell_gtk_decisions PUBLIC shell_core nlohmann_json::nlohmann_json)
+target_link_libraries(shell_gtk_decisions PUBLIC shell_core)
 
 add_library(shell_backend STATIC
   ${CMAKE_CURRENT_LIST_DIR}/backend.cpp
@@ -18,7 +20,7 @@ add_library(shell_backend STATIC
   ${CMAKE_CURRENT_LIST_DIR}/transport.cpp
   ${CMAKE_CURRENT_LIST_DIR}/window.cpp
   ${CMAKE_CURRENT_LIST_DIR}/context_menu.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/desktop.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/behaviours.cpp
   ${CMAKE_CURRENT_LIST_DIR}/downloads.cpp
   ${CMAKE_CURRENT_LIST_DIR}/files.cpp
   ${CMAKE_CURRENT_LIST_DIR}/links.cpp

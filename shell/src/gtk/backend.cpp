@@ -7,6 +7,7 @@
 #include "render_policy.hpp"
 #include "session.hpp"
 #include "shell.hpp"
+#include "shell/app_identity.hpp"
 #include "shell/origin_rules.hpp"
 
 namespace shell::gtk {
@@ -23,7 +24,8 @@ Result<void> Shell::create_context() {
       return Error{"cannot create the folder " + dir.string() + ": " + g_strerror(errno)};
     }
   }
-  if (hold_data_folder(data)) {
+  Result<bool> held = hold_data_folder(data);
+  if (held.ok() && *held) {
     data_manager_ = webkit_website_data_manager_new("base-data-directory", data.c_str(), "base-cache-directory",
                                                     cache.c_str(), nullptr);
     context_ = webkit_web_context_new_with_website_data_manager(data_manager_);
@@ -33,17 +35,25 @@ Result<void> Shell::create_context() {
                                                  WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
   } else {
     // Another process of the application (started where no session bus
-    // makes launches meet) writes the folder: this one keeps its data in
-    // memory and leaves the folder alone.
-    g_printerr("%s: another instance uses %s; this one keeps no data after it ends\n", g_get_prgname(),
-               data.c_str());
+    // makes launches meet) writes the folder, or nothing can keep one out:
+    // this one keeps its data in memory and leaves the folder alone, and
+    // says why.
+    if (held.ok()) {
+      g_printerr("%s: another instance uses %s; this one keeps no data after it ends\n", g_get_prgname(),
+                 data.c_str());
+    } else {
+      g_printerr("%s: %s; this run keeps no data after it ends\n", g_get_prgname(), held.error().message.c_str());
+    }
     data_manager_ = webkit_website_data_manager_new_ephemeral();
     context_ = webkit_web_context_new_with_website_data_manager(data_manager_);
   }
 
+  Result<AssetOrigin> assets = asset_origin(AssetServing::custom_scheme, app_.config().identifier);
+  if (!assets.ok()) return assets.error();
+  client_.assets = std::move(*assets);
+  client_.web_app = web_app_address(app_.config());
+  client_.product_name = app_name(app_.config());
   register_asset_scheme();
-  desktop_.web_app = app_.config().build.dev_url;
-  desktop_.product_name = app_.config().product_name.value_or(app_.config().identifier);
   handle_downloads(context_);
 
   const Image& image = app_.context().window_icon;

@@ -1,26 +1,24 @@
 // Downloads go to the user's Downloads folder under a plain name of their
 // own that never replaces a file. The data arrives under "<name>.part" and
-// takes its name only once complete, so a failed or cancelled download
-// leaves nothing under the final name; the window then says where it is.
-#include <fcntl.h>
+// takes its name only once complete (download_files.cpp), so a failed or
+// cancelled download leaves nothing under the final name; the window then
+// says where it is. A finished download is never deleted.
 #include <glib/gstdio.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <filesystem>
 #include <optional>
 #include <set>
 #include <string>
 
-#include "desktop.hpp"
-#include "shell/desktop.hpp"
+#include "behaviours.hpp"
+#include "download_files.hpp"
+#include "shell/downloads.hpp"
 
 namespace shell::gtk {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr std::string_view kPartial = ".part";
 
 struct Download {
   fs::path folder;
@@ -49,7 +47,7 @@ bool taken(const fs::path& folder, const std::string& name) {
   std::error_code ec;
   fs::path path = folder / name;
   return reserved().count(path) != 0 || fs::exists(fs::symlink_status(path, ec)) ||
-         fs::exists(fs::symlink_status(fs::path(path) += kPartial, ec));
+         fs::exists(fs::symlink_status(fs::path(path) += kPartialSuffix, ec));
 }
 
 gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpointer data) {
@@ -68,31 +66,12 @@ gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpoin
   }
   d.name = *name;
   reserved().insert(d.folder / d.name);
-  std::string partial = (d.folder / d.name).string() + std::string(kPartial);
+  std::string partial = (d.folder / d.name).string() + std::string(kPartialSuffix);
   char* uri = g_filename_to_uri(partial.c_str(), nullptr, nullptr);
   webkit_download_set_allow_overwrite(download, FALSE);
   webkit_download_set_destination(download, uri);
   g_free(uri);
   return TRUE;
-}
-
-// Gives the complete file its name without replacing anything that has
-// appeared there meanwhile; answers the name it got.
-std::optional<std::string> settle(const Download& d) {
-  fs::path partial = (d.folder / d.name) += kPartial;
-  std::string base = d.name;
-  for (unsigned n = 0; n < 10000; ++n) {
-    std::string name = numbered_name(base, n);
-    fs::path target = d.folder / name;
-    if (n > 0 && reserved().count(target) != 0) continue;
-    // link() fails rather than replace an existing file.
-    if (::link(partial.c_str(), target.c_str()) == 0) {
-      ::unlink(partial.c_str());
-      return name;
-    }
-    if (errno != EEXIST) break;
-  }
-  return std::nullopt;
 }
 
 void on_failed(WebKitDownload*, GError*, gpointer data) { static_cast<Download*>(data)->failed = true; }
@@ -101,18 +80,20 @@ void on_finished(WebKitDownload* download, gpointer data) {
   auto& d = *static_cast<Download*>(data);
   if (d.name.empty()) return;  // never got a destination
   reserved().erase(d.folder / d.name);
-  fs::path partial = (d.folder / d.name) += kPartial;
+  fs::path partial = (d.folder / d.name) += kPartialSuffix;
   WebKitWebView* view = webkit_download_get_web_view(download);
   if (d.failed) {
     ::unlink(partial.c_str());
     if (view != nullptr) show_notice(view, ("The download of " + d.name + " failed").c_str(), nullptr, nullptr);
     return;
   }
-  std::optional<std::string> name = settle(d);
+  std::optional<std::string> name =
+      name_finished_download(d.folder, d.name, [](const fs::path& p) { return reserved().count(p) != 0; });
   if (!name) {
-    ::unlink(partial.c_str());
+    // The data is whole: it stays where it is, and the window says where.
     if (view != nullptr) {
-      show_notice(view, ("Could not save " + d.name + " in " + d.folder.string()).c_str(), nullptr, nullptr);
+      show_notice(view, ("Could not name " + d.name + "; it is kept as " + partial.string()).c_str(), nullptr,
+                  nullptr);
     }
     return;
   }

@@ -1,24 +1,32 @@
 #include "files.hpp"
 
-#include "decisions.hpp"
 #include "shell/files.hpp"
 
 namespace shell::gtk {
 namespace {
 
-const std::string& committed(gpointer data) { return *static_cast<const std::string*>(data); }
+// What the guard of one web view reads: both outlive the view.
+struct Guard {
+  const AssetOrigin* assets;
+  const std::string* committed_uri;
+};
+
+bool takes_drops(gpointer data) {
+  const auto* guard = static_cast<const Guard*>(data);
+  return page_takes_drops(*guard->assets, *guard->committed_uri);
+}
 
 // On the shell's own pages a drag is refused before the engine sees it:
 // the window answers "no drop here" to each position and refuses a drop
 // all the same. Returning TRUE keeps WebKit's own handlers from running.
 gboolean on_drag_motion(GtkWidget*, GdkDragContext* context, gint, gint, guint time, gpointer data) {
-  if (page_takes_drops(kAssetOrigin, committed(data))) return FALSE;
+  if (takes_drops(data)) return FALSE;
   gdk_drag_status(context, GdkDragAction(0), time);
   return TRUE;
 }
 
 gboolean on_drag_drop(GtkWidget*, GdkDragContext* context, gint, gint, guint time, gpointer data) {
-  if (page_takes_drops(kAssetOrigin, committed(data))) return FALSE;
+  if (takes_drops(data)) return FALSE;
   gtk_drag_finish(context, FALSE, FALSE, time);
   return TRUE;
 }
@@ -39,10 +47,11 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
 
 }  // namespace
 
-void guard_against_file_drops(WebKitWebView* view, const std::string& committed_uri) {
-  auto* data = const_cast<std::string*>(&committed_uri);
-  g_signal_connect(view, "drag-motion", G_CALLBACK(on_drag_motion), data);
-  g_signal_connect(view, "drag-drop", G_CALLBACK(on_drag_drop), data);
+void guard_against_file_drops(WebKitWebView* view, const AssetOrigin& assets, const std::string& committed_uri) {
+  auto* guard = new Guard{&assets, &committed_uri};
+  g_object_set_data_full(G_OBJECT(view), "shell-drop-guard", guard, [](gpointer p) { delete static_cast<Guard*>(p); });
+  g_signal_connect(view, "drag-motion", G_CALLBACK(on_drag_motion), guard);
+  g_signal_connect(view, "drag-drop", G_CALLBACK(on_drag_drop), guard);
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
 }
 

@@ -12,11 +12,13 @@
 
 #include <string>
 
+#include "shell/origin_rules.hpp"
+
 namespace shell::gtk {
 
-// Connects both to `view`, whose committed address `committed_uri` follows
-// (it outlives the view). Connect it before any other navigation handler,
+// Connects both to `view`, whose committed address `committed_uri` follows;
+// the shell's own pages are those under `assets` (both outlive the view). Connect it before any other navigation handler,
 // so that nothing lets a local file's load go on.
-void guard_against_file_drops(WebKitWebView* view, const std::string& committed_uri);
+void guard_against_file_drops(WebKitWebView* view, const AssetOrigin& assets, const std::string& committed_uri);
 
 }  // namespace shell::gtk

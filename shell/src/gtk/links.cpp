@@ -1,12 +1,12 @@
 // Requests for a new window (a link with target=_blank, window.open) never
 // open a second window in the client: web and mail addresses go to the
 // user's default browser or mail program through GIO; every other address
-// is ignored.
+// is ignored, and so is a request no user action started.
 #include <optional>
 #include <string>
 
-#include "desktop.hpp"
-#include "shell/desktop.hpp"
+#include "behaviours.hpp"
+#include "shell/new_windows.hpp"
 
 namespace shell::gtk {
 namespace {
@@ -14,7 +14,8 @@ namespace {
 GtkWidget* on_create(WebKitWebView* view, WebKitNavigationAction* action, gpointer) {
   WebKitURIRequest* request = webkit_navigation_action_get_request(action);
   const char* uri = request != nullptr ? webkit_uri_request_get_uri(request) : nullptr;
-  std::optional<std::string> address = browser_address(uri != nullptr ? uri : "");
+  const Initiator initiator = webkit_navigation_action_is_user_gesture(action) ? Initiator::user : Initiator::script;
+  std::optional<std::string> address = browser_address(uri != nullptr ? uri : "", initiator);
   if (!address) return nullptr;
   GdkAppLaunchContext* launch = gdk_display_get_app_launch_context(gtk_widget_get_display(GTK_WIDGET(view)));
   GError* error = nullptr;

@@ -31,7 +31,7 @@ void Shell::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer
 }
 
 void Shell::watch_first_paint(Window* w) {
-  if (!asset_request_path(kAssetOrigin, w->committed_uri)) return;
+  if (!asset_request_path(w->shell_.client_.assets, w->committed_uri)) return;
   // One of the shell's pages: learn when it has been painted, so that a
   // navigation away from it may go on (see hold_navigation). The answer
   // leaves from the next frame's animation callback, before that frame's
@@ -71,7 +71,9 @@ gboolean Shell::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
   WebKitNavigationAction* action =
       webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
   const char* target = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-  if (target == nullptr || !hold_navigation(w->committed_uri, target, w->painted)) return FALSE;
+  if (target == nullptr || !hold_navigation(w->shell_.client_.assets, w->committed_uri, target, w->painted)) {
+    return FALSE;
+  }
   w->held = WEBKIT_POLICY_DECISION(g_object_ref(decision));
   // WebKit does not say which frame a navigation is for: a frame's load
   // held here would keep its page from finishing, so the hold is short.

@@ -1,7 +1,7 @@
 // A short notice over the bottom of a window, for things the user should
 // know but need not answer (a finished download). It goes by itself after a
 // while or with its close button.
-#include "desktop.hpp"
+#include "behaviours.hpp"
 
 namespace shell::gtk {
 namespace {

@@ -8,17 +8,16 @@
 #include <string>
 
 #include "decisions.hpp"
-#include "desktop.hpp"
-#include "shell/desktop.hpp"
+#include "behaviours.hpp"
+#include "shell/offline_page.hpp"
 #include "shell/pages.hpp"
 
 namespace shell::gtk {
 namespace {
 
 struct Offline {
-  const Desktop* desktop = nullptr;
+  const Client* client = nullptr;
   OfflineRetries retries;     // offline pages shown since the web application last answered
-  bool pending = false;       // the offline page is loading in place of a failed load
   bool showing = false;       // the committed document is the offline page
   std::string failed_uri;     // the address it tries again
 };
@@ -62,8 +61,7 @@ Offline& state(WebKitWebView* view) {
 
 void show_offline_page(WebKitWebView* view, Offline& offline, const char* failed_uri) {
   offline.failed_uri = failed_uri;
-  std::string base = offline.retries.next_page(kAssetOrigin, failed_uri, offline.desktop->product_name);
-  offline.pending = true;
+  std::string base = offline.retries.next_page(offline.client->assets, failed_uri, offline.client->product_name);
   std::string page(*shell_page(kOfflinePage));
   // Called from load-failed, the engine keeps the failed address as the
   // history entry and shows this content for it.
@@ -72,29 +70,31 @@ void show_offline_page(WebKitWebView* view, Offline& offline, const char* failed
 
 gboolean on_load_failed(WebKitWebView* view, WebKitLoadEvent, gchar* failing_uri, GError* error, gpointer) {
   Offline& offline = state(view);
-  if (!offline.desktop->web_app || failing_uri == nullptr) return FALSE;
+  if (!offline.client->web_app || failing_uri == nullptr) return FALSE;
   // load-failed is the top-level document's; frames fail silently.
-  if (!shows_offline_page(classify(error), true, failing_uri, *offline.desktop->web_app)) return FALSE;
+  if (!shows_offline_page(classify(error), true, failing_uri, *offline.client->web_app)) return FALSE;
   show_offline_page(view, offline, failing_uri);
   return TRUE;
 }
 
 gboolean on_tls_failed(WebKitWebView* view, gchar* failing_uri, GTlsCertificate*, GTlsCertificateFlags, gpointer) {
   Offline& offline = state(view);
-  if (!offline.desktop->web_app ||
-      !shows_offline_page(LoadFailure::tls, true, failing_uri, *offline.desktop->web_app)) {
+  if (!offline.client->web_app ||
+      !shows_offline_page(LoadFailure::tls, true, failing_uri, *offline.client->web_app)) {
     return FALSE;
   }
   show_offline_page(view, offline, failing_uri);
   return TRUE;
 }
 
-void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
   if (event != WEBKIT_LOAD_COMMITTED) return;
   auto& offline = *static_cast<Offline*>(data);
-  offline.showing = offline.pending;
-  offline.pending = false;
-  if (!offline.showing) offline.retries.answered();  // something answered
+  // The document's own address: the web view reports the failed address
+  // for the offline page, whose document is at the page's address.
+  WebKitWebResource* resource = webkit_web_view_get_main_resource(view);
+  const char* uri = resource != nullptr ? webkit_web_resource_get_uri(resource) : nullptr;
+  offline.showing = offline.retries.committed(offline.client->assets, uri != nullptr ? uri : "");
 }
 
 // F5 and Ctrl+R: reload, or on the offline page try again now.
@@ -120,9 +120,9 @@ gboolean on_key(GtkWidget* widget, GdkEventKey* event, gpointer data) {
 
 }  // namespace
 
-void handle_offline(const Desktop& desktop, WebKitWebView* view) {
+void handle_offline(const Client& client, WebKitWebView* view) {
   auto* offline = new Offline;
-  offline->desktop = &desktop;
+  offline->client = &client;
   g_object_set_data_full(G_OBJECT(view), "shell-offline", offline,
                          [](gpointer p) { delete static_cast<Offline*>(p); });
   g_signal_connect(view, "load-failed", G_CALLBACK(on_load_failed), nullptr);

@@ -6,14 +6,14 @@
 #include <string>
 #include <utility>
 
-#include "desktop.hpp"
-#include "shell/desktop.hpp"
+#include "behaviours.hpp"
+#include "shell/permissions.hpp"
 
 namespace shell::gtk {
 namespace {
 
 struct Permissions {
-  const Desktop* desktop = nullptr;
+  const Client* client = nullptr;
   GtkWindow* window = nullptr;
 };
 
@@ -49,11 +49,11 @@ void answer(WebKitPermissionRequest* request, bool allow) {
 gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* request, gpointer data) {
   auto& self = *static_cast<Permissions*>(data);
   unsigned asks = what_it_asks(request);
-  // The engine asks on behalf of the top-level document.
+  // Judged by the top-level document's origin; a frame asks with its page's
+  // standing, within what the page delegates to it (which the engine keeps).
   const char* uri = webkit_web_view_get_uri(view);
-  Result<Url> url = parse_url(uri != nullptr ? uri : "");
-  std::string origin = url.ok() ? url->origin() : "null";
-  if (!self.desktop->web_app || permission_rule(asks, origin, *self.desktop->web_app) == PermissionRule::deny) {
+  const std::string origin = top_level_origin(uri != nullptr ? uri : "");
+  if (!self.client->web_app || permission_rule(asks, origin, *self.client->web_app) == PermissionRule::deny) {
     webkit_permission_request_deny(request);
     return TRUE;
   }
@@ -67,7 +67,7 @@ gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* req
                                              permission_question(asks, origin).c_str());
   gtk_window_set_title(GTK_WINDOW(dialog), "Permission request");
   gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "Your answer holds until %s is closed.",
-                                           self.desktop->product_name.c_str());
+                                           self.client->product_name.c_str());
   gtk_dialog_add_buttons(GTK_DIALOG(dialog), "_Deny", GTK_RESPONSE_REJECT, "_Allow", GTK_RESPONSE_ACCEPT, nullptr);
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_REJECT);
   struct Pending {
@@ -103,8 +103,8 @@ gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* req
 
 }  // namespace
 
-void handle_permissions(const Desktop& desktop, GtkWindow* window, WebKitWebView* view) {
-  auto* self = new Permissions{.desktop = &desktop, .window = window};
+void handle_permissions(const Client& client, GtkWindow* window, WebKitWebView* view) {
+  auto* self = new Permissions{.client = &client, .window = window};
   g_object_set_data_full(G_OBJECT(view), "shell-permissions", self,
                          [](gpointer p) { delete static_cast<Permissions*>(p); });
   g_signal_connect(view, "permission-request", G_CALLBACK(on_permission_request), self);

@@ -1,6 +1,6 @@
 // The shell's asset scheme: registered with the engine's context as secure,
-// CORS-enabled and local, and answered from the asset table by the core's
-// serving rule.
+// CORS-enabled and local, and answered by the core's serving rule: the
+// shell's own pages under /__shell/, the asset table elsewhere.
 #include <libsoup/soup.h>
 
 #include <optional>
@@ -8,12 +8,12 @@
 
 #include "decisions.hpp"
 #include "shell.hpp"
-#include "shell/assets.hpp"
+#include "shell/pages.hpp"
 
 namespace shell::gtk {
 
 void Shell::register_asset_scheme() {
-  std::string scheme(kAssetOrigin.scheme);
+  const std::string& scheme = client_.assets.scheme;
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context_);
   // Secure and CORS-enabled like https; local, so that remote pages can
   // neither navigate to the shell's pages nor frame them.
@@ -25,11 +25,12 @@ void Shell::register_asset_scheme() {
 
 void Shell::on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
   auto* shell = static_cast<Shell*>(data);
-  std::optional<std::string> target = asset_request_path(kAssetOrigin, webkit_uri_scheme_request_get_uri(request));
+  const AssetOrigin& assets = shell->client_.assets;
+  std::optional<std::string> target = asset_request_path(assets, webkit_uri_scheme_request_get_uri(request));
   std::optional<AssetResponse> response;
   if (target) {
-    response = serve_asset(*shell->app_.context().assets, *target, kAssetOrigin.serialize(),
-                           shell->app_.config().app.security);
+    response = serve_origin_request(*shell->app_.context().assets, *target, assets.serialize(),
+                                    shell->app_.config().app.security);
   }
   if (!response) {
     GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "not found");

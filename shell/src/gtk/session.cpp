@@ -1,5 +1,6 @@
 #include "session.hpp"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <glib-unix.h>
 #include <signal.h>
@@ -79,13 +80,15 @@ void SingleInstance::activate_elsewhere() {
 
 void SingleInstance::on_activate(std::function<void()> present) { present_ = std::move(present); }
 
-bool hold_data_folder(const std::filesystem::path& folder) {
+Result<bool> hold_data_folder(const std::filesystem::path& folder) {
   const std::filesystem::path lock = folder / "instance.lock";
   int fd = open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (fd < 0) return false;  // without a lock nothing keeps another process out
+  if (fd < 0) return Error{"cannot open the lock file " + lock.string() + ": " + g_strerror(errno)};
   if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const int error = errno;
     close(fd);
-    return false;
+    if (error == EWOULDBLOCK) return false;
+    return Error{"cannot lock the file " + lock.string() + ": " + g_strerror(error)};
   }
   return true;  // the descriptor stays open, and the lock held, until the process ends
 }

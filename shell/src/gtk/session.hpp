@@ -9,6 +9,8 @@
 #include <functional>
 #include <string>
 
+#include "shell/result.hpp"
+
 namespace shell::gtk {
 
 // SIGTERM (a desktop ending its session, `kill`), SIGINT (Ctrl+C) and SIGHUP
@@ -42,7 +44,8 @@ class SingleInstance {
 
 // Takes the engine's data folder for this process until it ends (a lock
 // file inside it). False when another process holds it: two engines never
-// write one folder.
-bool hold_data_folder(const std::filesystem::path& folder);
+// write one folder; an error when the lock file cannot be opened or locked,
+// which keeps no other process out either.
+Result<bool> hold_data_folder(const std::filesystem::path& folder);
 
 }  // namespace shell::gtk

@@ -18,7 +18,7 @@
 
 #include "shell/app.hpp"
 #include "shell/bridge.hpp"
-#include "desktop.hpp"
+#include "behaviours.hpp"
 
 namespace shell::gtk {
 
@@ -108,7 +108,7 @@ class Shell final : public bridge::Host {
   std::vector<std::unique_ptr<Window>> windows_;
   std::unique_ptr<bridge::Bridge> bridge_;
   GdkPixbuf* icon_ = nullptr;
-  Desktop desktop_;
+  Client client_;
 };
 
 // The primary monitor, else the first one; nothing without a monitor.

@@ -2,8 +2,10 @@
 // invoke() in the page's world, the transport in the shell's own world), the
 // message channel with replies, and events delivered to a listening document.
 #include <string>
+#include <variant>
 
 #include "bridge/scripts.hpp"
+#include "shell/envelope.hpp"
 #include "decisions.hpp"
 #include "shell.hpp"
 
@@ -52,16 +54,19 @@ gboolean Shell::on_message(WebKitUserContentManager*, JSCValue* value, WebKitScr
     answer = bridge::malformed_reply("the message is not a text");
   } else {
     char* text = jsc_value_to_string(value);
-    Result<Envelope> envelope = parse_envelope(text);
+    std::variant<bridge::Envelope, bridge::BadEnvelope> read = bridge::read_envelope(text);
     g_free(text);
-    if (!envelope.ok()) {
-      answer = bridge::malformed_reply(envelope.error().message);
+    if (auto* bad = std::get_if<bridge::BadEnvelope>(&read)) {
+      answer = std::move(bad->reply);  // the message's own reply reaches its sender
     } else {
+      const auto& envelope = std::get<bridge::Envelope>(read);
+      // The address this world read, which page scripts cannot change.
       bridge::Sender sender{.window_label = w->label(),
                             .webview_label = w->label(),
-                            .origin = sender_origin(*envelope, w->committed_uri),
-                            .document = envelope->document};
-      bridge::Outcome outcome = shell.bridge_->handle(sender, envelope->request, shell);
+                            .origin = bridge::sender_origin(shell.client_.assets, envelope.url, envelope.top,
+                                                            w->committed_uri),
+                            .document = envelope.document};
+      bridge::Outcome outcome = shell.bridge_->handle(sender, envelope.request, shell);
       answer = std::move(outcome.reply);
       shell.deliver(outcome.deliveries);
     }

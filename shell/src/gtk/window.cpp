@@ -1,9 +1,9 @@
 // Creating the application's windows, each with its web view, and the
 // window's own signals: close, destroy, realize, the zoom keys.
 #include <algorithm>
-#include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtk/gtk.h>
 #ifdef GDK_WINDOWING_WAYLAND
@@ -20,20 +20,33 @@ namespace shell::gtk {
 
 namespace {
 
-// The opening size and the limits, in logical pixels, which are GTK's own
-// units. The window manager's frame is not known before the window is
-// shown: the rule keeps the content within the work area. Returns the
-// opening size.
-PixelSize apply_size(GtkWindow* window, const WindowSpec& spec) {
-  std::optional<PixelSize> work_area;
-  if (spec.prevent_overflow) {
-    if (GdkMonitor* monitor = primary_gdk_monitor()) {
-      GdkRectangle area;
-      gdk_monitor_get_workarea(monitor, &area);
-      work_area = PixelSize{area.width, area.height};
-    }
+// The core's placement on the monitor the window opens on, in logical
+// pixels, which are GTK's own units (scale 1). The window manager's frame is
+// not known before the window is shown: the rule keeps the content within
+// the work area. Nothing without a monitor.
+std::optional<Placement> placement(const WindowSpec& spec) {
+  GdkDisplay* display = gdk_display_get_default();
+  const int count = display != nullptr ? gdk_display_get_n_monitors(display) : 0;
+  GdkMonitor* primary = primary_gdk_monitor();
+  std::vector<MonitorArea> monitors;
+  std::size_t primary_index = 0;
+  for (int i = 0; i < count; ++i) {
+    GdkMonitor* monitor = gdk_display_get_monitor(display, i);
+    GdkRectangle bounds;
+    GdkRectangle work;
+    gdk_monitor_get_geometry(monitor, &bounds);
+    gdk_monitor_get_workarea(monitor, &work);
+    if (monitor == primary) primary_index = monitors.size();
+    monitors.push_back(MonitorArea{.bounds = {bounds.x, bounds.y, bounds.width, bounds.height},
+                                   .work = {work.x, work.y, work.width, work.height}});
   }
-  const PixelSize size = opening_size(spec, 1.0, work_area);
+  if (monitors.empty()) return std::nullopt;
+  return place_on_monitor(spec, monitors[opening_monitor(spec, monitors, primary_index)]);
+}
+
+// The opening size and the limits. Returns the opening size.
+PixelSize apply_size(GtkWindow* window, const WindowSpec& spec, const std::optional<Placement>& place) {
+  const PixelSize size = place ? place->inner : opening_size(spec, 1.0, std::nullopt);
   gtk_window_set_default_size(window, size.width, size.height);
   const SizeLimits limits = size_limits(spec, 1.0);
   GdkGeometry geometry{};
@@ -62,18 +75,11 @@ bool on_wayland([[maybe_unused]] GtkWindow* window) {
 }
 
 // Placement, decorations and the window's states.
-void apply_states(GtkWindow* window, const WindowSpec& spec) {
-  // Centred, or at x/y, or where the window manager puts it. A Wayland
-  // compositor places windows itself and offers no way to ask for a place;
-  // GTK would still look for the pointer's monitor to centre on, which a
-  // session without a pointer answers with criticals.
-  if (on_wayland(window)) {
-    // nothing to ask for
-  } else if (spec.center) {
-    gtk_window_set_position(window, GTK_WIN_POS_CENTER);
-  } else if (spec.x && spec.y) {
-    gtk_window_move(window, static_cast<int>(std::lround(*spec.x)), static_cast<int>(std::lround(*spec.y)));
-  }
+void apply_states(GtkWindow* window, const WindowSpec& spec, const std::optional<Placement>& place) {
+  // Where the core's rule puts it, else where the window manager does. A
+  // Wayland compositor places windows itself and offers no way to ask for a
+  // place.
+  if (place && place->origin && !on_wayland(window)) gtk_window_move(window, place->origin->x, place->origin->y);
 
   gtk_window_set_decorated(window, spec.decorations);
   gtk_window_set_deletable(window, spec.closable);
@@ -130,8 +136,9 @@ Result<Window*> Shell::create_window(const WindowSpec& spec) {
     gtk_window_set_wmclass(window, spec.window_classname->c_str(), spec.window_classname->c_str());
     G_GNUC_END_IGNORE_DEPRECATIONS
   }
-  const PixelSize size = apply_size(window, spec);
-  apply_states(window, spec);
+  const std::optional<Placement> place = placement(spec);
+  const PixelSize size = apply_size(window, spec, place);
+  apply_states(window, spec, place);
   if (spec.parent) {
     if (Window* parent = find(*spec.parent)) gtk_window_set_transient_for(window, parent->window);
   }
@@ -149,13 +156,13 @@ Result<Window*> Shell::create_window(const WindowSpec& spec) {
   if (spec.zoom_hotkeys_enabled) g_signal_connect(w->view, "key-press-event", G_CALLBACK(on_key), w);
   if (!spec.resizable) gtk_widget_set_size_request(GTK_WIDGET(w->view), size.width, size.height);
   g_signal_connect(w->view, "load-changed", G_CALLBACK(on_load_changed), w);
-  guard_against_file_drops(w->view, w->committed_uri);  // first: nothing lets a dropped file replace the page
+  guard_against_file_drops(w->view, client_.assets, w->committed_uri);  // first: nothing lets a dropped file replace the page
   g_signal_connect(w->view, "decide-policy", G_CALLBACK(on_decide_policy), w);
 
-  gtk_container_add(GTK_CONTAINER(window), attach(desktop_, window, w->view));
+  gtk_container_add(GTK_CONTAINER(window), attach(client_, window, w->view));
   windows_.push_back(std::move(owned));
 
-  webkit_web_view_load_uri(w->view, page_address(kAssetOrigin, spec.url).c_str());
+  webkit_web_view_load_uri(w->view, page_address(client_.assets, spec.url).c_str());
   gtk_widget_show(GTK_WIDGET(w->view));
   if (spec.visible) gtk_widget_show(GTK_WIDGET(window));
   return w;

@@ -1,6 +1,8 @@
 // plugin:app|* : the application's identity.
 #include "handlers.hpp"
 
+#include "shell/app_identity.hpp"
+
 namespace shell::bridge {
 
 Answer Handlers::app(const Bridge& bridge, const Call& call) {
@@ -10,9 +12,8 @@ Answer Handlers::app(const Bridge& bridge, const Call& call) {
   if (c == "version") {
     return Result<json>(config.version ? json(*config.version) : json(context.identity.version.to_string()));
   }
-  if (c == "name") {
-    return Result<json>(config.product_name ? json(*config.product_name) : json(context.identity.name));
-  }
+  // The name the windows, questions and pages show: one rule for all.
+  if (c == "name") return Result<json>(json(app_name(config)));
   if (c == "zelmo_version") return Result<json>(json(kShellVersion));
   if (c == "identifier") return Result<json>(json(config.identifier));
   // The executable is not started from an installer-made bundle that it

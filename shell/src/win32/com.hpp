@@ -6,6 +6,7 @@
 #include <objbase.h>
 
 #include <atomic>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <utility>
@@ -67,6 +68,13 @@ class CoString {
  private:
   LPWSTR p_ = nullptr;
 };
+
+// An HRESULT as the reports show it: "0x8007000E".
+inline std::string hresult_text(HRESULT hr) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "0x%08lX", static_cast<unsigned long>(hr));
+  return buf;
+}
 
 // A copy of `text` in CoTaskMem for a getter's out parameter; null for
 // nothing.

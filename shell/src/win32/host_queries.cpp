@@ -2,8 +2,8 @@
 
 #include <shlobj.h>
 
+#include "win32/shell.hpp"
 #include "win32/text.hpp"
-#include "win32/webview.hpp"
 #include "win32/window.hpp"
 
 namespace shell::win32 {
@@ -153,6 +153,33 @@ std::optional<bridge::Monitor> NativeWindowQueries::current_monitor() const {
   HMONITOR monitor = MonitorFromWindow(hwnd_, MONITOR_DEFAULTTONULL);
   if (monitor == nullptr) return std::nullopt;
   return describe_monitor(monitor);
+}
+
+std::vector<std::string> Shell::window_labels() const {
+  std::vector<std::string> labels;
+  for (const auto& w : windows_) {
+    if (w->hwnd) labels.push_back(w->spec->label);
+  }
+  return labels;
+}
+
+const bridge::WindowQueries* Shell::window(std::string_view label) const {
+  for (std::size_t i = 0; i < windows_.size(); ++i) {
+    if (windows_[i]->hwnd && windows_[i]->spec->label == label) return queries_[i].get();
+  }
+  return nullptr;
+}
+
+std::vector<bridge::Monitor> Shell::monitors() const { return all_monitors(); }
+
+std::optional<bridge::Monitor> Shell::primary_monitor() const {
+  return describe_monitor(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY));
+}
+
+std::optional<bridge::PhysicalPosition> Shell::cursor_position() const {
+  POINT p{};
+  if (!GetCursorPos(&p)) return std::nullopt;
+  return bridge::PhysicalPosition{p.x, p.y};
 }
 
 }  // namespace shell::win32

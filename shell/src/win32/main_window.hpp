@@ -1,4 +1,5 @@
-// A native top-level window made from a WindowSpec, holding one web view.
+// A native top-level window made from a WindowSpec, holding one web view,
+// and its window procedure.
 #pragma once
 
 #include <windows.h>
@@ -12,8 +13,27 @@
 
 namespace shell::win32 {
 
+struct MainWindow;
+
+// Posted to a window when the engine has to be made again; handled from
+// the loop, outside the engine's own callback.
+inline constexpr UINT kRecreateEngine = WM_APP + 1;
+
+// What a window tells the shell that owns it, from its window procedure.
+class WindowOwner {
+ public:
+  virtual ~WindowOwner() = default;
+  // The native window exists.
+  virtual void window_opened(MainWindow& window) = 0;
+  // It is being destroyed; its web view is closed already.
+  virtual void window_destroyed(MainWindow& window) = 0;
+  // kRecreateEngine arrived.
+  virtual void recreate_engine() = 0;
+};
+
 struct MainWindow {
   const WindowSpec* spec = nullptr;  // owned by the configuration, outlives the window
+  WindowOwner* owner = nullptr;      // none for a window on its own (the tests')
   WindowStyles styles;
   HWND hwnd = nullptr;
   HICON icon = nullptr;
@@ -22,8 +42,9 @@ struct MainWindow {
 
 // Creates the window hidden, sized and placed for the monitor it opens on,
 // with the context's window icon. The minimum and maximum sizes hold while
-// it lives (WM_GETMINMAXINFO); destroying the last window ends the loop.
-Result<std::unique_ptr<MainWindow>> create_native_window(const AppContext& context, const WindowSpec& spec);
+// it lives (WM_GETMINMAXINFO); `owner` hears of its opening and its end.
+Result<std::unique_ptr<MainWindow>> create_native_window(const AppContext& context, const WindowSpec& spec,
+                                                         WindowOwner* owner = nullptr);
 
 // Shows it as its definition asks (maximized, full-screen, focused or not).
 void show(MainWindow& window);

@@ -49,19 +49,50 @@ std::optional<std::string> OfflinePage::completed(std::uint64_t navigation, bool
   const std::string uri = std::exchange(uri_, std::string());
   navigation_ = 0;
   if (success) {
-    std::optional<std::string> path = asset_request_path(asset_origin_at(asset_host_), uri);
-    const bool offline_page = path && path->rfind(kOfflinePage, 0) == 0;
-    if (!offline_page) retries_.answered();  // something answered
+    retries_.committed(assets_, uri);  // anything but the offline page answered
     return std::nullopt;
   }
   if (!web_app_ || !shows_offline_page(load_failure(status), true, uri, *web_app_)) return std::nullopt;
-  return retries_.next_page(asset_origin_at(asset_host_), uri, product_name_);
+  return retries_.next_page(assets_, uri, product_name_);
 }
 
 std::wstring OfflinePage::replace_script(std::string_view address) {
   // The address is the shell's own: its query is percent-encoded, so it
   // holds no quote or backslash that could end the string.
   return L"location.replace(\"" + widen(address) + L"\");";
+}
+
+void WebView::watch_navigations() {
+  listen(webview_.get(), &ICoreWebView2::add_NavigationStarting, [this](ICoreWebView2NavigationStartingEventArgs* args) {
+    CoString uri;
+    UINT64 id = 0;
+    if (SUCCEEDED(args->get_Uri(uri.put())) && SUCCEEDED(args->get_NavigationId(&id))) {
+      offline_->started(id, narrow(uri.view()));
+    }
+  });
+  listen(webview_.get(), &ICoreWebView2::add_NavigationCompleted,
+         [this](ICoreWebView2NavigationCompletedEventArgs* args) { on_navigation_completed(args); });
+}
+
+void WebView::on_navigation_completed(ICoreWebView2NavigationCompletedEventArgs* args) {
+  BOOL success = FALSE;
+  COREWEBVIEW2_WEB_ERROR_STATUS status = COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN;
+  UINT64 id = 0;
+  if (FAILED(args->get_IsSuccess(&success)) || FAILED(args->get_NavigationId(&id))) return;
+  if (!success && FAILED(args->get_WebErrorStatus(&status))) return;
+  std::optional<std::string> page = offline_->completed(id, success != FALSE, status);
+  if (!page || !webview_) return;
+  // From the failed document, so that the page takes its history entry; a
+  // document that runs no script gets the page as a new entry instead.
+  ComPtr<ICoreWebView2> webview = webview_;
+  const std::wstring address = widen(*page);
+  webview_->ExecuteScript(OfflinePage::replace_script(*page).c_str(),
+                          Handler<ICoreWebView2ExecuteScriptCompletedHandler, HRESULT, LPCWSTR>::make(
+                              [webview, address](HRESULT hr, LPCWSTR) {
+                                if (FAILED(hr)) webview->Navigate(address.c_str());
+                                return S_OK;
+                              })
+                              .get());
 }
 
 }  // namespace shell::win32

@@ -1,6 +1,8 @@
-// The web view's side of the Win32 backend: the engine's environment (once
-// per process) and, per window, the controller with its asset serving and
-// bridge.
+// The web view of a window: the controller put into the native window, its
+// settings, and its first page. Each concept's events are handled in the
+// file of its concept: assets.cpp (asset serving), transport.cpp (the
+// bridge), links.cpp (new windows), permissions.cpp, offline.cpp (the
+// offline page), engine_recovery.cpp (failed engine processes).
 #pragma once
 
 #include <windows.h>
@@ -9,40 +11,17 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
 
 #include "shell/app.hpp"
-#include "shell/assets.hpp"
 #include "shell/bridge.hpp"
-#include "shell/origin_rules.hpp"
 #include "shell/recovery.hpp"
 #include "shell/result.hpp"
+#include "win32/assets.hpp"
 #include "win32/com.hpp"
 #include "win32/offline.hpp"
-#include "win32/runtime.hpp"
 #include "win32/webview2.hpp"
 
 namespace shell::win32 {
-
-// The app's assets reach the web view over http, under a host of the
-// application's own (asset_host_name).
-inline AssetOrigin asset_origin_at(std::string_view host) { return {"http", host}; }
-
-// The response header block for CreateWebResourceResponse, one
-// "Name: value" line per header.
-std::wstring response_headers(const AssetResponse& response);
-
-// Why the environment could not be made.
-struct EnvironmentError {
-  HRESULT code = S_OK;
-  bool runtime_missing = false;
-  std::string description;
-};
-
-// Loads the runtime found by discovery and creates its environment, pumping
-// messages until the engine answers.
-std::variant<ComPtr<ICoreWebView2Environment>, EnvironmentError> create_environment(
-    const RuntimeOverrides& overrides, std::wstring_view data_folder_name, std::wstring_view window_arguments);
 
 class WebView;
 
@@ -67,6 +46,28 @@ EngineFailure engine_failure(COREWEBVIEW2_PROCESS_FAILED_KIND kind);
 Result<std::unique_ptr<WebView>> attach_webview(App& app, const WindowSpec& spec, HWND hwnd,
                                                ICoreWebView2Environment* environment, BridgeEndpoint* endpoint);
 
+// The argument types of a handler interface's Invoke(sender, args).
+template <typename Invoke>
+struct invoke_arguments;
+template <typename I, typename Sender, typename Args>
+struct invoke_arguments<HRESULT (STDMETHODCALLTYPE I::*)(Sender, Args)> {
+  using args = Args;
+};
+
+// Calls `on(args)` for each of the web view's events that `add` registers
+// for (ICoreWebView2::add_...).
+template <typename HandlerI, typename Fn>
+HRESULT listen(ICoreWebView2* webview,
+               HRESULT (STDMETHODCALLTYPE ICoreWebView2::*add)(HandlerI*, EventRegistrationToken*), Fn on) {
+  using Args = typename invoke_arguments<decltype(&HandlerI::Invoke)>::args;
+  EventRegistrationToken token{};
+  auto handler = Handler<HandlerI, ICoreWebView2*, Args>::make([on](ICoreWebView2*, Args args) {
+    on(args);
+    return S_OK;
+  });
+  return (webview->*add)(handler.get(), &token);
+}
+
 class WebView {
  public:
   ~WebView();
@@ -85,15 +86,28 @@ class WebView {
   friend Result<std::unique_ptr<WebView>> attach_webview(App&, const WindowSpec&, HWND, ICoreWebView2Environment*,
                                                         BridgeEndpoint*);
   WebView() = default;
+  void apply_settings(const WindowSpec& spec);
+  // The core's asset origin for http, under a host of the application's own.
+  [[nodiscard]] const AssetOrigin& asset_origin() const { return assets_; }
+
+  // assets.cpp
+  void serve_assets();
   void serve(ICoreWebView2WebResourceRequestedEventArgs* args);
-  void install_bridge();
+  // transport.cpp
+  void connect_bridge();
   void on_message(ICoreWebView2WebMessageReceivedEventArgs* args);
-  void on_process_failed(ICoreWebView2ProcessFailedEventArgs* args);
+  // links.cpp
+  void open_new_windows_outside();
+  // permissions.cpp
+  void answer_permissions();
+  // offline.cpp
+  void watch_navigations();
   void on_navigation_completed(ICoreWebView2NavigationCompletedEventArgs* args);
-  [[nodiscard]] AssetOrigin asset_origin() const { return asset_origin_at(asset_host_); }
+  // engine_recovery.cpp
+  void report_process_failures();
 
   App* app_ = nullptr;
-  std::string asset_host_;
+  AssetOrigin assets_;
   BridgeEndpoint* endpoint_ = nullptr;
   std::string window_label_;
   ComPtr<ICoreWebView2Environment> environment_;

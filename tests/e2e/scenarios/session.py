@@ -123,3 +123,17 @@ def scenario_second_launch(args, scene):
     last, found = store(args, scene, "last")
     check(found == stored("first"), "the data folder holds the first launch's data, not the second's (%r)" % found)
     close_window(args, display, last)
+
+
+def scenario_lock_unusable(args, scene):
+    """A data folder whose lock file cannot be opened (here a folder stands
+    where the file goes; as root, permissions would not stop the client):
+    the client still runs, keeps its data in memory, and says why, not that
+    another instance runs."""
+    lock = os.path.join(scene.home, "data", "ai.vanto.desktop", "instance.lock")
+    os.makedirs(lock)
+    run, _ = store(args, scene, "unlocked")
+    said = wait_for(lambda: "keeps no data" in run.stderr() and run.stderr(), 20, "the report on stderr")
+    check("cannot open the lock file %s: Is a directory" % lock in said and "another instance" not in said,
+          "the real reason is on stderr (%r)" % said)
+    close_window(args, scene.display.name, run)

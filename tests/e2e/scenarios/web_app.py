@@ -173,6 +173,7 @@ def scenario_permissions(args, scene):
     per session; another origin is denied without one."""
     server = scene.server
     server.page("/", "permissions.html")
+    server.page("/permission-frame.html", "permission-frame.html")
     run = scene.run()
     check(server.report("ready", timeout=60)["origin"] == "http://localhost:3001", "the web application is up")
     display = scene.display.name
@@ -198,11 +199,17 @@ def scenario_permissions(args, scene):
           "Allow in the question grants notifications (%s)" % answer)
     answer = request()
     check(answer["result"] == "granted", "asked again, the answer holds without a question (%s)" % answer)
+    # A frame of another origin is judged by its page's origin: the
+    # question is its page's, and so is the answer.
     answer = request("alt+d")
-    check(answer["step"] == "location" and answer["result"] == "error 1",
-          "Deny in the question denies the location (%s)" % answer)
+    check(answer["step"] == "frame-location" and answer["result"] == "error 1",
+          "a frame the page lets use the location gets the question, and Deny denies it (%s)" % answer)
     answer = request()
-    check(answer["result"] == "error 1", "asked again, still denied without a question (%s)" % answer)
+    check(answer["step"] == "location" and answer["result"] == "error 1",
+          "the page's own request then has the answer given to its frame, without a question (%s)" % answer)
+    answer = request()
+    check(answer["step"] == "frame-unallowed" and answer["result"] == "error 1",
+          "a frame the page lets use nothing is denied without a question (%s)" % answer)
 
     click(display, window)
     check(server.report("ready")["origin"] == "http://127.0.0.1:3001", "the window moved to another origin")

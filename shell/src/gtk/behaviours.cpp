@@ -1,11 +1,11 @@
-#include "desktop.hpp"
+#include "behaviours.hpp"
 
 namespace shell::gtk {
 
-GtkWidget* attach(const Desktop& desktop, GtkWindow* window, WebKitWebView* view) {
-  handle_offline(desktop, view);
+GtkWidget* attach(const Client& client, GtkWindow* window, WebKitWebView* view) {
+  handle_offline(client, view);
   handle_new_windows(view);
-  handle_permissions(desktop, window, view);
+  handle_permissions(client, window, view);
   handle_context_menu(view);
   GtkWidget* overlay = gtk_overlay_new();
   gtk_container_add(GTK_CONTAINER(overlay), GTK_WIDGET(view));

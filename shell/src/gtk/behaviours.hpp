@@ -2,8 +2,9 @@
 // window and its bridge: the offline page and its retries, new windows in
 // the user's browser, downloads into the Downloads folder, permission
 // questions, the context menu and the reload keys. Every decision comes
-// from the portable core (shell/desktop.hpp); these files carry them out
-// with GTK, GIO and WebKitGTK.
+// from the portable core (shell/offline_page.hpp, new_windows.hpp,
+// downloads.hpp, permissions.hpp, context_menu.hpp); these files carry
+// them out with GTK, GIO and WebKitGTK.
 #pragma once
 
 #include <gtk/gtk.h>
@@ -12,12 +13,15 @@
 #include <optional>
 #include <string>
 
+#include "shell/origin_rules.hpp"
 #include "shell/url.hpp"
 
 namespace shell::gtk {
 
-// Shared by every window of the process; lives as long as the process.
-struct Desktop {
+// What the behaviours know of the client, shared by every window of the
+// process; lives as long as the process.
+struct Client {
+  AssetOrigin assets;          // where the shell's own pages and the app's assets are served
   std::optional<Url> web_app;  // the web application's address, when there is one
   std::string product_name;    // how the questions and notices name the client
 };
@@ -25,15 +29,15 @@ struct Desktop {
 // Connects the behaviours of one web view in its window. The returned widget
 // holds the web view and the window's notices: add it to the window in the
 // web view's place.
-GtkWidget* attach(const Desktop& desktop, GtkWindow* window, WebKitWebView* view);
+GtkWidget* attach(const Client& client, GtkWindow* window, WebKitWebView* view);
 
 // Downloads of every web view of the context go to the Downloads folder.
 void handle_downloads(WebKitWebContext* context);
 
 // Each behaviour's part of attach().
-void handle_offline(const Desktop& desktop, WebKitWebView* view);
+void handle_offline(const Client& client, WebKitWebView* view);
 void handle_new_windows(WebKitWebView* view);
-void handle_permissions(const Desktop& desktop, GtkWindow* window, WebKitWebView* view);
+void handle_permissions(const Client& client, GtkWindow* window, WebKitWebView* view);
 void handle_context_menu(WebKitWebView* view);
 
 // A short notice at the bottom of the window that holds `view` (a finished

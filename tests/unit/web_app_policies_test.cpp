@@ -1,11 +1,19 @@
+// What the client decides around the web application, as tables: the
+// offline page, new windows, download names and naming, permissions, the
+// context menu.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "shell/desktop.hpp"
+#include "shell/context_menu.hpp"
+#include "shell/downloads.hpp"
+#include "shell/new_windows.hpp"
+#include "shell/offline_page.hpp"
 #include "shell/pages.hpp"
+#include "shell/permissions.hpp"
 
 namespace shell {
 namespace {
@@ -58,7 +66,7 @@ TEST(OfflinePage, RetriesDoubleFromOneSecondToThirty) {
 }
 
 TEST(OfflinePage, EachFailureCountsDownLongerUntilTheWebApplicationAnswers) {
-  constexpr AssetOrigin kOrigin{"http", "vanto.localhost"};
+  const AssetOrigin kOrigin{"http", "vanto.localhost"};
   auto delay = [](const std::string& page) {
     const std::size_t from = page.find("&retry=") + 7;
     return page.substr(from, page.find("&name=") - from);
@@ -69,12 +77,36 @@ TEST(OfflinePage, EachFailureCountsDownLongerUntilTheWebApplicationAnswers) {
   EXPECT_EQ(seen, (std::vector<std::string>{"1", "2", "4", "8", "16", "30", "30"}));
   EXPECT_EQ(retries.next_page(kOrigin, "http://localhost:3001/", "n"),
             offline_page_address(kOrigin, "http://localhost:3001/", kLongestRetryDelay, "n"));
-  retries.answered();
+  // The offline page itself coming up is no answer; any other document is.
+  EXPECT_TRUE(retries.committed(kOrigin, offline_page_address(kOrigin, "http://localhost:3001/", kLongestRetryDelay, "n")));
+  EXPECT_EQ(delay(retries.next_page(kOrigin, "http://localhost:3001/", "n")), "30");
+  EXPECT_FALSE(retries.committed(kOrigin, "http://localhost:3001/"));
   EXPECT_EQ(delay(retries.next_page(kOrigin, "http://localhost:3001/", "n")), "1");
 }
 
+TEST(OfflinePage, WhichDocumentIsTheOfflinePage) {
+  const AssetOrigin kOrigin{"http", "vanto.localhost"};
+  struct Case {
+    const char* address;
+    bool offline;
+  };
+  const Case cases[] = {
+      {"http://vanto.localhost/__shell/offline.html", true},
+      {"http://vanto.localhost/__shell/offline.html?address=x&retry=1&name=n", true},
+      {"HTTP://Vanto.Localhost/__shell/offline.html#top", true},
+      {"http://vanto.localhost/__shell/offline.htmlx", false},
+      {"http://vanto.localhost/__shell/offline.html/x", false},
+      {"http://vanto.localhost/__shell/process-failed.html", false},
+      {"http://vanto.localhost/index.html?/__shell/offline.html", false},
+      {"http://localhost:3001/__shell/offline.html", false},  // the web application's own path
+      {"http://vanto.localhost:8080/__shell/offline.html", false},
+      {"", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(is_offline_page(kOrigin, c.address), c.offline) << c.address;
+}
+
 TEST(OfflinePage, ItsAddressCarriesTheFailedAddressTheDelayAndTheName) {
-  constexpr AssetOrigin kOrigin{"http", "vanto.localhost"};
+  const AssetOrigin kOrigin{"http", "vanto.localhost"};
   struct Case {
     std::string_view failed;
     unsigned delay;
@@ -124,12 +156,14 @@ TEST(NewWindows, OnlyWebAndMailAddressesGoToTheBrowser) {
       {"https://exa mple.com/", nullptr},
   };
   for (const Case& c : cases) {
-    std::optional<std::string> got = browser_address(c.requested);
+    std::optional<std::string> got = browser_address(c.requested, Initiator::user);
     if (c.opened == nullptr) {
       EXPECT_FALSE(got) << c.requested << " -> " << got.value_or("");
     } else {
       EXPECT_EQ(got.value_or("(ignored)"), c.opened) << c.requested;
     }
+    // A script on its own opens nothing, whatever the address.
+    EXPECT_FALSE(browser_address(c.requested, Initiator::script)) << c.requested;
   }
 }
 
@@ -181,6 +215,40 @@ TEST(Downloads, LongNamesKeepTheirExtensionAndWholeCharacters) {
   EXPECT_EQ(name, "x." + std::string(kLongestDownloadName - 2, 'e'));
 }
 
+TEST(Downloads, AFinishedDownloadIsNamedByWhatTheFileSystemCanDoAndNeverDeleted) {
+  using M = NamingMethod;
+  using S = NamingStep;
+  struct Case {
+    M method;
+    int error;
+    S step;
+  };
+  const Case cases[] = {
+      {M::link, 0, S::named},
+      {M::link, EEXIST, S::next_name},
+      {M::link, EPERM, S::next_method},  // FAT and some network mounts: no hard links
+      {M::link, EOPNOTSUPP, S::next_method},
+      {M::link, ENOSYS, S::next_method},
+      {M::link, EMLINK, S::next_method},
+      {M::link, EACCES, S::keep_partial},
+      {M::link, ENOSPC, S::keep_partial},
+      {M::link, EINVAL, S::keep_partial},
+      {M::rename_no_replace, 0, S::named},
+      {M::rename_no_replace, EEXIST, S::next_name},
+      {M::rename_no_replace, EINVAL, S::next_method},  // the file system does not know the flag
+      {M::rename_no_replace, ENOSYS, S::next_method},
+      {M::rename_no_replace, EPERM, S::keep_partial},
+      {M::rename_no_replace, EACCES, S::keep_partial},
+      {M::claim_then_rename, 0, S::named},
+      {M::claim_then_rename, EEXIST, S::next_name},
+      {M::claim_then_rename, EPERM, S::keep_partial},  // nothing is left to try
+      {M::claim_then_rename, EINVAL, S::keep_partial},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(naming_step(c.method, c.error), c.step) << static_cast<int>(c.method) << " " << c.error;
+  }
+}
+
 TEST(Downloads, NeverOverwrite) {
   EXPECT_EQ(numbered_name("report.pdf", 0), "report.pdf");
   EXPECT_EQ(numbered_name("report.pdf", 1), "report (1).pdf");
@@ -219,6 +287,27 @@ TEST(Permissions, TheWebApplicationIsAskedOthersAreDenied) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(permission_rule(c.permissions, c.origin, web_app()), c.rule) << c.origin << " " << c.permissions;
+  }
+}
+
+TEST(Permissions, TheTopLevelDocumentsOriginIsJudged) {
+  struct Case {
+    const char* top_document;
+    const char* origin;
+    PermissionRule rule;  // for the notifications
+  } cases[] = {
+      {"http://localhost:3001/chat/7?x#y", "http://localhost:3001", PermissionRule::ask},
+      {"HTTP://LOCALHOST:3001", "http://localhost:3001", PermissionRule::ask},
+      {"http://localhost.evil.example:3001/", "http://localhost.evil.example:3001", PermissionRule::deny},
+      {"http://127.0.0.1:3001/", "http://127.0.0.1:3001", PermissionRule::deny},
+      {"app://localhost/index.html", "null", PermissionRule::deny},  // the shell's own pages ask nothing
+      {"about:blank", "null", PermissionRule::deny},
+      {"data:text/html,x", "null", PermissionRule::deny},
+      {"", "null", PermissionRule::deny},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(top_level_origin(c.top_document), c.origin) << c.top_document;
+    EXPECT_EQ(permission_rule(kNotifications, top_level_origin(c.top_document), web_app()), c.rule) << c.top_document;
   }
 }
 

@@ -1,4 +1,4 @@
-#include "win32/webview2_abi.hpp"
+#include "webview2_abi.hpp"
 
 #include <cstdint>
 #include <cstdio>

@@ -1,0 +1,44 @@
+// Permission requests: which are put to the user, judged by which origin,
+// and the question's words.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "shell/url.hpp"
+
+namespace shell {
+
+// What a page may ask for; a request may combine several (camera and
+// microphone together).
+enum Permission : std::uint8_t {
+  kNotifications = 1,
+  kMicrophone = 2,
+  kCamera = 4,
+  kClipboardRead = 8,
+  kLocation = 16,
+  kOtherPermission = 128,  // anything else an engine may ask about
+};
+
+enum class PermissionRule { ask, deny };
+
+// A request is judged by the origin of the web view's top-level document,
+// as browsers judge it: a frame asks with its page's standing and gets only
+// what the page delegates to it (an iframe's `allow`, which the engine
+// enforces before anyone is asked); the frame's own origin is never what is
+// asked about. The origin of the top-level document's address, "null" when
+// it has none.
+std::string top_level_origin(std::string_view top_document_address);
+
+// The web application's origin may be asked for notifications, the
+// microphone, the camera, reading the clipboard and the location; every
+// other request, and every request while another origin is at the top, is
+// denied without asking.
+PermissionRule permission_rule(unsigned permissions, std::string_view top_origin, const Url& web_app);
+
+// The question put to the user, naming the top-level origin: "Allow
+// <origin> to use your microphone?".
+std::string permission_question(unsigned permissions, std::string_view top_origin);
+
+}  // namespace shell

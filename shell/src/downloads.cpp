@@ -1,0 +1,126 @@
+#include "shell/downloads.hpp"
+
+#include <cerrno>
+#include <cstddef>
+
+#include "ascii.hpp"
+#include "file_names.hpp"
+#include "utf8.hpp"
+
+namespace shell {
+
+namespace {
+
+using ascii::iequals;
+
+// Names Windows gives to devices, with or without an extension.
+bool is_device_name(std::string_view name) {
+  std::string_view stem = name.substr(0, name.find('.'));
+  while (!stem.empty() && stem.back() == ' ') stem.remove_suffix(1);
+  for (std::string_view device : {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"}) {
+    if (iequals(stem, device)) return true;
+  }
+  if (stem.size() == 4 && (iequals(stem.substr(0, 3), "COM") || iequals(stem.substr(0, 3), "LPT"))) {
+    return stem[3] >= '0' && stem[3] <= '9';
+  }
+  return false;
+}
+
+// The length of the longest prefix of `text` (valid UTF-8) that is at most
+// `limit` bytes and ends on a character boundary.
+std::size_t utf8_prefix(std::string_view text, std::size_t limit) {
+  if (text.size() <= limit) return text.size();
+  std::size_t end = limit;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  return end;
+}
+
+// Where the extension starts ("." included), or the end when there is none.
+std::size_t extension_start(std::string_view name) {
+  std::size_t dot = name.rfind('.');
+  return dot == std::string_view::npos || dot == 0 ? name.size() : dot;
+}
+
+}  // namespace
+
+std::string download_file_name(std::string_view suggested) {
+  std::string text = utf8::repair(suggested);
+  std::size_t slash = text.find_last_of("/\\");
+  if (slash != std::string::npos) text.erase(0, slash + 1);
+  std::string name;
+  name.reserve(text.size());
+  for (char c : text) {
+    auto b = static_cast<unsigned char>(c);
+    if (b < 0x20 || b == 0x7F) continue;
+    if (kRefusedInFileNames.find(c) != std::string_view::npos) {
+      name.push_back('_');
+      continue;
+    }
+    name.push_back(c);
+  }
+  auto trim = [](std::string& s) {
+    std::size_t from = s.find_first_not_of(". ");
+    if (from == std::string::npos) {
+      s.clear();
+      return;
+    }
+    std::size_t to = s.find_last_not_of(". ");
+    s = s.substr(from, to - from + 1);
+  };
+  trim(name);
+  if (name.empty()) return "download";
+  if (is_device_name(name)) name.insert(name.begin(), '_');
+  if (name.size() > kLongestDownloadName) {
+    std::string_view whole = name;
+    std::size_t dot = extension_start(whole);
+    if (whole.size() - dot > kLongestDownloadName / 4) dot = whole.size();  // not an extension worth keeping
+    std::string_view stem = whole.substr(0, dot);
+    std::string_view extension = whole.substr(dot);
+    std::size_t room = kLongestDownloadName - extension.size();
+    std::string shortened(stem.substr(0, utf8_prefix(stem, room)));
+    shortened += extension;
+    name = std::move(shortened);
+    trim(name);
+    if (name.empty()) return "download";
+  }
+  return name;
+}
+
+std::string numbered_name(std::string_view name, unsigned n) {
+  if (n == 0) return std::string(name);
+  std::size_t dot = extension_start(name);
+  std::string out(name.substr(0, dot));
+  out += " (" + std::to_string(n) + ")";
+  out += name.substr(dot);
+  return out;
+}
+
+std::optional<std::string> free_name(std::string_view name, const std::function<bool(const std::string&)>& taken) {
+  for (unsigned n = 0; n < 10000; ++n) {
+    std::string candidate = numbered_name(name, n);
+    if (!taken(candidate)) return candidate;
+  }
+  return std::nullopt;
+}
+
+NamingStep naming_step(NamingMethod method, int error) {
+  if (error == 0) return NamingStep::named;
+  if (error == EEXIST) return NamingStep::next_name;
+  const bool unsupported = error == ENOSYS || error == EOPNOTSUPP || error == ENOTSUP;
+  switch (method) {
+    case NamingMethod::link:
+      // EPERM: the file system has no hard links; EMLINK: the file has
+      // as many as it may.
+      if (unsupported || error == EPERM || error == EMLINK) return NamingStep::next_method;
+      break;
+    case NamingMethod::rename_no_replace:
+      // EINVAL: the file system does not know the flag.
+      if (unsupported || error == EINVAL) return NamingStep::next_method;
+      break;
+    case NamingMethod::claim_then_rename:
+      break;
+  }
+  return NamingStep::keep_partial;
+}
+
+}  // namespace shell

@@ -1,0 +1,69 @@
+// A process of the engine failing while the client runs: each web view
+// reports it, and the core's failure policy says what the shell does (reload
+// the page, show the failure page, make the engine again, or give up).
+#include <chrono>
+
+#include "shell/pages.hpp"
+#include "win32/shell.hpp"
+#include "win32/webview.hpp"
+
+namespace shell::win32 {
+
+EngineFailure engine_failure(COREWEBVIEW2_PROCESS_FAILED_KIND kind) {
+  switch (kind) {
+    case COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED: return EngineFailure::browser_process;
+    case COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED:
+    case COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE: return EngineFailure::render_process;
+    default: return EngineFailure::other;  // a frame's renderer, GPU, utility: the engine restarts those
+  }
+}
+
+void WebView::report_process_failures() {
+  listen(webview_.get(), &ICoreWebView2::add_ProcessFailed, [this](ICoreWebView2ProcessFailedEventArgs* args) {
+    COREWEBVIEW2_PROCESS_FAILED_KIND kind{};
+    if (endpoint_ == nullptr || FAILED(args->get_ProcessFailedKind(&kind))) return;
+    endpoint_->engine_failed(window_label_, engine_failure(kind));
+  });
+}
+
+void Shell::engine_failed(std::string_view label, EngineFailure failure) {
+  const auto now =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch());
+  MainWindow* window = find(label);
+  switch (policy_.on_failure(failure, now)) {
+    case Recovery::none:
+      break;
+    case Recovery::reload:
+      if (window && window->webview) window->webview->reload();
+      break;
+    case Recovery::show_failure_page:
+      if (window && window->webview) window->webview->show_shell_page(kProcessFailedPage);
+      break;
+    case Recovery::recreate_engine:
+      if (window) PostMessageW(window->hwnd, kRecreateEngine, 0, 0);
+      break;
+    case Recovery::give_up:
+      end_run("the web engine's browser process failed again after it was restarted");
+      break;
+  }
+}
+
+// Every web view anew, in a new environment: the browser process behind the
+// old ones has gone.
+void Shell::recreate_engine() {
+  for (auto& w : windows_) {
+    if (w->webview) w->webview->close();
+    w->webview.reset();
+  }
+  environment_.reset();
+  for (auto& w : windows_) {
+    if (!w->hwnd) continue;
+    auto environment = this->environment(*w->spec);
+    if (!environment) return end_run("the web engine could not be restarted: " + environment.error().message);
+    auto webview = attach_webview(app_, *w->spec, w->hwnd, *environment, this);
+    if (!webview) return end_run("the web engine could not be restarted: " + webview.error().message);
+    w->webview = std::move(*webview);
+  }
+}
+
+}  // namespace shell::win32

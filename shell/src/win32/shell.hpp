@@ -1,0 +1,75 @@
+// The running shell on Windows: the engine's environment, the windows, the
+// bridge. Its parts live by concept: shell.cpp (the environment, the
+// windows, the bridge's requests), engine_recovery.cpp (a failed engine
+// process), host_queries.cpp (what bridge handlers ask about windows and
+// the screen); backend.cpp starts it.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "shell/app.hpp"
+#include "shell/bridge.hpp"
+#include "shell/recovery.hpp"
+#include "win32/host_queries.hpp"
+#include "win32/main_window.hpp"
+#include "win32/runtime.hpp"
+#include "win32/webview.hpp"
+
+namespace shell::win32 {
+
+class Shell final : public bridge::Host, public BridgeEndpoint, public WindowOwner {
+ public:
+  // `data_folder` names the engine's folder under the local application data.
+  Shell(App& app, RuntimeOverrides overrides, std::wstring data_folder);
+
+  // The engine's environment, made on first use.
+  Result<ICoreWebView2Environment*> environment(const WindowSpec& spec);
+  [[nodiscard]] bool runtime_missing() const { return runtime_missing_; }
+
+  // Creates, fills and shows the window of `spec`.
+  Result<void> open_window(const WindowSpec& spec);
+
+  // Why the run has to end, once the engine cannot go on.
+  [[nodiscard]] const std::optional<std::string>& failure() const { return failure_; }
+
+  // BridgeEndpoint
+  std::string request(const bridge::Sender& sender, std::string_view text) override;
+  void document_replaced(std::string_view label) override { bridge_.document_replaced(label); }
+  void engine_failed(std::string_view label, EngineFailure failure) override;  // engine_recovery.cpp
+
+  // WindowOwner
+  void window_opened(MainWindow&) override { ++open_windows_; }
+  void window_destroyed(MainWindow& window) override;
+  void recreate_engine() override;  // engine_recovery.cpp
+
+  // bridge::Host (host_queries.cpp)
+  [[nodiscard]] std::vector<std::string> window_labels() const override;
+  [[nodiscard]] const bridge::WindowQueries* window(std::string_view label) const override;
+  [[nodiscard]] std::vector<bridge::Monitor> monitors() const override;
+  [[nodiscard]] std::optional<bridge::Monitor> primary_monitor() const override;
+  [[nodiscard]] std::optional<bridge::PhysicalPosition> cursor_position() const override;
+
+ private:
+  MainWindow* find(std::string_view label) const;
+  void add(std::unique_ptr<MainWindow> window);
+  // Ends the event loop; the run reports `why` and ends with status 101.
+  void end_run(std::string why);
+
+  App& app_;
+  bridge::Bridge bridge_;
+  RuntimeOverrides overrides_;
+  std::wstring data_folder_;
+  ComPtr<ICoreWebView2Environment> environment_;
+  bool runtime_missing_ = false;
+  FailurePolicy policy_;
+  std::optional<std::string> failure_;
+  int open_windows_ = 0;  // destroying the last one ends the loop
+  std::vector<std::unique_ptr<MainWindow>> windows_;
+  std::vector<std::unique_ptr<NativeWindowQueries>> queries_;
+};
+
+}  // namespace shell::win32
