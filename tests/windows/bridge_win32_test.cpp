@@ -49,6 +49,23 @@ TEST(Win32Bridge, EnvelopeFromTheTransport) {
   EXPECT_FALSE(parse_envelope(huge).ok());
 }
 
+TEST(Win32Bridge, AnEnvelopeCostsNoMoreThanTheBridgesLimitsAllow) {
+  // What a page puts around the two members is read past, never built; a
+  // container as deep as the bridge refuses is refused before anything is
+  // built, however deep the text goes.
+  const std::string head = R"({"doc":")" + kDoc + R"(","request":"{\"id\":1}")";
+  auto nested = [](std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+  const std::size_t limit = bridge::kMaxDepth;
+  auto extra = parse_envelope(head + R"(,"pad":)" + nested(limit - 1) + R"(,"more":{"a":[1,2]}})");
+  ASSERT_TRUE(extra.ok()) << extra.error().message;
+  EXPECT_EQ(extra->request, R"({"id":1})");
+  for (std::size_t depth : {limit, limit + 1, std::size_t{1} << 20}) {
+    Result<Envelope> deep = parse_envelope(head + R"(,"pad":)" + nested(depth) + "}");
+    ASSERT_FALSE(deep.ok()) << depth;
+    EXPECT_EQ(deep.error().message, "nested too deeply") << depth;
+  }
+}
+
 TEST(Win32Bridge, AnOverlongTextIsAnsweredFromItsStart) {
   // The request's start holds every kind of escape the envelope can have, so
   // that the cut falls inside each of them.

@@ -29,8 +29,8 @@ COREWEBVIEW2_PERMISSION_STATE permission_state(COREWEBVIEW2_PERMISSION_KIND kind
 
 // The runtime's prompt stays for what the web application may be asked;
 // the rest is denied without a question.
-void WebView::answer_permissions() {
-  listen(webview_.get(), &ICoreWebView2::add_PermissionRequested,
+Result<void> WebView::answer_permissions() {
+  HRESULT hr = listen(webview_.get(), &ICoreWebView2::add_PermissionRequested,
          [this](ICoreWebView2PermissionRequestedEventArgs* args) {
            CoString uri;
            COREWEBVIEW2_PERMISSION_KIND kind = COREWEBVIEW2_PERMISSION_KIND_UNKNOWN_PERMISSION;
@@ -41,6 +41,7 @@ void WebView::answer_permissions() {
            const auto state = permission_state(kind, narrow(uri.view()), web_app_ ? &*web_app_ : nullptr);
            if (state != COREWEBVIEW2_PERMISSION_STATE_DEFAULT) args->put_State(state);
          });
+  return setup_step(hr, "permission requests could not be answered");
 }
 
 }  // namespace shell::win32

@@ -2,8 +2,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "bridge/read_json.hpp"
 #include "bridge/scripts.hpp"
 #include "json_text.hpp"
+#include "win32/environment.hpp"
 #include "win32/text.hpp"
 #include "win32/webview.hpp"
 
@@ -24,9 +26,15 @@ bool valid_document_id(std::string_view id) {
 }  // namespace
 
 Result<Envelope> parse_envelope(std::string_view text) {
-  if (text.size() > kMaxEnvelopeLength) return Error{"message too large"};
-  json message = json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
-  if (message.is_discarded() || !message.is_object()) return Error{"the envelope is not a JSON object"};
+  // Within the bridge's limits, and only the two members are built: the
+  // rest of the object is read past.
+  const json::parser_callback_t members = [](int depth, json::parse_event_t event, json& parsed) {
+    return event != json::parse_event_t::key || depth != 1 || parsed == "doc" || parsed == "request";
+  };
+  Result<json> read = bridge::read_json(text, kMaxEnvelopeLength, members);
+  if (!read.ok()) return read.error();
+  const json& message = *read;
+  if (!message.is_object()) return Error{"the envelope is not a JSON object"};
   auto doc = message.find("doc");
   auto request = message.find("request");
   if (doc == message.end() || !doc->is_string() || !valid_document_id(doc->get_ref<const std::string&>())) {
@@ -68,21 +76,26 @@ PageOrigin sender_origin(const AssetOrigin& assets, std::string_view source_uri)
   return origin;
 }
 
-void WebView::connect_bridge() {
-  listen(webview_.get(), &ICoreWebView2::add_WebMessageReceived,
-         [this](ICoreWebView2WebMessageReceivedEventArgs* args) { on_message(args); });
-  listen(webview_.get(), &ICoreWebView2::add_ContentLoading, [this](ICoreWebView2ContentLoadingEventArgs*) {
-    if (endpoint_) endpoint_->document_replaced(window_label_);
-  });
-  // Both run at the start of every document, before the page's own scripts.
+Result<void> WebView::connect_bridge() {
+  HRESULT hr = listen(webview_.get(), &ICoreWebView2::add_WebMessageReceived,
+                      [this](ICoreWebView2WebMessageReceivedEventArgs* args) { on_message(args); });
+  if (SUCCEEDED(hr)) {
+    hr = listen(webview_.get(), &ICoreWebView2::add_ContentLoading, [this](ICoreWebView2ContentLoadingEventArgs*) {
+      if (endpoint_) endpoint_->document_replaced(window_label_);
+    });
+  }
+  if (FAILED(hr)) return setup_step(hr, "the bridge's messages could not be received");
+  // Both run at the start of every document, before the page's own scripts;
+  // each is in place before the first page loads.
   for (bridge::PageScript script : {bridge::PageScript::invoke, bridge::PageScript::transport_webview2}) {
     const std::wstring text = widen(bridge::page_script(script));
-    webview_->AddScriptToExecuteOnDocumentCreated(
-        text.c_str(),
-        Handler<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler, HRESULT, LPCWSTR>::make(
-            [](HRESULT, LPCWSTR) { return S_OK; })
-            .get());
+    hr = call_and_wait<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler>(
+        [&](ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler* handler) {
+          return webview_->AddScriptToExecuteOnDocumentCreated(text.c_str(), handler);
+        });
+    if (FAILED(hr)) return setup_step(hr, "the bridge's scripts could not be added to the web view");
   }
+  return {};
 }
 
 void WebView::on_message(ICoreWebView2WebMessageReceivedEventArgs* args) {
