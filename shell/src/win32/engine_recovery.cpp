@@ -19,11 +19,12 @@ EngineFailure engine_failure(COREWEBVIEW2_PROCESS_FAILED_KIND kind) {
 }
 
 Result<void> WebView::report_process_failures() {
-  HRESULT hr = listen(webview_.get(), &ICoreWebView2::add_ProcessFailed, [this](ICoreWebView2ProcessFailedEventArgs* args) {
+  const auto on = [this](ICoreWebView2ProcessFailedEventArgs* args) {
     COREWEBVIEW2_PROCESS_FAILED_KIND kind{};
     if (endpoint_ == nullptr || FAILED(args->get_ProcessFailedKind(&kind))) return;
     endpoint_->engine_failed(window_label_, engine_failure(kind), environment_.get());
-  });
+  };
+  HRESULT hr = listen(webview_.get(), &ICoreWebView2::add_ProcessFailed, on);
   return setup_step(hr, "the engine's failures could not be watched");
 }
 

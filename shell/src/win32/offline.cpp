@@ -65,13 +65,14 @@ std::wstring OfflinePage::replace_script(std::string_view address) {
 }
 
 Result<void> WebView::watch_navigations() {
-  HRESULT hr = listen(webview_.get(), &ICoreWebView2::add_NavigationStarting, [this](ICoreWebView2NavigationStartingEventArgs* args) {
+  const auto on = [this](ICoreWebView2NavigationStartingEventArgs* args) {
     CoString uri;
     UINT64 id = 0;
     if (SUCCEEDED(args->get_Uri(uri.put())) && SUCCEEDED(args->get_NavigationId(&id))) {
       offline_->started(id, narrow(uri.view()));
     }
-  });
+  };
+  HRESULT hr = listen(webview_.get(), &ICoreWebView2::add_NavigationStarting, on);
   if (SUCCEEDED(hr)) {
     hr = listen(webview_.get(), &ICoreWebView2::add_NavigationCompleted,
                 [this](ICoreWebView2NavigationCompletedEventArgs* args) { on_navigation_completed(args); });
