@@ -6,6 +6,7 @@
 #include <cmath>
 #include <utility>
 
+#include "bridge/read_json.hpp"
 #include "handlers/handlers.hpp"
 #include "json_text.hpp"
 
@@ -84,22 +85,48 @@ class Skim final : public nlohmann::json_sax<json> {
   bool id_next_ = false;
 };
 
+// Whether a text nests containers kMaxDepth deep or deeper, read without
+// building anything and stopping at the first container too deep.
+class DepthCheck final : public nlohmann::json_sax<json> {
+ public:
+  bool too_deep = false;
+
+  bool null() override { return true; }
+  bool boolean(bool) override { return true; }
+  bool number_integer(number_integer_t) override { return true; }
+  bool number_unsigned(number_unsigned_t) override { return true; }
+  bool number_float(number_float_t, const string_t&) override { return true; }
+  bool string(string_t&) override { return true; }
+  bool binary(binary_t&) override { return true; }
+  bool start_object(std::size_t) override { return open(); }
+  bool end_object() override { return close(); }
+  bool start_array(std::size_t) override { return open(); }
+  bool end_array() override { return close(); }
+  bool key(string_t&) override { return true; }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+
+ private:
+  bool open() {
+    if (depth_ >= kMaxDepth) {
+      too_deep = true;
+      return false;
+    }
+    ++depth_;
+    return true;
+  }
+  bool close() {
+    --depth_;
+    return true;
+  }
+  int depth_ = 0;
+};
+
 // The request's shape, or why it is malformed. `id` receives the request's
 // id as soon as it is known.
 Result<Parsed> parse_request(std::string_view text, json& id) {
-  if (text.size() > kMaxMessageBytes) return Error{std::string(kTooLarge)};
-  bool too_deep = false;
-  json::parser_callback_t limit = [&too_deep](int depth, json::parse_event_t event, json&) {
-    if ((event == json::parse_event_t::object_start || event == json::parse_event_t::array_start) &&
-        depth >= kMaxDepth) {
-      too_deep = true;
-      return false;  // discard: the parser skips it without building it
-    }
-    return true;
-  };
-  json message = json::parse(text.begin(), text.end(), limit, /*allow_exceptions=*/false);
-  if (too_deep) return Error{"nested too deeply"};
-  if (message.is_discarded()) return Error{"not JSON"};
+  Result<json> read = read_json(text, kMaxMessageBytes);
+  if (!read.ok()) return read.error();
+  json message = std::move(*read);
   if (!message.is_object()) return Error{"not an object"};
 
   Parsed parsed;
@@ -135,6 +162,17 @@ std::string malformed(std::string_view text, const json& id, std::string why) {
 }
 
 }  // namespace
+
+Result<json> read_json(std::string_view text, std::size_t max_bytes, const json::parser_callback_t& filter) {
+  if (text.size() > max_bytes) return Error{std::string(kTooLarge)};
+  DepthCheck depth;
+  if (!json::sax_parse(text, &depth, nlohmann::detail::input_format_t::json, /*strict=*/true)) {
+    return Error{depth.too_deep ? "nested too deeply" : "not JSON"};
+  }
+  json value = json::parse(text.begin(), text.end(), filter, /*allow_exceptions=*/false);
+  if (value.is_discarded()) return Error{"not JSON"};
+  return value;
+}
 
 std::string malformed_reply(std::string_view why) {
   return error_reply(nullptr, std::string(kMalformed) + std::string(why));

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 
 #include "brotli_internal.hpp"
 
@@ -949,10 +950,91 @@ class Decoder {
     }
   }
 
+  // The literal code of each context id for literal block type `type`;
+  // true when it is the same code in every context.
+  VANTO_INLINE bool select_literal_codes(const MetaBlockCodes& m, unsigned type, const Entry* (&by_context)[64]) const {
+    const std::uint8_t* row = lit_map_ + 64 * type;
+    bool single = true;
+    for (unsigned i = 0; i < 64; ++i) {
+      by_context[i] = m.lit_codes[row[i]];
+      single &= row[i] == row[0];
+    }
+    return single;
+  }
+
+  // The distance distance code `code` stands for, reading its extra bits; 0
+  // when a reference to a last distance comes out zero or negative.
+  // `remember` says whether the distance joins the last ones.
+  VANTO_INLINE static std::size_t distance_of(BitReader& br, unsigned code, const std::uint32_t (&last)[4],
+                                              const MetaBlockCodes& m, bool& remember) {
+    remember = code != 0;
+    if (code >= 16) return coded_distance(br, code, m.npostfix, m.ndirect);
+    static constexpr std::uint8_t kSlot[16] = {0, 1, 2, 3, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1};
+    static constexpr std::int8_t kDelta[16] = {0, 0, 0, 0, -1, 1, -2, 2, -3, 3, -1, 1, -2, 2, -3, 3};
+    const std::int64_t d = std::int64_t{last[kSlot[code]]} + kDelta[code];
+    return d <= 0 ? 0 : static_cast<std::size_t>(d);
+  }
+
+  // Writes the static dictionary's word `id` of length `copy`, transformed,
+  // at `pos`; its length, or nothing for a reference that names no word or
+  // does not fit the `rest` of the meta-block.
+  std::optional<std::size_t> dictionary_word(std::uint8_t*& o, std::size_t pos, std::size_t rest, std::size_t id,
+                                             std::size_t copy) {
+    if (copy < 4 || copy > 24) return std::nullopt;
+    const unsigned size_bits = brotli_internal::dictionary_size_bits[copy];
+    const std::size_t transform = id >> size_bits;
+    if (transform >= kTransformCount) return std::nullopt;
+    const std::size_t index = id & ((std::size_t{1} << size_bits) - 1);
+    const std::uint8_t* word = brotli_internal::dictionary + kWordOffset[copy] + index * copy;
+    o = grow(pos, std::min(rest, brotli_internal::max_transformed_length), rest);
+    const std::size_t n = brotli_internal::transform_word(o + pos, word, copy, static_cast<unsigned>(transform));
+    if (n > rest) return std::nullopt;
+    return n;
+  }
+
+  // The literal codes of the current literal block, and how many literals
+  // it has left.
+  struct Literals {
+    const Entry* by_context[64];  // the literal code of each context id
+    bool single = true;           // the same code in every context
+    const std::uint8_t (*ctx)[256] = nullptr;
+    std::uint32_t left = 0;
+  };
+
+  VANTO_INLINE void literal_block(const MetaBlockCodes& m, Literals& l) const {
+    l.left = m.lit.left;
+    l.single = select_literal_codes(m, m.lit.type, l.by_context);
+    l.ctx = kContext.v[m.modes[m.lit.type]];
+  }
+
+  // Decodes `insert` literals to `o + pos`, moving on to the next literal
+  // block where one ends.
+  VANTO_INLINE BitReader insert_literals(BitReader br, MetaBlockCodes& m, Literals& l, std::uint8_t* o,
+                                         std::size_t pos, std::size_t insert) const {
+    for (std::size_t done = 0; done < insert;) {
+      if (l.left == 0) {
+        switch_block(br, m.lit);
+        literal_block(m, l);
+      }
+      const std::size_t n = std::min<std::size_t>(insert - done, l.left);
+      br = l.single ? decode_literals<false>(br, o, pos + done, n, l.by_context, l.ctx)
+                    : decode_literals<true>(br, o, pos + done, n, l.by_context, l.ctx);
+      done += n;
+      l.left -= static_cast<std::uint32_t>(n);
+    }
+    return br;
+  }
+
+  VANTO_INLINE static void remember_distance(std::uint32_t (&last)[4], std::size_t distance) {
+    last[3] = last[2];
+    last[2] = last[1];
+    last[1] = last[0];
+    last[0] = static_cast<std::uint32_t>(distance);
+  }
+
   bool compressed(std::size_t length) {
     MetaBlockCodes m;
     if (!read_meta_block_codes(m)) return false;
-    Blocks& lit = m.lit;
     Blocks& cmd = m.cmd;
     Blocks& dist = m.dist;
 
@@ -962,24 +1044,12 @@ class Decoder {
     BitReader br = br_;
     std::size_t pos = pos_;
     std::uint32_t last[4] = {last_[0], last_[1], last_[2], last_[3]};
-    std::uint32_t lit_left = lit.left;
     std::uint32_t cmd_left = cmd.left;
     std::uint32_t dist_left = dist.left;
-    // The literal code of each context id in the current literal block.
-    const Entry* lit_by_context[64];
-    bool single_literal_code = true;  // the same code in every context
-    auto select_literal_codes = [&] {
-      const std::uint8_t* row = lit_map_ + 64 * lit.type;
-      single_literal_code = true;
-      for (unsigned i = 0; i < 64; ++i) {
-        lit_by_context[i] = m.lit_codes[row[i]];
-        single_literal_code &= row[i] == row[0];
-      }
-    };
-    select_literal_codes();
+    Literals literals;
+    literal_block(m, literals);
 
     std::size_t rest = length;
-    const std::uint8_t(*ctx)[256] = kContext.v[m.modes[0]];
     const Entry* cmd_code = m.cmd_codes[0];
     std::uint8_t* o = out_.data();
 
@@ -1001,30 +1071,15 @@ class Decoder {
       if (insert > rest) return false;
       if (insert > 0) {
         o = grow(pos, insert, rest);
-        for (std::size_t done = 0; done < insert;) {
-          if (lit_left == 0) {
-            switch_block(br, lit);
-            lit_left = lit.left;
-            select_literal_codes();
-            ctx = kContext.v[m.modes[lit.type]];
-          }
-          const std::size_t n = std::min<std::size_t>(insert - done, lit_left);
-          br = single_literal_code ? decode_literals<false>(br, o, pos, n, lit_by_context, ctx)
-                                   : decode_literals<true>(br, o, pos, n, lit_by_context, ctx);
-          pos += n;
-          done += n;
-          lit_left -= static_cast<std::uint32_t>(n);
-        }
+        br = insert_literals(br, m, literals, o, pos, insert);
+        pos += insert;
         rest -= insert;
         if (rest == 0) break;
       }
 
-      std::size_t distance;
-      bool remember = true;
-      if (symbol < 128) {
-        distance = last[0];
-        remember = false;
-      } else {
+      std::size_t distance = last[0];
+      bool remember = false;
+      if (symbol >= 128) {
         if (dist_left == 0) {
           switch_block(br, dist);
           dist_left = dist.left;
@@ -1032,47 +1087,24 @@ class Decoder {
         --dist_left;
         const unsigned context = copy > 4 ? 3 : static_cast<unsigned>(copy) - 2;
         const unsigned code = decode_symbol(br, m.dist_codes[dist_map_[4 * dist.type + context]]);
-        if (code < 16) {
-          static constexpr std::uint8_t kSlot[16] = {0, 1, 2, 3, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1};
-          static constexpr std::int8_t kDelta[16] = {0, 0, 0, 0, -1, 1, -2, 2, -3, 3, -1, 1, -2, 2, -3, 3};
-          const std::int64_t d = std::int64_t{last[kSlot[code]]} + kDelta[code];
-          if (d <= 0) return false;
-          distance = static_cast<std::size_t>(d);
-          remember = code != 0;
-        } else {
-          distance = coded_distance(br, code, m.npostfix, m.ndirect);
-        }
+        distance = distance_of(br, code, last, m, remember);
+        if (distance == 0) return false;
       }
 
       const std::size_t max_distance = std::min(pos, window_);
       if (distance > max_distance) {
-        // A word of the static dictionary.
-        if (copy < 4 || copy > 24) return false;
-        const unsigned size_bits = brotli_internal::dictionary_size_bits[copy];
-        const std::size_t id = distance - max_distance - 1;
-        const std::size_t transform = id >> size_bits;
-        if (transform >= kTransformCount) return false;
-        const std::size_t index = id & ((std::size_t{1} << size_bits) - 1);
-        const std::uint8_t* word = brotli_internal::dictionary + kWordOffset[copy] + index * copy;
-        o = grow(pos, std::min(rest, brotli_internal::max_transformed_length), rest);
-        const std::size_t n = brotli_internal::transform_word(o + pos, word, copy, static_cast<unsigned>(transform));
-        if (n > rest) return false;
-        pos += n;
-        rest -= n;
+        std::optional<std::size_t> n = dictionary_word(o, pos, rest, distance - max_distance - 1, copy);
+        if (!n) return false;
+        pos += *n;
+        rest -= *n;
         continue;
       }
-
       if (copy > rest) return false;
       o = grow(pos, copy, rest);
       copy_back(o + pos, distance, copy);
       pos += copy;
       rest -= copy;
-      if (remember) {
-        last[3] = last[2];
-        last[2] = last[1];
-        last[1] = last[0];
-        last[0] = static_cast<std::uint32_t>(distance);
-      }
+      if (remember) remember_distance(last, distance);
     }
     br_ = br;
     pos_ = pos;

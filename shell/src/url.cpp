@@ -171,26 +171,61 @@ Result<std::string> parse_ipv4(std::string_view domain) {
   return out;
 }
 
-Result<std::string> parse_ipv6(std::string_view in) {
-  std::array<std::uint16_t, 8> address{};
+using Ipv6Address = std::array<std::uint16_t, 8>;
+
+Error ipv6_error(const char* what) { return make_error(std::string("invalid IPv6 address: ") + what); }
+
+// The dotted IPv4 part that may end an IPv6 address, read from `p` into the
+// pieces from `piece` on (two pieces when whole).
+Result<void> read_ipv4_part(std::string_view in, std::size_t p, Ipv6Address& address, std::size_t& piece) {
+  if (piece > 6) return ipv6_error("IPv4 part too late");
+  int numbers_seen = 0;
+  while (p < in.size()) {
+    if (numbers_seen > 0) {
+      if (in[p] != '.' || numbers_seen >= 4) return ipv6_error("bad IPv4 part");
+      ++p;
+    }
+    if (p >= in.size() || !is_digit(in[p])) return ipv6_error("bad IPv4 part");
+    std::optional<unsigned> v4;
+    while (p < in.size() && is_digit(in[p])) {
+      const unsigned number = static_cast<unsigned>(in[p] - '0');
+      if (!v4) {
+        v4 = number;
+      } else if (*v4 == 0) {
+        return ipv6_error("IPv4 part with a leading zero");
+      } else {
+        v4 = *v4 * 10 + number;
+      }
+      if (*v4 > 255) return ipv6_error("IPv4 part out of range");
+      ++p;
+    }
+    address[piece] = static_cast<std::uint16_t>(address[piece] * 0x100 + *v4);
+    ++numbers_seen;
+    if (numbers_seen == 2 || numbers_seen == 4) ++piece;
+  }
+  if (numbers_seen != 4) return ipv6_error("IPv4 part too short");
+  return {};
+}
+
+// The eight pieces of an IPv6 address (without its brackets): hexadecimal
+// pieces, at most one "::" standing for a run of zero pieces, and an IPv4
+// part at the end.
+Result<Ipv6Address> read_ipv6(std::string_view in) {
+  Ipv6Address address{};
   std::size_t piece = 0;
   std::optional<std::size_t> compress;
   std::size_t p = 0;
-  auto at = [&](std::size_t i) { return i < in.size() ? in[i] : '\0'; };
-  auto fail = [](const char* what) { return make_error(std::string("invalid IPv6 address: ") + what); };
-  if (at(p) == ':' && p < in.size()) {
-    if (at(p + 1) != ':' || p + 1 >= in.size()) return fail("leading single colon");
-    p += 2;
-    ++piece;
-    compress = piece;
+  if (!in.empty() && in[0] == ':') {
+    if (in.size() < 2 || in[1] != ':') return ipv6_error("leading single colon");
+    p = 2;
+    compress = ++piece;
   }
   while (p < in.size()) {
-    if (piece == 8) return fail("too many pieces");
+    if (piece == 8) return ipv6_error("too many pieces");
     if (in[p] == ':') {
-      if (compress) return fail("more than one \"::\"");
+      if (compress) return ipv6_error("more than one \"::\"");
       ++p;
-      ++piece;
-      compress = piece;
+      compress = ++piece;
       continue;
     }
     unsigned value = 0;
@@ -201,61 +236,33 @@ Result<std::string> parse_ipv6(std::string_view in) {
       ++length;
     }
     if (p < in.size() && in[p] == '.') {
-      if (length == 0) return fail("IPv4 part without digits");
-      p -= length;
-      if (piece > 6) return fail("IPv4 part too late");
-      int numbers_seen = 0;
-      while (p < in.size()) {
-        std::optional<unsigned> v4;
-        if (numbers_seen > 0) {
-          if (in[p] == '.' && numbers_seen < 4) {
-            ++p;
-          } else {
-            return fail("bad IPv4 part");
-          }
-        }
-        if (p >= in.size() || !is_digit(in[p])) return fail("bad IPv4 part");
-        while (p < in.size() && is_digit(in[p])) {
-          const unsigned number = static_cast<unsigned>(in[p] - '0');
-          if (!v4) {
-            v4 = number;
-          } else if (*v4 == 0) {
-            return fail("IPv4 part with a leading zero");
-          } else {
-            v4 = *v4 * 10 + number;
-          }
-          if (*v4 > 255) return fail("IPv4 part out of range");
-          ++p;
-        }
-        address[piece] = static_cast<std::uint16_t>(address[piece] * 0x100 + *v4);
-        ++numbers_seen;
-        if (numbers_seen == 2 || numbers_seen == 4) ++piece;
-      }
-      if (numbers_seen != 4) return fail("IPv4 part too short");
+      if (length == 0) return ipv6_error("IPv4 part without digits");
+      if (Result<void> v4 = read_ipv4_part(in, p - length, address, piece); !v4.ok()) return v4.error();
       break;
     }
     if (p < in.size() && in[p] == ':') {
       ++p;
-      if (p >= in.size()) return fail("trailing colon");
+      if (p >= in.size()) return ipv6_error("trailing colon");
     } else if (p < in.size()) {
-      return fail("unexpected code point");
+      return ipv6_error("unexpected code point");
     }
-    address[piece] = static_cast<std::uint16_t>(value);
-    ++piece;
+    address[piece++] = static_cast<std::uint16_t>(value);
   }
   if (compress) {
+    // The pieces after "::" move to the end; zeros take their place.
     std::size_t swaps = piece - *compress;
-    piece = 7;
-    while (piece != 0 && swaps > 0) {
+    for (piece = 7; piece != 0 && swaps > 0; --piece, --swaps) {
       std::swap(address[piece], address[*compress + swaps - 1]);
-      --piece;
-      --swaps;
     }
   } else if (piece != 8) {
-    return fail("too few pieces");
+    return ipv6_error("too few pieces");
   }
+  return address;
+}
 
-  // Serialise: the first longest run of two or more zero pieces becomes "::".
+// The address in brackets, lowercase hexadecimal without leading zeros; the
+// first longest run of two or more zero pieces becomes "::".
+std::string serialize_ipv6(const Ipv6Address& address) {
   std::optional<std::size_t> run_start;
   std::size_t run_len = 1;
   for (std::size_t i = 0; i < 8;) {
@@ -293,6 +300,12 @@ Result<std::string> parse_ipv6(std::string_view in) {
   }
   out.push_back(']');
   return out;
+}
+
+Result<std::string> parse_ipv6(std::string_view in) {
+  Result<Ipv6Address> address = read_ipv6(in);
+  if (!address.ok()) return address.error();
+  return serialize_ipv6(*address);
 }
 
 Result<std::string> parse_opaque_host(std::string_view in) {

@@ -32,6 +32,19 @@ TEST(Envelope, ReadsTheTransportsShape) {
   EXPECT_EQ(e.request, R"({"id":1})");
 }
 
+TEST(Envelope, WhatAPagePutsAroundItIsReadPastNotBuilt) {
+  // However deep the padding goes, the reader keeps no tree of it: a page
+  // cannot make the client hold more than the envelope's own strings.
+  const std::string text = envelope_text(R"({"id":1})");
+  for (std::size_t depth : {std::size_t{1}, std::size_t{64}, std::size_t{1} << 20}) {
+    std::string padded = text.substr(0, text.size() - 1) + R"(,"pad":)" + std::string(depth, '[') +
+                         std::string(depth, ']') + R"(,"more":{"a":[1,2]}})";
+    auto read = read_envelope(padded);
+    ASSERT_TRUE(std::holds_alternative<Envelope>(read)) << depth;
+    EXPECT_EQ(std::get<Envelope>(read).request, R"({"id":1})") << depth;
+  }
+}
+
 TEST(Envelope, ABadOneIsAnsweredWhereItNamesADocument) {
   struct Case {
     std::string text;

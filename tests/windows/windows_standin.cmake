@@ -34,17 +34,30 @@ target_compile_features(open_recorder PRIVATE cxx_std_20)
 target_link_libraries(open_recorder PRIVATE shell32)
 target_link_options(open_recorder PRIVATE -static -mwindows)
 
-# standin_test(<name> <scenario> [ARGS...]): the executable against the
-# stand-in playing scenarios/<scenario>.json.
+# standin_test(<name> <scenario> [EXE <target>]): the executable (vanto-ai
+# unless another is named) against the stand-in playing
+# scenarios/<scenario>.json.
 function(standin_test name scenario)
+  cmake_parse_arguments(PARSE_ARGV 2 _arg "" "EXE" "")
+  if(NOT _arg_EXE)
+    set(_arg_EXE vanto-ai)
+  endif()
   vanto_wine_test(${name}
-    "${Python3_EXECUTABLE}" "${_standin}/standin_test.py" "${_state}" "$<TARGET_FILE:vanto-ai>"
+    "${Python3_EXECUTABLE}" "${_standin}/standin_test.py" "${_state}" "$<TARGET_FILE:${_arg_EXE}>"
     "$<TARGET_FILE:standin_runtime>" "${_standin}/scenarios/${scenario}.json"
     --recorder "$<TARGET_FILE:open_recorder>"
     --work "${CMAKE_BINARY_DIR}/standin/${name}"
-    --loader-page "${PROJECT_SOURCE_DIR}/frontend/index.html" ${ARGN})
+    --loader-page "${PROJECT_SOURCE_DIR}/frontend/index.html")
   set_tests_properties(${name} PROPERTIES LABELS runtime-standin)
 endfunction()
+
+# The same client with a second window open from the start.
+vanto_context(win_ctx_two_open_windows
+  CONFIG "${PROJECT_SOURCE_DIR}/tests/fixtures/contexts/two-open-windows/app.json"
+  CAPABILITIES "${PROJECT_SOURCE_DIR}/capabilities"
+  FRONTEND "${PROJECT_SOURCE_DIR}/frontend"
+  ICON "${PROJECT_SOURCE_DIR}/icons/icon.ico")
+vanto_app(vanto-two-windows win_ctx_two_open_windows)
 
 # The main path, found through WEBVIEW2_BROWSER_EXECUTABLE_FOLDER.
 standin_test(standin_main_path main_path)
@@ -59,6 +72,9 @@ standin_test(standin_render_process_failures render_process_failures)
 # The browser process failing: recreated once; failing again ends the run.
 standin_test(standin_browser_process_recovers browser_process_recovers)
 standin_test(standin_browser_process_fails_twice browser_process_fails_twice)
+# With two windows, each web view reports the browser process's end: it
+# counts once, and both windows get a new web view.
+standin_test(standin_browser_process_two_windows browser_process_two_windows EXE vanto-two-windows)
 # The session ends (WM_QUERYENDSESSION, WM_ENDSESSION): closed in order, status 0.
 standin_test(standin_session_end session_end)
 # A second launch while the client runs: the running window comes back, the
@@ -75,3 +91,8 @@ standin_test(standin_offline_page offline_page)
 standin_test(standin_permissions permissions)
 # The failed document runs no script: the shell loads the offline page itself.
 standin_test(standin_offline_page_without_script offline_page_without_script)
+# A setup step failing (the settings, the asset filter, the bridge's
+# scripts): the setup failure report, status 101, no page loaded.
+standin_test(standin_settings_fail settings_fail)
+standin_test(standin_asset_filter_fails asset_filter_fails)
+standin_test(standin_bridge_scripts_fail bridge_scripts_fail)

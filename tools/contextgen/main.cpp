@@ -334,6 +334,85 @@ struct Identity {
   std::string authors, description, package_name, company;
 };
 
+Identity read_identity(const fs::path& file, const json& section, std::ostream& out) {
+  Identity identity;
+  Section id(file, "identity", section, "", out);
+  auto get = [&](const char* key, std::string& into) {
+    if (const json* t = id.take(key)) {
+      if (!t->is_string()) id.fail(key, "must be a text");
+      into = t->get<std::string>();
+    }
+  };
+  get("authors", identity.authors);
+  get("description", identity.description);
+  get("package_name", identity.package_name);
+  get("company", identity.company);
+  return identity;
+}
+
+void emit_app(const fs::path& file, const json& app, std::ostream& out) {
+  Section s(file, "app", app, "config.app.", out);
+  if (const json* windows = s.take("windows")) {
+    if (!windows->is_array()) s.fail("windows", "must be a list of window definitions");
+    for (std::size_t i = 0; i < windows->size(); ++i)
+      emit_window(file, "app.windows[" + std::to_string(i) + "]", (*windows)[i], out);
+  }
+  if (const json* sec = s.take("security")) emit_security(file, *sec, out);
+  s.absent("tray_icon");
+  s.flag("macos_private_api");
+  s.flag("global_script_api");
+  s.flag("gtk_app_id");
+}
+
+void emit_build(const fs::path& file, const json& build, std::ostream& out) {
+  Section s(file, "build", build, "config.build.", out);
+  s.url("dev_url", true);
+  if (const json* v = s.take("frontend_source")) {
+    if (v->is_string() && v->get<std::string>().find("://") != std::string::npos)
+      s.put("frontend_source", "shell::FrontendSource(" + s.parse_url_expr(v->get<std::string>(), "frontend_source") + ")");
+    else if (v->is_string())
+      s.put("frontend_source", "shell::FrontendSource(std::filesystem::path(" + cpp_string(v->get<std::string>()) + "))");
+    else s.fail("frontend_source", "must be an address or a folder path");
+  }
+  for (const char* k : {"before_dev_command", "before_build_command", "before_bundle_command", "runner"}) s.text(k, true);
+  s.texts("features", true);
+  s.texts("additional_watch_folders", false, "std::filesystem::path");
+  s.flag("remove_unused_commands");
+}
+
+// "all", one package format or a list of them.
+void emit_package_targets(Section& s, const json& v) {
+  static const std::map<std::string, std::string> formats = {
+      {"deb", "deb"}, {"rpm", "rpm"}, {"appimage", "appimage"}, {"msi", "msi"},
+      {"nsis", "nsis"}, {"app", "app"}, {"dmg", "dmg"}};
+  auto format = [&](const json& f) {
+    auto it = f.is_string() ? formats.find(f.get<std::string>()) : formats.end();
+    if (it == formats.end()) s.fail("targets", "must be \"all\", a package format or a list of them");
+    return "shell::PackageFormat::" + it->second;
+  };
+  if (v == "all") s.put("targets", "shell::PackageTargets(shell::AllTargets{})");
+  else if (v.is_string()) s.put("targets", "shell::PackageTargets(" + format(v) + ")");
+  else if (v.is_array()) {
+    std::string list = "shell::PackageTargets(std::vector<shell::PackageFormat>{";
+    for (const auto& f : v) list += format(f) + ", ";
+    s.put("targets", list + "})");
+  } else s.fail("targets", "must be \"all\", a package format or a list of them");
+}
+
+void emit_packaging(const fs::path& file, const json& packaging, std::ostream& out) {
+  Section s(file, "packaging", packaging, "config.packaging.", out);
+  s.flag("active");
+  if (const json* v = s.take("targets")) emit_package_targets(s, *v);
+  s.flag("updater_artifacts");
+  for (const char* k : {"publisher", "homepage", "copyright", "license", "category", "short_description",
+                        "long_description"})
+    s.text(k, true);
+  s.path("license_file", true);
+  s.texts("icons");
+  for (const char* k : {"resources", "file_associations", "external_binaries"}) s.texts(k, true);
+  s.flag("use_local_tools_dir");
+}
+
 Identity emit_config(const fs::path& file, const json& root, std::ostream& out) {
   Identity identity;
   Section top(file, "", root, "config.", out);
@@ -346,80 +425,10 @@ Identity emit_config(const fs::path& file, const json& root, std::ostream& out) 
   top.text("main_binary_name", true);
   top.text("schema", true);
 
-  if (const json* v = top.take("identity")) {
-    Section id(file, "identity", *v, "", out);
-    auto get = [&](const char* key, std::string& into) {
-      if (const json* t = id.take(key)) {
-        if (!t->is_string()) id.fail(key, "must be a text");
-        into = t->get<std::string>();
-      }
-    };
-    get("authors", identity.authors);
-    get("description", identity.description);
-    get("package_name", identity.package_name);
-    get("company", identity.company);
-  }
-
-  if (const json* app = top.take("app")) {
-    Section s(file, "app", *app, "config.app.", out);
-    if (const json* windows = s.take("windows")) {
-      if (!windows->is_array()) s.fail("windows", "must be a list of window definitions");
-      for (std::size_t i = 0; i < windows->size(); ++i)
-        emit_window(file, "app.windows[" + std::to_string(i) + "]", (*windows)[i], out);
-    }
-    if (const json* sec = s.take("security")) emit_security(file, *sec, out);
-    s.absent("tray_icon");
-    s.flag("macos_private_api");
-    s.flag("global_script_api");
-    s.flag("gtk_app_id");
-  }
-
-  if (const json* build = top.take("build")) {
-    Section s(file, "build", *build, "config.build.", out);
-    s.url("dev_url", true);
-    if (const json* v = s.take("frontend_source")) {
-      if (v->is_string() && v->get<std::string>().find("://") != std::string::npos)
-        s.put("frontend_source", "shell::FrontendSource(" + s.parse_url_expr(v->get<std::string>(), "frontend_source") + ")");
-      else if (v->is_string())
-        s.put("frontend_source", "shell::FrontendSource(std::filesystem::path(" + cpp_string(v->get<std::string>()) + "))");
-      else s.fail("frontend_source", "must be an address or a folder path");
-    }
-    for (const char* k : {"before_dev_command", "before_build_command", "before_bundle_command", "runner"}) s.text(k, true);
-    s.texts("features", true);
-    s.texts("additional_watch_folders", false, "std::filesystem::path");
-    s.flag("remove_unused_commands");
-  }
-
-  if (const json* pkg = top.take("packaging")) {
-    Section s(file, "packaging", *pkg, "config.packaging.", out);
-    s.flag("active");
-    if (const json* v = s.take("targets")) {
-      static const std::map<std::string, std::string> formats = {
-          {"deb", "deb"}, {"rpm", "rpm"}, {"appimage", "appimage"}, {"msi", "msi"},
-          {"nsis", "nsis"}, {"app", "app"}, {"dmg", "dmg"}};
-      auto format = [&](const json& f) {
-        auto it = f.is_string() ? formats.find(f.get<std::string>()) : formats.end();
-        if (it == formats.end()) s.fail("targets", "must be \"all\", a package format or a list of them");
-        return "shell::PackageFormat::" + it->second;
-      };
-      if (*v == "all") s.put("targets", "shell::PackageTargets(shell::AllTargets{})");
-      else if (v->is_string()) s.put("targets", "shell::PackageTargets(" + format(*v) + ")");
-      else if (v->is_array()) {
-        std::string list = "shell::PackageTargets(std::vector<shell::PackageFormat>{";
-        for (const auto& f : *v) list += format(f) + ", ";
-        s.put("targets", list + "})");
-      } else s.fail("targets", "must be \"all\", a package format or a list of them");
-    }
-    s.flag("updater_artifacts");
-    for (const char* k : {"publisher", "homepage", "copyright", "license", "category", "short_description",
-                          "long_description"})
-      s.text(k, true);
-    s.path("license_file", true);
-    s.texts("icons");
-    for (const char* k : {"resources", "file_associations", "external_binaries"}) s.texts(k, true);
-    s.flag("use_local_tools_dir");
-  }
-
+  if (const json* v = top.take("identity")) identity = read_identity(file, *v, out);
+  if (const json* app = top.take("app")) emit_app(file, *app, out);
+  if (const json* build = top.take("build")) emit_build(file, *build, out);
+  if (const json* pkg = top.take("packaging")) emit_packaging(file, *pkg, out);
   if (const json* plugins = top.take("plugins")) {
     if (!plugins->is_object()) top.fail("plugins", "must be a map from plugin name to its settings");
     for (const auto& [name, settings] : plugins->items())

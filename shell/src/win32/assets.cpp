@@ -46,11 +46,14 @@ std::wstring response_headers(const AssetResponse& response) {
   return block;
 }
 
-void WebView::serve_assets() {
+Result<void> WebView::serve_assets() {
   const std::wstring filter = widen(asset_origin().serialize()) + L"/*";
-  webview_->AddWebResourceRequestedFilter(filter.c_str(), COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL);
-  listen(webview_.get(), &ICoreWebView2::add_WebResourceRequested,
-         [this](ICoreWebView2WebResourceRequestedEventArgs* args) { serve(args); });
+  HRESULT hr = webview_->AddWebResourceRequestedFilter(filter.c_str(), COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL);
+  if (SUCCEEDED(hr)) {
+    hr = listen(webview_.get(), &ICoreWebView2::add_WebResourceRequested,
+                [this](ICoreWebView2WebResourceRequestedEventArgs* args) { serve(args); });
+  }
+  return setup_step(hr, "the app's assets could not be served at " + narrow(filter));
 }
 
 void WebView::serve(ICoreWebView2WebResourceRequestedEventArgs* args) {

@@ -18,15 +18,25 @@ EngineFailure engine_failure(COREWEBVIEW2_PROCESS_FAILED_KIND kind) {
   }
 }
 
-void WebView::report_process_failures() {
-  listen(webview_.get(), &ICoreWebView2::add_ProcessFailed, [this](ICoreWebView2ProcessFailedEventArgs* args) {
+Result<void> WebView::report_process_failures() {
+  const auto on = [this](ICoreWebView2ProcessFailedEventArgs* args) {
     COREWEBVIEW2_PROCESS_FAILED_KIND kind{};
     if (endpoint_ == nullptr || FAILED(args->get_ProcessFailedKind(&kind))) return;
-    endpoint_->engine_failed(window_label_, engine_failure(kind));
-  });
+    endpoint_->engine_failed(window_label_, engine_failure(kind), environment_.get());
+  };
+  HRESULT hr = listen(webview_.get(), &ICoreWebView2::add_ProcessFailed, on);
+  return setup_step(hr, "the engine's failures could not be watched");
 }
 
-void Shell::engine_failed(std::string_view label, EngineFailure failure) {
+void Shell::engine_failed(std::string_view label, EngineFailure failure,
+                          const ICoreWebView2Environment* environment) {
+  // Every web view of an environment reports the end of its browser process:
+  // the end counts once, and a report from an environment already replaced
+  // not at all.
+  if (failure == EngineFailure::browser_process) {
+    if (environment != environment_.get() || browser_process_ended_) return;
+    browser_process_ended_ = true;
+  }
   const auto now =
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch());
   MainWindow* window = find(label);

@@ -59,4 +59,25 @@ HRESULT create_and_wait(Start start, ComPtr<Created>& out) {
   return hr;
 }
 
+// Starts an asynchronous call whose completion handler receives a status
+// and a text, and runs the message loop until it completes; the result is
+// the call's status, then the completion's.
+template <typename CompletedHandler, typename Start>
+HRESULT call_and_wait(Start start) {
+  struct State {
+    bool done = false;
+    HRESULT result = E_FAIL;
+  };
+  auto state = std::make_shared<State>();
+  auto handler = Handler<CompletedHandler, HRESULT, LPCWSTR>::make([state](HRESULT hr, LPCWSTR) {
+    state->result = hr;
+    state->done = true;
+    return S_OK;
+  });
+  HRESULT hr = start(handler.get());
+  if (SUCCEEDED(hr) && !pump_until(state->done)) hr = E_ABORT;
+  if (SUCCEEDED(hr)) hr = state->result;
+  return hr;
+}
+
 }  // namespace shell::win32

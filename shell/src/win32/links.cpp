@@ -31,15 +31,17 @@ bool open_outside(std::string_view requested, bool user_initiated) {
 
 // No page opens a second window of the engine's own: the request is marked
 // handled, and web and mail addresses go to the user's browser.
-void WebView::open_new_windows_outside() {
-  listen(webview_.get(), &ICoreWebView2::add_NewWindowRequested, [](ICoreWebView2NewWindowRequestedEventArgs* args) {
+Result<void> WebView::open_new_windows_outside() {
+  const auto on = [](ICoreWebView2NewWindowRequestedEventArgs* args) {
     args->put_Handled(TRUE);
     CoString uri;
     BOOL user = FALSE;
     if (SUCCEEDED(args->get_Uri(uri.put())) && SUCCEEDED(args->get_IsUserInitiated(&user))) {
       open_outside(narrow(uri.view()), user != FALSE);
     }
-  });
+  };
+  HRESULT hr = listen(webview_.get(), &ICoreWebView2::add_NewWindowRequested, on);
+  return setup_step(hr, "requests for new windows could not be handled");
 }
 
 }  // namespace shell::win32

@@ -62,16 +62,20 @@ std::wstring OfflinePage::replace_script(std::string_view address) {
   return L"location.replace(\"" + widen(address) + L"\");";
 }
 
-void WebView::watch_navigations() {
-  listen(webview_.get(), &ICoreWebView2::add_NavigationStarting, [this](ICoreWebView2NavigationStartingEventArgs* args) {
+Result<void> WebView::watch_navigations() {
+  const auto on = [this](ICoreWebView2NavigationStartingEventArgs* args) {
     CoString uri;
     UINT64 id = 0;
     if (SUCCEEDED(args->get_Uri(uri.put())) && SUCCEEDED(args->get_NavigationId(&id))) {
       offline_->started(id, narrow(uri.view()));
     }
-  });
-  listen(webview_.get(), &ICoreWebView2::add_NavigationCompleted,
-         [this](ICoreWebView2NavigationCompletedEventArgs* args) { on_navigation_completed(args); });
+  };
+  HRESULT hr = listen(webview_.get(), &ICoreWebView2::add_NavigationStarting, on);
+  if (SUCCEEDED(hr)) {
+    hr = listen(webview_.get(), &ICoreWebView2::add_NavigationCompleted,
+                [this](ICoreWebView2NavigationCompletedEventArgs* args) { on_navigation_completed(args); });
+  }
+  return setup_step(hr, "the web view's navigations could not be followed");
 }
 
 void WebView::on_navigation_completed(ICoreWebView2NavigationCompletedEventArgs* args) {

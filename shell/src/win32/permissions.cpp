@@ -29,8 +29,8 @@ COREWEBVIEW2_PERMISSION_STATE permission_state(COREWEBVIEW2_PERMISSION_KIND kind
 // the rest is denied without a question. Judged by the top-level document,
 // the web view's Source: for a frame's request the runtime reports the
 // frame's address, which is not what is judged.
-void WebView::answer_permissions() {
-  listen(webview_.get(), &ICoreWebView2::add_PermissionRequested,
+Result<void> WebView::answer_permissions() {
+  HRESULT hr = listen(webview_.get(), &ICoreWebView2::add_PermissionRequested,
          [this](ICoreWebView2PermissionRequestedEventArgs* args) {
            CoString top;
            COREWEBVIEW2_PERMISSION_KIND kind = COREWEBVIEW2_PERMISSION_KIND_UNKNOWN_PERMISSION;
@@ -41,6 +41,7 @@ void WebView::answer_permissions() {
            const auto state = permission_state(kind, narrow(top.view()), web_app_ ? &*web_app_ : nullptr);
            if (state != COREWEBVIEW2_PERMISSION_STATE_DEFAULT) args->put_State(state);
          });
+  return setup_step(hr, "permission requests could not be answered");
 }
 
 }  // namespace shell::win32

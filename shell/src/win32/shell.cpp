@@ -24,6 +24,7 @@ Result<ICoreWebView2Environment*> Shell::environment(const WindowSpec& spec) {
       return Error{error->description};
     }
     environment_ = std::get<ComPtr<ICoreWebView2Environment>>(std::move(made));
+    browser_process_ended_ = false;
   }
   return environment_.get();
 }

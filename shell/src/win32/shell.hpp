@@ -39,7 +39,8 @@ class Shell final : public bridge::Host, public BridgeEndpoint, public WindowOwn
   // BridgeEndpoint
   std::string request(const bridge::Sender& sender, std::string_view text) override;
   void document_replaced(std::string_view label) override { bridge_.document_replaced(label); }
-  void engine_failed(std::string_view label, EngineFailure failure) override;  // engine_recovery.cpp
+  void engine_failed(std::string_view label, EngineFailure failure,
+                     const ICoreWebView2Environment* environment) override;  // engine_recovery.cpp
 
   // WindowOwner
   void window_opened(MainWindow&) override { ++open_windows_; }
@@ -64,6 +65,7 @@ class Shell final : public bridge::Host, public BridgeEndpoint, public WindowOwn
   RuntimeOverrides overrides_;
   std::wstring data_folder_;
   ComPtr<ICoreWebView2Environment> environment_;
+  bool browser_process_ended_ = false;  // environment_'s browser process has been reported ended
   bool runtime_missing_ = false;
   FailurePolicy policy_;
   std::optional<std::string> failure_;

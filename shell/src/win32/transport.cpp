@@ -7,6 +7,7 @@
 #include "bridge/scripts.hpp"
 #include "json_text.hpp"
 #include "shell/envelope.hpp"
+#include "win32/environment.hpp"
 #include "win32/text.hpp"
 #include "win32/webview.hpp"
 
@@ -22,21 +23,26 @@ std::string event_message(std::string_view document, std::string_view event) {
   return json_text(json{{"doc", document}, {"event", event}});
 }
 
-void WebView::connect_bridge() {
-  listen(webview_.get(), &ICoreWebView2::add_WebMessageReceived,
-         [this](ICoreWebView2WebMessageReceivedEventArgs* args) { on_message(args); });
-  listen(webview_.get(), &ICoreWebView2::add_ContentLoading, [this](ICoreWebView2ContentLoadingEventArgs*) {
-    if (endpoint_) endpoint_->document_replaced(window_label_);
-  });
-  // Both run at the start of every document, before the page's own scripts.
+Result<void> WebView::connect_bridge() {
+  HRESULT hr = listen(webview_.get(), &ICoreWebView2::add_WebMessageReceived,
+                      [this](ICoreWebView2WebMessageReceivedEventArgs* args) { on_message(args); });
+  if (SUCCEEDED(hr)) {
+    hr = listen(webview_.get(), &ICoreWebView2::add_ContentLoading, [this](ICoreWebView2ContentLoadingEventArgs*) {
+      if (endpoint_) endpoint_->document_replaced(window_label_);
+    });
+  }
+  if (FAILED(hr)) return setup_step(hr, "the bridge's messages could not be received");
+  // Both run at the start of every document, before the page's own scripts;
+  // each is in place before the first page loads.
   for (bridge::PageScript script : {bridge::PageScript::invoke, bridge::PageScript::transport_webview2}) {
     const std::wstring text = widen(bridge::page_script(script));
-    webview_->AddScriptToExecuteOnDocumentCreated(
-        text.c_str(),
-        Handler<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler, HRESULT, LPCWSTR>::make(
-            [](HRESULT, LPCWSTR) { return S_OK; })
-            .get());
+    hr = call_and_wait<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler>(
+        [&](ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler* handler) {
+          return webview_->AddScriptToExecuteOnDocumentCreated(text.c_str(), handler);
+        });
+    if (FAILED(hr)) return setup_step(hr, "the bridge's scripts could not be added to the web view");
   }
+  return {};
 }
 
 void WebView::on_message(ICoreWebView2WebMessageReceivedEventArgs* args) {

@@ -35,33 +35,46 @@ Result<std::unique_ptr<WebView>> attach_webview(App& app, const WindowSpec& spec
   view->web_app_ = web_app_address(config);
   view->offline_.emplace(view->assets_, view->web_app_, app_name(config));
 
-  view->apply_settings(spec);
-  view->serve_assets();
-  view->connect_bridge();
-  view->report_process_failures();
-  view->open_new_windows_outside();
-  view->answer_permissions();
-  view->watch_navigations();
-
-  RECT client{};
-  GetClientRect(hwnd, &client);
-  view->controller_->put_Bounds(client);
-  view->controller_->put_IsVisible(TRUE);
+  if (Result<void> ready = view->set_up(spec, hwnd); !ready.ok()) return ready.error();
   const std::wstring address = widen(page_address(view->asset_origin(), spec.url));
   hr = view->webview_->Navigate(address.c_str());
   if (FAILED(hr)) return Error{"the web view could not load " + narrow(address) + " (" + hresult_text(hr) + ")"};
   return view;
 }
 
-void WebView::apply_settings(const WindowSpec& spec) {
-  ComPtr<ICoreWebView2Settings> settings;
-  if (SUCCEEDED(webview_->get_Settings(settings.put())) && settings) {
-    settings->put_IsScriptEnabled(spec.javascript_disabled ? FALSE : TRUE);
-    settings->put_IsWebMessageEnabled(TRUE);
-    settings->put_AreHostObjectsAllowed(FALSE);
-    settings->put_IsZoomControlEnabled(spec.zoom_hotkeys_enabled ? TRUE : FALSE);
-    settings->put_AreDevToolsEnabled(devtools_enabled(spec) ? TRUE : FALSE);
+Result<void> setup_step(HRESULT hr, std::string_view what) {
+  if (SUCCEEDED(hr)) return {};
+  return Error{std::string(what) + " (" + hresult_text(hr) + ")"};
+}
+
+Result<void> WebView::set_up(const WindowSpec& spec, HWND hwnd) {
+  if (Result<void> done = apply_settings(spec); !done.ok()) return done;
+  for (auto step : {&WebView::serve_assets, &WebView::connect_bridge, &WebView::report_process_failures,
+                    &WebView::open_new_windows_outside, &WebView::answer_permissions, &WebView::watch_navigations}) {
+    if (Result<void> done = (this->*step)(); !done.ok()) return done;
   }
+  RECT client{};
+  GetClientRect(hwnd, &client);
+  if (auto done = setup_step(controller_->put_Bounds(client), "the web view could not be sized"); !done.ok()) {
+    return done;
+  }
+  return setup_step(controller_->put_IsVisible(TRUE), "the web view could not be shown");
+}
+
+Result<void> WebView::apply_settings(const WindowSpec& spec) {
+  ComPtr<ICoreWebView2Settings> settings;
+  HRESULT hr = webview_->get_Settings(settings.put());
+  if (SUCCEEDED(hr) && !settings) hr = E_POINTER;
+  if (FAILED(hr)) return setup_step(hr, "the web view's settings could not be read");
+  // Every setting is checked: a window never opens with developer tools at
+  // the engine's default, which is on.
+  for (HRESULT put : {settings->put_IsScriptEnabled(spec.javascript_disabled ? FALSE : TRUE),
+                      settings->put_IsWebMessageEnabled(TRUE), settings->put_AreHostObjectsAllowed(FALSE),
+                      settings->put_IsZoomControlEnabled(spec.zoom_hotkeys_enabled ? TRUE : FALSE),
+                      settings->put_AreDevToolsEnabled(devtools_enabled(spec) ? TRUE : FALSE)}) {
+    if (FAILED(put)) return setup_step(put, "the web view's settings could not be applied");
+  }
+  return {};
 }
 
 WebView::~WebView() { close(); }

@@ -34,8 +34,10 @@ class BridgeEndpoint {
   virtual std::string request(const bridge::Sender& sender, std::string_view text) = 0;
   // The web view `label` now shows another document.
   virtual void document_replaced(std::string_view label) = 0;
-  // A process of the engine behind the web view `label` failed.
-  virtual void engine_failed(std::string_view label, EngineFailure failure) = 0;
+  // A process of the engine behind the web view `label`, made in
+  // `environment`, failed.
+  virtual void engine_failed(std::string_view label, EngineFailure failure,
+                             const ICoreWebView2Environment* environment) = 0;
 };
 
 // How the engine's report of a failed process counts for recovery.
@@ -45,6 +47,11 @@ EngineFailure engine_failure(COREWEBVIEW2_PROCESS_FAILED_KIND kind);
 // messages until the controller exists.
 Result<std::unique_ptr<WebView>> attach_webview(App& app, const WindowSpec& spec, HWND hwnd,
                                                ICoreWebView2Environment* environment, BridgeEndpoint* endpoint);
+
+// A step of a web view's setup: an error naming `what` when `hr` failed. A
+// web view whose setup failed is not used: a half-set-up window could show
+// pages without the bridge, serve nothing, or open developer tools.
+Result<void> setup_step(HRESULT hr, std::string_view what);
 
 // The argument types of a handler interface's Invoke(sender, args).
 template <typename Invoke>
@@ -86,25 +93,27 @@ class WebView {
   friend Result<std::unique_ptr<WebView>> attach_webview(App&, const WindowSpec&, HWND, ICoreWebView2Environment*,
                                                         BridgeEndpoint*);
   WebView() = default;
-  void apply_settings(const WindowSpec& spec);
+  // Everything the web view does besides showing pages, before its first page.
+  Result<void> set_up(const WindowSpec& spec, HWND hwnd);
+  Result<void> apply_settings(const WindowSpec& spec);
   // The core's asset origin for http, under a host of the application's own.
   [[nodiscard]] const AssetOrigin& asset_origin() const { return assets_; }
 
   // assets.cpp
-  void serve_assets();
+  Result<void> serve_assets();
   void serve(ICoreWebView2WebResourceRequestedEventArgs* args);
   // transport.cpp
-  void connect_bridge();
+  Result<void> connect_bridge();
   void on_message(ICoreWebView2WebMessageReceivedEventArgs* args);
   // links.cpp
-  void open_new_windows_outside();
+  Result<void> open_new_windows_outside();
   // permissions.cpp
-  void answer_permissions();
+  Result<void> answer_permissions();
   // offline.cpp
-  void watch_navigations();
+  Result<void> watch_navigations();
   void on_navigation_completed(ICoreWebView2NavigationCompletedEventArgs* args);
   // engine_recovery.cpp
-  void report_process_failures();
+  Result<void> report_process_failures();
 
   App* app_ = nullptr;
   AssetOrigin assets_;

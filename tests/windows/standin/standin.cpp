@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <algorithm>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -227,6 +228,14 @@ HRESULT nth_result(const char* key, int n) {
   if (!it->is_array()) return hresult_of(*it);
   if (it->empty()) return S_OK;
   return hresult_of((*it)[std::min<std::size_t>(static_cast<std::size_t>(n), it->size() - 1)]);
+}
+
+// What the scenario has a method answer instead of success ("fail":
+// {"<Interface>::<Method>": "<HRESULT>"}); S_OK when it names none.
+HRESULT failure_of(const char* call) {
+  auto fail = g_scenario.find("fail");
+  if (fail == g_scenario.end() || !fail->is_object() || !fail->contains(call)) return S_OK;
+  return hresult_of((*fail)[call]);
 }
 
 // ---------------------------------------------------------------- objects
@@ -894,6 +903,7 @@ struct Environment : Base<ICoreWebView2Environment> {
 };
 
 WebView* g_current = nullptr;  // the web view the scenario acts on
+std::vector<WebView*> g_webviews;  // every web view made, in order
 Controller* g_controller = nullptr;
 
 bool matches_wildcard(std::wstring_view pattern, std::wstring_view text) {
@@ -1038,6 +1048,8 @@ WebView* make_webview(Environment* environment, HWND parent) {
     v.get_Settings = [](ICoreWebView2* s, ICoreWebView2Settings** out) -> HRESULT {
       log_call("ICoreWebView2::get_Settings");
       if (!out) return E_POINTER;
+      *out = nullptr;
+      if (HRESULT failed = failure_of("ICoreWebView2::get_Settings"); FAILED(failed)) return failed;
       auto* settings = self_of<WebView>(s)->settings;
       add_ref(&settings->iface);
       *out = &settings->iface;
@@ -1084,9 +1096,14 @@ WebView* make_webview(Environment* environment, HWND parent) {
       log_call("ICoreWebView2::AddScriptToExecuteOnDocumentCreated",
                {{"length", text.size()}, {"first_line", text.substr(0, text.find('\n'))}});
       const std::wstring id = L"script-" + std::to_wstring(++w->scripts);
+      // A failure the scenario names arrives with the completion.
+      const HRESULT result = failure_of("ICoreWebView2::AddScriptToExecuteOnDocumentCreated");
       if (h) {
         add_ref(h);
-        post([h, id] { h->lpVtbl->Invoke(h, S_OK, id.c_str()); h->lpVtbl->Release(h); });
+        post([h, id, result] {
+          h->lpVtbl->Invoke(h, result, SUCCEEDED(result) ? id.c_str() : nullptr);
+          h->lpVtbl->Release(h);
+        });
       }
       return S_OK;
     };
@@ -1166,6 +1183,7 @@ WebView* make_webview(Environment* environment, HWND parent) {
     v.AddWebResourceRequestedFilter = [](ICoreWebView2* s, LPCWSTR uri,
                                          COREWEBVIEW2_WEB_RESOURCE_CONTEXT context) -> HRESULT {
       log_call("ICoreWebView2::AddWebResourceRequestedFilter", {{"uri", utf8(uri)}, {"context", context}});
+      if (HRESULT failed = failure_of("ICoreWebView2::AddWebResourceRequestedFilter"); FAILED(failed)) return failed;
       if (uri) self_of<WebView>(s)->filters.emplace_back(uri);
       return S_OK;
     };
@@ -1317,6 +1335,7 @@ Environment* make_environment(int attempt) {
           auto* w = make_webview(e, parent);
           auto* c = make_controller(w);
           g_current = w;
+          g_webviews.push_back(w);
           g_controller = c;
           h->lpVtbl->Invoke(h, S_OK, &c->iface);
           c->iface.lpVtbl->Release(&c->iface);  // the host holds its own reference now
@@ -1539,8 +1558,17 @@ void run_steps(std::size_t index) {
     const int kind = process_failed_kind(step.value("kind", json(1)));
     auto* args = make_process_failed_args(kind);
     log_event("process_failed", {{"kind", kind}});
-    if (kind == 0) w->dead = true;
-    w->events.raise<ICoreWebView2ProcessFailedEventHandler>("ProcessFailed", &w->iface, &args->iface);
+    if (kind == 0) {
+      // The browser process is the environment's: every web view of it that
+      // is still open reports its end, each with an event of its own.
+      for (WebView* other : g_webviews) {
+        if (other->environment != w->environment || other->closed || other->dead) continue;
+        other->dead = true;
+        other->events.raise<ICoreWebView2ProcessFailedEventHandler>("ProcessFailed", &other->iface, &args->iface);
+      }
+    } else {
+      w->events.raise<ICoreWebView2ProcessFailedEventHandler>("ProcessFailed", &w->iface, &args->iface);
+    }
     next_step(index + 1);
   } else if (what == "wait") {
     next_step(index + 1, step.value("ms", 100u));
@@ -1566,6 +1594,16 @@ void run_steps(std::size_t index) {
   } else if (what == "close_parent") {
     log_event("close_requested", {{"window", window_json(w->parent)}});
     PostMessageW(w->parent, WM_CLOSE, 0, 0);
+    next_step(index + 1);
+  } else if (what == "close_every_parent") {
+    // Each window that holds an open web view, as its user would close it.
+    std::vector<HWND> parents;
+    for (WebView* other : g_webviews) {
+      if (other->closed || !IsWindow(other->parent) || std::ranges::count(parents, other->parent)) continue;
+      parents.push_back(other->parent);
+      log_event("close_requested", {{"window", window_json(other->parent)}});
+      PostMessageW(other->parent, WM_CLOSE, 0, 0);
+    }
     next_step(index + 1);
   } else if (what == "minimize_parent") {
     ShowWindow(w->parent, SW_MINIMIZE);

@@ -330,6 +330,18 @@ def check_browser_recovers(log, args):
     check_closed_in_order(log)
 
 
+def check_browser_recovers_two_windows(log, args):
+    check(len(log.events("process_failed")) == 1, "the browser process failed once")
+    env = log.calls("CreateWebViewEnvironmentWithOptionsInternal")
+    check(len(env) == 2, f"one new environment for both windows ({len(env)} made in all)")
+    controllers = log.calls("ICoreWebView2Environment::CreateCoreWebView2Controller")
+    check([c["environment_attempt"] for c in controllers] == [0, 0, 1, 1],
+          f"each window got a new web view from the new environment ({controllers})")
+    parents = {json.dumps(c["parent"]["outer"], sort_keys=True) for c in controllers[2:]}
+    check(len(parents) == 2, "the new web views went into the two windows")
+    check(len(log.calls("ICoreWebView2::Navigate")) == 4, "both new web views loaded their start page")
+
+
 def check_second_launch(log, args):
     env = log.calls("CreateWebViewEnvironmentWithOptionsInternal")
     check(len(env) == 1, f"one environment, the first launch's: the second uses no data folder ({len(env)})")
@@ -442,6 +454,7 @@ CHECKS = {
     "registry_150": check_registry_150,
     "render_failures": check_render_failures,
     "browser_recovers": check_browser_recovers,
+    "browser_recovers_two_windows": check_browser_recovers_two_windows,
     "session_end": check_session_end,
     "second_launch": check_second_launch,
 }
