@@ -7,11 +7,13 @@ GtkWidget* attach(const Desktop& desktop, GtkWindow* window, WebKitWebView* view
   handle_new_windows(view);
   handle_permissions(desktop, window, view);
   handle_context_menu(view);
+  handle_renderer(desktop, view);
+  handle_notifications(desktop, view);
   GtkWidget* overlay = gtk_overlay_new();
   gtk_container_add(GTK_CONTAINER(overlay), GTK_WIDGET(view));
   g_object_set_data(G_OBJECT(view), "shell-overlay", overlay);
   gtk_widget_show(overlay);
-  return overlay;
+  return add_find_bar(view, overlay);
 }
 
 }  // namespace shell::gtk

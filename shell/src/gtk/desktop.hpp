@@ -20,6 +20,7 @@ namespace shell::gtk {
 struct Desktop {
   std::optional<Url> web_app;  // the web application's address, when there is one
   std::string product_name;    // how the questions and notices name the client
+  std::string identifier;      // the desktop entry's name and its icon's
 };
 
 // Connects the behaviours of one web view in its window. The returned widget
@@ -35,6 +36,15 @@ void handle_offline(const Desktop& desktop, WebKitWebView* view);
 void handle_new_windows(WebKitWebView* view);
 void handle_permissions(const Desktop& desktop, GtkWindow* window, WebKitWebView* view);
 void handle_context_menu(WebKitWebView* view);
+void handle_renderer(const Desktop& desktop, WebKitWebView* view);
+void handle_notifications(const Desktop& desktop, WebKitWebView* view);
+
+// The find bar above `page` (what holds the web view): the returned widget
+// holds both.
+GtkWidget* add_find_bar(WebKitWebView* view, GtkWidget* page);
+
+// Spelling in the user's languages, for every web view of the context.
+void handle_spelling(WebKitWebContext* context);
 
 // A short notice at the bottom of the window that holds `view` (a finished
 // download, say), with an optional button that opens `uri`.
