@@ -97,22 +97,24 @@ void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
   if (!offline.showing) offline.retries.answered();  // something answered
 }
 
-// F5 and Ctrl+R: reload, or on the offline page try again now. Native, so
-// that they work whatever the page is, even one whose process has gone.
+// F5 and Ctrl+R: reload, or on the offline page try again now.
 gboolean on_key(GtkWidget* widget, GdkEventKey* event, gpointer data) {
   auto& offline = *static_cast<Offline*>(data);
   bool ctrl = (event->state & GDK_CONTROL_MASK) != 0;
   bool reload = event->keyval == GDK_KEY_F5 || (ctrl && (event->keyval == GDK_KEY_r || event->keyval == GDK_KEY_R));
   if (!reload) return FALSE;
   auto* view = WEBKIT_WEB_VIEW(widget);
-  if (offline.showing) {
-    // The same step as the page's Retry button. The offline page stands for
-    // the failed address in the history: loading that address again
-    // replaces it rather than adding an entry.
-    webkit_web_view_load_uri(view, offline.failed_uri.c_str());
-  } else {
+  if (!offline.showing) {
     webkit_web_view_reload(view);
+    return TRUE;
   }
+  // The same step as the page's Retry button: replace the offline page.
+  GVariantBuilder args;
+  g_variant_builder_init(&args, G_VARIANT_TYPE("a{sv}"));
+  g_variant_builder_add(&args, "{sv}", "address", g_variant_new_string(offline.failed_uri.c_str()));
+  webkit_web_view_call_async_javascript_function(view, "location.replace(address);", -1,
+                                                 g_variant_builder_end(&args), nullptr, nullptr, nullptr, nullptr,
+                                                 nullptr);
   return TRUE;
 }
 
