@@ -46,7 +46,6 @@ Result<void> Shell::create_context() {
   desktop_.product_name = app_.config().product_name.value_or(app_.config().identifier);
   desktop_.identifier = app_.config().identifier;
   handle_downloads(context_);
-  handle_spelling(context_);
 
   const Image& image = app_.context().window_icon;
   if (image.width > 0 && image.height > 0 && image.rgba.size() >= std::size_t{image.width} * image.height * 4) {

@@ -9,6 +9,7 @@ GtkWidget* attach(const Desktop& desktop, GtkWindow* window, WebKitWebView* view
   handle_context_menu(view);
   handle_renderer(desktop, view);
   handle_notifications(desktop, view);
+  handle_spelling(view);
   GtkWidget* overlay = gtk_overlay_new();
   gtk_container_add(GTK_CONTAINER(overlay), GTK_WIDGET(view));
   g_object_set_data(G_OBJECT(view), "shell-overlay", overlay);

@@ -43,8 +43,8 @@ void handle_notifications(const Desktop& desktop, WebKitWebView* view);
 // holds both.
 GtkWidget* add_find_bar(WebKitWebView* view, GtkWidget* page);
 
-// Spelling in the user's languages, for every web view of the context.
-void handle_spelling(WebKitWebContext* context);
+// Spelling in the user's languages, from the first press in a web view.
+void handle_spelling(WebKitWebView* view);
 
 // A short notice at the bottom of the window that holds `view` (a finished
 // download, say), with an optional button that opens `uri`.

@@ -16,6 +16,7 @@ namespace {
 
 struct Renderer {
   const Desktop* desktop = nullptr;
+  WebKitWebView* view = nullptr;
   FailurePolicy policy;
   GtkWidget* bar = nullptr;  // the unresponsive bar while it is shown (a weak pointer)
 
@@ -48,8 +49,14 @@ void show_failure_page(WebKitWebView* view, const Desktop& desktop) {
                                       base.c_str());
 }
 
+// The bar goes; the page gets the keys back if the bar had them.
 void hide_bar(Renderer& renderer) {
-  if (renderer.bar != nullptr) gtk_widget_destroy(renderer.bar);
+  if (renderer.bar == nullptr) return;
+  GtkWidget* toplevel = gtk_widget_get_toplevel(renderer.bar);
+  GtkWidget* focus = GTK_IS_WINDOW(toplevel) ? gtk_window_get_focus(GTK_WINDOW(toplevel)) : nullptr;
+  const bool had_focus = focus != nullptr && gtk_widget_is_ancestor(focus, renderer.bar);
+  gtk_widget_destroy(renderer.bar);
+  if (had_focus) gtk_widget_grab_focus(GTK_WIDGET(renderer.view));
 }
 
 void on_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer data) {
@@ -82,8 +89,9 @@ void on_bar_response(GtkInfoBar*, gint response, gpointer view) {
 void show_bar(WebKitWebView* view, Renderer& renderer) {
   auto* overlay = static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(view), "shell-overlay"));
   if (overlay == nullptr || renderer.bar != nullptr) return;
-  GtkWidget* bar = gtk_info_bar_new_with_buttons("Wait", GTK_RESPONSE_REJECT, "Reload", GTK_RESPONSE_ACCEPT,
-                                                 nullptr);
+  GtkWidget* bar = gtk_info_bar_new();
+  gtk_info_bar_add_button(GTK_INFO_BAR(bar), "Wait", GTK_RESPONSE_REJECT);
+  GtkWidget* reload = gtk_info_bar_add_button(GTK_INFO_BAR(bar), "Reload", GTK_RESPONSE_ACCEPT);
   gtk_info_bar_set_message_type(GTK_INFO_BAR(bar), GTK_MESSAGE_WARNING);
   std::string text = renderer.desktop->product_name + " is not responding.";
   gtk_container_add(GTK_CONTAINER(gtk_info_bar_get_content_area(GTK_INFO_BAR(bar))), gtk_label_new(text.c_str()));
@@ -93,6 +101,8 @@ void show_bar(WebKitWebView* view, Renderer& renderer) {
   g_object_add_weak_pointer(G_OBJECT(bar), reinterpret_cast<gpointer*>(&renderer.bar));
   gtk_overlay_add_overlay(GTK_OVERLAY(overlay), bar);
   gtk_widget_show_all(bar);
+  // The page takes no keys while it hangs: Enter reloads.
+  gtk_widget_grab_focus(reload);
 }
 
 void on_responsive(WebKitWebView* view, GParamSpec*, gpointer data) {
@@ -109,6 +119,7 @@ void on_responsive(WebKitWebView* view, GParamSpec*, gpointer data) {
 void handle_renderer(const Desktop& desktop, WebKitWebView* view) {
   auto* renderer = new Renderer;
   renderer->desktop = &desktop;
+  renderer->view = view;
   g_object_set_data_full(G_OBJECT(view), "shell-renderer", renderer,
                          [](gpointer p) { delete static_cast<Renderer*>(p); });
   g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_terminated), renderer);

@@ -2,6 +2,9 @@
 // locale, with the dictionaries that are installed (the spelling library's
 // hunspell folders); a language without one is left out, en_US stands in
 // when none is left. The engine puts its suggestions in the context menu.
+// Loading a dictionary takes time and memory the launch does without: it
+// happens on the first key or button pressed in a web view, before the
+// engine sees that press.
 #include <string>
 #include <vector>
 
@@ -34,9 +37,7 @@ std::vector<std::string> installed_dictionaries() {
   return found;
 }
 
-}  // namespace
-
-void handle_spelling(WebKitWebContext* context) {
+void enable_spelling(WebKitWebContext* context) {
   std::vector<std::string> locale;
   for (const gchar* const* name = g_get_language_names(); *name != nullptr; ++name) locale.emplace_back(*name);
   std::vector<std::string> languages = spelling_languages(locale, installed_dictionaries());
@@ -46,6 +47,22 @@ void handle_spelling(WebKitWebContext* context) {
   list.push_back(nullptr);
   webkit_web_context_set_spell_checking_languages(context, list.data());
   webkit_web_context_set_spell_checking_enabled(context, TRUE);
+}
+
+gboolean on_first_press(GtkWidget* widget, GdkEvent*, gpointer) {
+  static bool enabled = false;  // one engine context per process
+  if (!enabled) {
+    enabled = true;
+    enable_spelling(webkit_web_view_get_context(WEBKIT_WEB_VIEW(widget)));
+  }
+  return FALSE;  // the page gets the press
+}
+
+}  // namespace
+
+void handle_spelling(WebKitWebView* view) {
+  g_signal_connect(view, "key-press-event", G_CALLBACK(on_first_press), nullptr);
+  g_signal_connect(view, "button-press-event", G_CALLBACK(on_first_press), nullptr);
 }
 
 }  // namespace shell::gtk

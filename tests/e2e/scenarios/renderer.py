@@ -4,7 +4,7 @@ failure page instead of being reloaded in a loop."""
 import os
 import signal
 
-from scene import NAVY, close_window, descendants, find_window, pixel, press, x
+from scene import NAVY, click, close_window, descendants, find_window, pixel, press, x
 from vanto_test import check, wait_for
 
 
@@ -71,4 +71,29 @@ def scenario_renderer(args, scene):
     page = server.report("loaded", timeout=30)
     check(page["before"] == "3" and page["loads"] == 4, "F5 on the failure page brings the web application back (%s)"
           % page)
+    close_window(args, display, run)
+
+
+def scenario_unresponsive(args, scene):
+    """A page that hangs gets the bar with Wait and Reload over its top;
+    Enter (Reload has the focus) ends its web process and the web
+    application loads again with its localStorage, and the bar goes."""
+    server = scene.server
+    server.page("/", "renderer.html")
+    run = scene.run()
+    check(server.report("loaded", timeout=60)["loads"] == 1, "the web application is up")
+    display = scene.display.name
+    window = find_window(display)
+    info = dict(line.strip().split(":", 1) for line in x(display, "xwininfo", "-id", window).splitlines()
+                if ":" in line)
+    left, top = int(info["Absolute upper-left X"]), int(info["Absolute upper-left Y"])
+    white = lambda: pixel(display, left + 3, top + 3) == (255, 255, 255)
+    wait_for(white, 30, "the page painted, nothing over its top")
+    click(display, window)
+    wait_for(lambda: not white(), 60, "the not-responding bar over the page")
+    check(run.proc.poll() is None, "the client runs while the page hangs")
+    press(display, window, "Return")
+    page = server.report("loaded", timeout=30)
+    check(page["before"] == "1" and page["loads"] == 2, "Reload brings the web application back (%s)" % page)
+    wait_for(white, 30, "the bar to go")
     close_window(args, display, run)
