@@ -43,7 +43,7 @@ void handle_notifications(const Desktop& desktop, WebKitWebView* view);
 // holds both.
 GtkWidget* add_find_bar(WebKitWebView* view, GtkWidget* page);
 
-// Spelling in the user's languages, from the first press in a web view.
+// Spelling in the user's languages, from the end of the first page's load.
 void handle_spelling(WebKitWebView* view);
 
 // A short notice at the bottom of the window that holds `view` (a finished

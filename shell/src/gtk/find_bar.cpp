@@ -87,6 +87,8 @@ gboolean on_entry_key(GtkWidget*, GdkEventKey* event, gpointer data) {
       step(find, shift ? FindStep::previous : FindStep::next);
       return TRUE;
     case GDK_KEY_Escape:
+      // The page first, so that no key goes to the field while it hides.
+      gtk_widget_grab_focus(GTK_WIDGET(find.view));
       gtk_search_bar_set_search_mode(GTK_SEARCH_BAR(find.bar), FALSE);
       return TRUE;
     default:

@@ -3,8 +3,7 @@
 // hunspell folders); a language without one is left out, en_US stands in
 // when none is left. The engine puts its suggestions in the context menu.
 // Loading a dictionary takes time and memory the launch does without: it
-// happens on the first key or button pressed in a web view, before the
-// engine sees that press.
+// happens once the first page has loaded.
 #include <string>
 #include <vector>
 
@@ -49,20 +48,25 @@ void enable_spelling(WebKitWebContext* context) {
   webkit_web_context_set_spell_checking_enabled(context, TRUE);
 }
 
-gboolean on_first_press(GtkWidget* widget, GdkEvent*, gpointer) {
-  static bool enabled = false;  // one engine context per process
-  if (!enabled) {
-    enabled = true;
-    enable_spelling(webkit_web_view_get_context(WEBKIT_WEB_VIEW(widget)));
-  }
-  return FALSE;  // the page gets the press
+// After the first page has loaded, when the window is idle: the launch does
+// without the dictionaries' time and memory, and no key is in flight (the
+// engine loses a key that it takes while the languages change).
+void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
+  static bool scheduled = false;  // one engine context per process
+  if (event != WEBKIT_LOAD_FINISHED || scheduled) return;
+  scheduled = true;
+  g_idle_add_full(G_PRIORITY_LOW,
+                  [](gpointer context) -> gboolean {
+                    enable_spelling(static_cast<WebKitWebContext*>(context));
+                    return G_SOURCE_REMOVE;
+                  },
+                  g_object_ref(webkit_web_view_get_context(view)), g_object_unref);
 }
 
 }  // namespace
 
 void handle_spelling(WebKitWebView* view) {
-  g_signal_connect(view, "key-press-event", G_CALLBACK(on_first_press), nullptr);
-  g_signal_connect(view, "button-press-event", G_CALLBACK(on_first_press), nullptr);
+  g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), nullptr);
 }
 
 }  // namespace shell::gtk
