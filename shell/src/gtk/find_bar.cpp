@@ -19,6 +19,7 @@ constexpr auto kFindOptions =
 struct FindBar {
   WebKitWebView* view = nullptr;
   WebKitFindController* finder = nullptr;
+  GtkWidget* box = nullptr;  // holds the bar, once made, above the page
   GtkWidget* bar = nullptr;
   GtkWidget* entry = nullptr;
   GtkWidget* count = nullptr;
@@ -54,7 +55,16 @@ void step(FindBar& find, FindStep direction) {
   }
 }
 
+GtkWidget* build(FindBar& find);
+
 void open_bar(FindBar& find) {
+  if (find.bar == nullptr) {
+    gtk_box_pack_start(GTK_BOX(find.box), build(find), FALSE, FALSE, 0);
+    gtk_box_reorder_child(GTK_BOX(find.box), find.bar, 0);
+    // Keys typed at once go to the field: it must be ready for them before
+    // the bar has shown itself.
+    gtk_widget_realize(find.entry);
+  }
   gtk_search_bar_set_search_mode(GTK_SEARCH_BAR(find.bar), TRUE);
   gtk_widget_grab_focus(find.entry);
   gtk_editable_select_region(GTK_EDITABLE(find.entry), 0, -1);
@@ -62,7 +72,7 @@ void open_bar(FindBar& find) {
 
 // F3 and Shift+F3 anywhere in the window while the bar is open.
 bool step_key(FindBar& find, const GdkEventKey* event) {
-  if (event->keyval != GDK_KEY_F3 || !gtk_search_bar_get_search_mode(GTK_SEARCH_BAR(find.bar))) return false;
+  if (event->keyval != GDK_KEY_F3 || find.bar == nullptr || !gtk_search_bar_get_search_mode(GTK_SEARCH_BAR(find.bar))) return false;
   step(find, (event->state & GDK_SHIFT_MASK) != 0 ? FindStep::previous : FindStep::next);
   return true;
 }
@@ -130,6 +140,11 @@ GtkWidget* build(FindBar& find) {
   gtk_container_add(GTK_CONTAINER(find.bar), row);
   gtk_search_bar_connect_entry(GTK_SEARCH_BAR(find.bar), GTK_ENTRY(find.entry));
   gtk_widget_show_all(find.bar);
+  g_signal_connect(find.entry, "key-press-event", G_CALLBACK(on_entry_key), &find);
+  g_signal_connect_swapped(find.entry, "search-changed", G_CALLBACK(+[](FindBar* f) { search(*f); }), &find);
+  g_signal_connect(find.bar, "notify::search-mode-enabled", G_CALLBACK(on_mode), &find);
+  g_signal_connect(find.finder, "found-text", G_CALLBACK(on_found), &find);
+  g_signal_connect(find.finder, "failed-to-find-text", G_CALLBACK(on_not_found), &find);
   return find.bar;
 }
 
@@ -140,18 +155,13 @@ GtkWidget* add_find_bar(WebKitWebView* view, GtkWidget* page) {
   find->view = view;
   find->finder = webkit_web_view_get_find_controller(view);
   g_object_set_data_full(G_OBJECT(view), "shell-find-bar", find, [](gpointer p) { delete static_cast<FindBar*>(p); });
-  GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-  gtk_box_pack_start(GTK_BOX(box), build(*find), FALSE, FALSE, 0);
-  gtk_box_pack_start(GTK_BOX(box), page, TRUE, TRUE, 0);
-  gtk_widget_show(box);
-
+  // The bar itself is made on the first Ctrl+F: its widgets and icons are
+  // nothing the launch needs.
+  find->box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  gtk_box_pack_start(GTK_BOX(find->box), page, TRUE, TRUE, 0);
+  gtk_widget_show(find->box);
   g_signal_connect(view, "key-press-event", G_CALLBACK(on_view_key), find);
-  g_signal_connect(find->entry, "key-press-event", G_CALLBACK(on_entry_key), find);
-  g_signal_connect_swapped(find->entry, "search-changed", G_CALLBACK(+[](FindBar* f) { search(*f); }), find);
-  g_signal_connect(find->bar, "notify::search-mode-enabled", G_CALLBACK(on_mode), find);
-  g_signal_connect(find->finder, "found-text", G_CALLBACK(on_found), find);
-  g_signal_connect(find->finder, "failed-to-find-text", G_CALLBACK(on_not_found), find);
-  return box;
+  return find->box;
 }
 
 }  // namespace shell::gtk
