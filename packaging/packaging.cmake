@@ -106,6 +106,9 @@ else()
   # The libraries the executable links (GTK, WebKitGTK, ...) with their
   # versions, as dpkg-shlibdeps finds them.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  # A dictionary, so that spelling is checked out of the box; the client
+  # runs without one (it then checks nothing).
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "hunspell-en-us | hunspell-dictionary")
 endif()
 
 include(CPack)

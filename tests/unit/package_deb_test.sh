@@ -31,6 +31,7 @@ echo "Depends: $(field Depends)"
 for pkg in libwebkit2gtk-4.1-0 libgtk-3-0 libglib2.0-0 libc6 libstdc++6; do
   check "depends on $pkg" grep -qx "$pkg" <<<"$depends"
 done
+check "recommends a spelling dictionary" test "$(field Recommends)" = "hunspell-en-us | hunspell-dictionary"
 for pkg in libwebkit2gtk-4.1-dev libgtk-3-dev; do
   check "no dependency on $pkg" bash -c "! grep -qx '$pkg' <<<'$depends'"
 done

@@ -26,7 +26,11 @@ add_library(shell_backend STATIC
   ${CMAKE_CURRENT_LIST_DIR}/links.cpp
   ${CMAKE_CURRENT_LIST_DIR}/notice.cpp
   ${CMAKE_CURRENT_LIST_DIR}/offline.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/permissions.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/permissions.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/recovery.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/find_bar.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/spelling.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/notifications.cpp)
 target_include_directories(shell_backend PRIVATE ${CMAKE_CURRENT_LIST_DIR} ${CMAKE_CURRENT_LIST_DIR}/..)
 target_link_libraries(shell_backend PUBLIC shell_core PRIVATE shell_bridge shell_gtk_decisions shell_render_policy PkgConfig::SHELL_GTK)
 # Every file of the backend includes the engine's and the toolkit's headers,

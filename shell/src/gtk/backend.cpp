@@ -53,6 +53,7 @@ Result<void> Shell::create_context() {
   client_.assets = std::move(*assets);
   client_.web_app = web_app_address(app_.config());
   client_.product_name = app_name(app_.config());
+  client_.identifier = app_.config().identifier;
   register_asset_scheme();
   handle_downloads(context_);
 

@@ -7,11 +7,14 @@ GtkWidget* attach(const Client& client, GtkWindow* window, WebKitWebView* view) 
   handle_new_windows(view);
   handle_permissions(client, window, view);
   handle_context_menu(view);
+  handle_renderer(client, view);
+  handle_notifications(client, view);
+  handle_spelling(view);
   GtkWidget* overlay = gtk_overlay_new();
   gtk_container_add(GTK_CONTAINER(overlay), GTK_WIDGET(view));
   g_object_set_data(G_OBJECT(view), "shell-overlay", overlay);
   gtk_widget_show(overlay);
-  return overlay;
+  return add_find_bar(view, overlay);
 }
 
 }  // namespace shell::gtk

@@ -24,6 +24,7 @@ struct Client {
   AssetOrigin assets;          // where the shell's own pages and the app's assets are served
   std::optional<Url> web_app;  // the web application's address, when there is one
   std::string product_name;    // how the questions and notices name the client
+  std::string identifier;      // the desktop entry's name and its icon's
 };
 
 // Connects the behaviours of one web view in its window. The returned widget
@@ -39,6 +40,15 @@ void handle_offline(const Client& client, WebKitWebView* view);
 void handle_new_windows(WebKitWebView* view);
 void handle_permissions(const Client& client, GtkWindow* window, WebKitWebView* view);
 void handle_context_menu(WebKitWebView* view);
+void handle_renderer(const Client& client, WebKitWebView* view);
+void handle_notifications(const Client& client, WebKitWebView* view);
+
+// The find bar above `page` (what holds the web view): the returned widget
+// holds both.
+GtkWidget* add_find_bar(WebKitWebView* view, GtkWidget* page);
+
+// Spelling in the user's languages, from the end of the first page's load.
+void handle_spelling(WebKitWebView* view);
 
 // A short notice at the bottom of the window that holds `view` (a finished
 // download, say), with an optional button that opens `uri`.

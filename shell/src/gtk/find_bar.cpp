@@ -1,0 +1,167 @@
+// Find in page: Ctrl+F opens a bar above the page whose field finds as it is
+// typed, case-insensitive and wrapping, and shows which match of how many
+// ("3 of 12"). Enter and F3 go to the next match, Shift+Enter and Shift+F3 to
+// the previous one; Esc closes the bar and gives the focus back to the page.
+#include <gdk/gdkkeysyms.h>
+
+#include <string>
+
+#include "behaviours.hpp"
+#include "shell/page_tools.hpp"
+
+namespace shell::gtk {
+namespace {
+
+constexpr guint kMostMatches = 100000;
+constexpr auto kFindOptions =
+    static_cast<guint32>(WEBKIT_FIND_OPTIONS_CASE_INSENSITIVE | WEBKIT_FIND_OPTIONS_WRAP_AROUND);
+
+struct FindBar {
+  WebKitWebView* view = nullptr;
+  WebKitFindController* finder = nullptr;
+  GtkWidget* box = nullptr;  // holds the bar, once made, above the page
+  GtkWidget* bar = nullptr;
+  GtkWidget* entry = nullptr;
+  GtkWidget* count = nullptr;
+  FindMatches matches;
+  FindStep step = FindStep::first;  // the step the engine's next answer is for
+};
+
+void show_count(FindBar& find) {
+  const gchar* text = gtk_entry_get_text(GTK_ENTRY(find.entry));
+  std::string shown = *text == '\0' ? std::string() : find_count_text(find.matches.current(), find.matches.total());
+  gtk_label_set_text(GTK_LABEL(find.count), shown.c_str());
+}
+
+void search(FindBar& find) {
+  const gchar* text = gtk_entry_get_text(GTK_ENTRY(find.entry));
+  if (*text == '\0') {
+    webkit_find_controller_search_finish(find.finder);
+    find.matches.not_found();
+    show_count(find);
+    return;
+  }
+  find.step = FindStep::first;
+  webkit_find_controller_search(find.finder, text, kFindOptions, kMostMatches);
+}
+
+void step(FindBar& find, FindStep direction) {
+  if (*gtk_entry_get_text(GTK_ENTRY(find.entry)) == '\0') return;
+  find.step = direction;
+  if (direction == FindStep::previous) {
+    webkit_find_controller_search_previous(find.finder);
+  } else {
+    webkit_find_controller_search_next(find.finder);
+  }
+}
+
+GtkWidget* build(FindBar& find);
+
+void open_bar(FindBar& find) {
+  if (find.bar == nullptr) {
+    gtk_box_pack_start(GTK_BOX(find.box), build(find), FALSE, FALSE, 0);
+    gtk_box_reorder_child(GTK_BOX(find.box), find.bar, 0);
+    // Keys typed at once go to the field: it must be ready for them before
+    // the bar has shown itself.
+    gtk_widget_realize(find.entry);
+  }
+  gtk_search_bar_set_search_mode(GTK_SEARCH_BAR(find.bar), TRUE);
+  gtk_widget_grab_focus(find.entry);
+  gtk_editable_select_region(GTK_EDITABLE(find.entry), 0, -1);
+}
+
+// F3 and Shift+F3 anywhere in the window while the bar is open.
+bool step_key(FindBar& find, const GdkEventKey* event) {
+  if (event->keyval != GDK_KEY_F3 || find.bar == nullptr || !gtk_search_bar_get_search_mode(GTK_SEARCH_BAR(find.bar))) return false;
+  step(find, (event->state & GDK_SHIFT_MASK) != 0 ? FindStep::previous : FindStep::next);
+  return true;
+}
+
+gboolean on_view_key(GtkWidget*, GdkEventKey* event, gpointer data) {
+  auto& find = *static_cast<FindBar*>(data);
+  const bool ctrl = (event->state & GDK_CONTROL_MASK) != 0;
+  if (ctrl && (event->keyval == GDK_KEY_f || event->keyval == GDK_KEY_F)) {
+    open_bar(find);
+    return TRUE;
+  }
+  return step_key(find, event) ? TRUE : FALSE;
+}
+
+gboolean on_entry_key(GtkWidget*, GdkEventKey* event, gpointer data) {
+  auto& find = *static_cast<FindBar*>(data);
+  const bool shift = (event->state & GDK_SHIFT_MASK) != 0;
+  switch (event->keyval) {
+    case GDK_KEY_Return:
+    case GDK_KEY_KP_Enter:
+    case GDK_KEY_ISO_Enter:
+      step(find, shift ? FindStep::previous : FindStep::next);
+      return TRUE;
+    case GDK_KEY_Escape:
+      // The page first, so that no key goes to the field while it hides.
+      gtk_widget_grab_focus(GTK_WIDGET(find.view));
+      gtk_search_bar_set_search_mode(GTK_SEARCH_BAR(find.bar), FALSE);
+      return TRUE;
+    default:
+      return step_key(find, event) ? TRUE : FALSE;
+  }
+}
+
+// The bar closed (Esc or its close button): the highlights go, the page
+// gets the focus back.
+void on_mode(GObject*, GParamSpec*, gpointer data) {
+  auto& find = *static_cast<FindBar*>(data);
+  if (gtk_search_bar_get_search_mode(GTK_SEARCH_BAR(find.bar))) return;
+  webkit_find_controller_search_finish(find.finder);
+  if (!gtk_widget_in_destruction(GTK_WIDGET(find.view))) gtk_widget_grab_focus(GTK_WIDGET(find.view));
+}
+
+void on_found(WebKitFindController*, guint match_count, gpointer data) {
+  auto& find = *static_cast<FindBar*>(data);
+  find.matches.found(find.step, match_count);
+  show_count(find);
+}
+
+void on_not_found(WebKitFindController*, gpointer data) {
+  auto& find = *static_cast<FindBar*>(data);
+  find.matches.not_found();
+  show_count(find);
+}
+
+GtkWidget* build(FindBar& find) {
+  find.entry = gtk_search_entry_new();
+  gtk_entry_set_width_chars(GTK_ENTRY(find.entry), 30);
+  find.count = gtk_label_new("");
+  gtk_label_set_width_chars(GTK_LABEL(find.count), 12);
+  GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
+  gtk_box_pack_start(GTK_BOX(row), find.entry, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(row), find.count, FALSE, FALSE, 0);
+  find.bar = gtk_search_bar_new();
+  gtk_search_bar_set_show_close_button(GTK_SEARCH_BAR(find.bar), TRUE);
+  gtk_container_add(GTK_CONTAINER(find.bar), row);
+  gtk_search_bar_connect_entry(GTK_SEARCH_BAR(find.bar), GTK_ENTRY(find.entry));
+  gtk_widget_show_all(find.bar);
+  g_signal_connect(find.entry, "key-press-event", G_CALLBACK(on_entry_key), &find);
+  g_signal_connect_swapped(find.entry, "search-changed", G_CALLBACK(+[](FindBar* f) { search(*f); }), &find);
+  g_signal_connect(find.bar, "notify::search-mode-enabled", G_CALLBACK(on_mode), &find);
+  g_signal_connect(find.finder, "found-text", G_CALLBACK(on_found), &find);
+  g_signal_connect(find.finder, "failed-to-find-text", G_CALLBACK(on_not_found), &find);
+  return find.bar;
+}
+
+}  // namespace
+
+GtkWidget* add_find_bar(WebKitWebView* view, GtkWidget* page) {
+  auto* find = new FindBar;
+  find->view = view;
+  find->finder = webkit_web_view_get_find_controller(view);
+  g_object_set_data_full(G_OBJECT(view), "shell-find-bar", find, [](gpointer p) { delete static_cast<FindBar*>(p); });
+  // The bar itself is made on the first Ctrl+F: its widgets and icons are
+  // nothing the launch needs.
+  find->box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  gtk_box_pack_start(GTK_BOX(find->box), page, TRUE, TRUE, 0);
+  gtk_widget_show(find->box);
+  g_signal_connect(view, "key-press-event", G_CALLBACK(on_view_key), find);
+  return find->box;
+}
+
+}  // namespace shell::gtk

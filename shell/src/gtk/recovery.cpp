@@ -1,0 +1,129 @@
+// When the page's web process goes: the core's recovery rule decides between
+// loading the page again and, when it keeps failing, the shell's failure
+// page, so that the window never stays empty. A web process that stops
+// responding gets a bar with the choice browsers give: wait, or reload (the
+// process is ended and the page loaded again, through the same rule).
+#include <chrono>
+#include <string>
+
+#include "decisions.hpp"
+#include "behaviours.hpp"
+#include "shell/pages.hpp"
+#include "shell/recovery.hpp"
+
+namespace shell::gtk {
+namespace {
+
+struct Renderer {
+  const Client* client = nullptr;
+  WebKitWebView* view = nullptr;
+  FailurePolicy policy;
+  GtkWidget* bar = nullptr;  // the unresponsive bar while it is shown (a weak pointer)
+
+  Renderer() = default;
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+  ~Renderer() {
+    if (bar != nullptr) g_object_remove_weak_pointer(G_OBJECT(bar), reinterpret_cast<gpointer*>(&bar));
+  }
+};
+
+std::chrono::milliseconds now() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::steady_clock::now().time_since_epoch());
+}
+
+// The failure page from the shell's origin, standing in for the address the
+// window was at: F5 (a reload) goes back to that address, the page's Retry
+// button starts the application again.
+void show_failure_page(WebKitWebView* view, const Client& client) {
+  std::string address;
+  if (const gchar* uri = webkit_web_view_get_uri(view); uri != nullptr && *uri != '\0') {
+    address = uri;
+  } else if (client.web_app) {
+    address = client.web_app->href();
+  }
+  std::string base = client.assets.serialize() + std::string(kProcessFailedPage);
+  std::string page(*shell_page(kProcessFailedPage));
+  webkit_web_view_load_alternate_html(view, page.c_str(), address.empty() ? base.c_str() : address.c_str(),
+                                      base.c_str());
+}
+
+// The bar goes; the page gets the keys back if the bar had them.
+void hide_bar(Renderer& renderer) {
+  if (renderer.bar == nullptr) return;
+  GtkWidget* toplevel = gtk_widget_get_toplevel(renderer.bar);
+  GtkWidget* focus = GTK_IS_WINDOW(toplevel) ? gtk_window_get_focus(GTK_WINDOW(toplevel)) : nullptr;
+  const bool had_focus = focus != nullptr && gtk_widget_is_ancestor(focus, renderer.bar);
+  gtk_widget_destroy(renderer.bar);
+  if (had_focus) gtk_widget_grab_focus(GTK_WIDGET(renderer.view));
+}
+
+void on_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer data) {
+  if (gtk_widget_in_destruction(GTK_WIDGET(view))) return;
+  auto& renderer = *static_cast<Renderer*>(data);
+  hide_bar(renderer);
+  const char* why = reason == WEBKIT_WEB_PROCESS_CRASHED                  ? "crashed"
+                    : reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "exceeded its memory limit"
+                                                                           : "was ended";
+  g_printerr("%s: the page's web process %s\n", g_get_prgname(), why);
+  switch (renderer.policy.on_failure(EngineFailure::render_process, now())) {
+    case Recovery::reload:
+      webkit_web_view_reload(view);
+      break;
+    case Recovery::show_failure_page:
+      show_failure_page(view, *renderer.client);
+      break;
+    default:
+      break;
+  }
+}
+
+void on_bar_response(GtkInfoBar*, gint response, gpointer view) {
+  auto& renderer = *static_cast<Renderer*>(g_object_get_data(G_OBJECT(view), "shell-renderer"));
+  hide_bar(renderer);
+  // Ending the process reports it terminated, which reloads through the rule.
+  if (response == GTK_RESPONSE_ACCEPT) webkit_web_view_terminate_web_process(WEBKIT_WEB_VIEW(view));
+}
+
+void show_bar(WebKitWebView* view, Renderer& renderer) {
+  auto* overlay = static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(view), "shell-overlay"));
+  if (overlay == nullptr || renderer.bar != nullptr) return;
+  GtkWidget* bar = gtk_info_bar_new();
+  gtk_info_bar_add_button(GTK_INFO_BAR(bar), "Wait", GTK_RESPONSE_REJECT);
+  GtkWidget* reload = gtk_info_bar_add_button(GTK_INFO_BAR(bar), "Reload", GTK_RESPONSE_ACCEPT);
+  gtk_info_bar_set_message_type(GTK_INFO_BAR(bar), GTK_MESSAGE_WARNING);
+  std::string text = renderer.client->product_name + " is not responding.";
+  gtk_container_add(GTK_CONTAINER(gtk_info_bar_get_content_area(GTK_INFO_BAR(bar))), gtk_label_new(text.c_str()));
+  gtk_widget_set_valign(bar, GTK_ALIGN_START);
+  g_signal_connect(bar, "response", G_CALLBACK(on_bar_response), view);
+  renderer.bar = bar;
+  g_object_add_weak_pointer(G_OBJECT(bar), reinterpret_cast<gpointer*>(&renderer.bar));
+  gtk_overlay_add_overlay(GTK_OVERLAY(overlay), bar);
+  gtk_widget_show_all(bar);
+  // The page takes no keys while it hangs: Enter reloads.
+  gtk_widget_grab_focus(reload);
+}
+
+void on_responsive(WebKitWebView* view, GParamSpec*, gpointer data) {
+  auto& renderer = *static_cast<Renderer*>(data);
+  if (webkit_web_view_get_is_web_process_responsive(view)) {
+    hide_bar(renderer);
+  } else {
+    show_bar(view, renderer);
+  }
+}
+
+}  // namespace
+
+void handle_renderer(const Client& client, WebKitWebView* view) {
+  auto* renderer = new Renderer;
+  renderer->client = &client;
+  renderer->view = view;
+  g_object_set_data_full(G_OBJECT(view), "shell-renderer", renderer,
+                         [](gpointer p) { delete static_cast<Renderer*>(p); });
+  g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_terminated), renderer);
+  g_signal_connect(view, "notify::is-web-process-responsive", G_CALLBACK(on_responsive), renderer);
+}
+
+}  // namespace shell::gtk

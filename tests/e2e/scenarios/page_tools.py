@@ -1,0 +1,75 @@
+"""What the client adds to the web application's page: find in page and
+spelling suggestions."""
+import os
+import queue
+import subprocess
+import threading
+
+from scene import click, close_window, find_window, pixel, press, x
+from vanto_test import check, wait_for
+
+
+def selection_at(server, at, text_lower="zebra", timeout=15):
+    """Waits for the page to report its selection on the match `at`."""
+    while True:
+        found = server.report("selection", timeout=timeout)
+        if found["at"] == at and found["text"].lower() == text_lower:
+            return found
+
+
+def scenario_find(args, scene):
+    """Ctrl+F opens the find bar; typing finds the first match whatever its
+    case; Enter, F3, Shift+Enter and Shift+F3 step, wrapping; Esc closes the
+    bar and the page gets the focus back."""
+    server = scene.server
+    server.page("/", "find.html")
+    run = scene.run()
+    server.report("ready", timeout=60)
+    display = scene.display.name
+    window = find_window(display)
+    info = dict(line.strip().split(":", 1) for line in x(display, "xwininfo", "-id", window).splitlines()
+                if ":" in line)
+    left, top = int(info["Absolute upper-left X"]), int(info["Absolute upper-left Y"])
+    white = lambda: pixel(display, left + 3, top + 3) == (255, 255, 255)
+    wait_for(white, 30, "the page painted at the window's top, no bar above it")
+
+    press(display, window, "ctrl+f")
+    x(display, "xdotool", "type", "--delay", "80", "zEBRA")
+    selection_at(server, "m1")
+    check(pixel(display, left + 3, top + 3) != (255, 255, 255), "the find bar shows above the page")
+    for keys, at in (("Return", "m2"), ("F3", "m3"), ("Return", "m4"), ("F3", "m5"), ("Return", "m1"),
+                     ("shift+Return", "m5"), ("shift+F3", "m4"), ("shift+Return", "m3")):
+        press(display, window, keys)
+        selection_at(server, at)
+    # Esc: the bar goes and the page has the focus again (the window's focus
+    # event, which it lost to the bar's field).
+    press(display, window, "Escape")
+    server.report("focus")
+    wait_for(white, 10, "the find bar to go")
+    close_window(args, display, run)
+
+
+def scenario_spelling(args, scene):
+    """A misspelt word in a text field: its context menu offers the
+    dictionary's suggestion first, and choosing it corrects the word."""
+    server = scene.server
+    server.page("/", "spelling.html")
+    run = scene.run()
+    server.report("ready", timeout=60)
+    display = scene.display.name
+    window = find_window(display)
+    watcher = subprocess.Popen([args.xprobe, "watch"], env={**os.environ, "DISPLAY": display},
+                               stdout=subprocess.PIPE, text=True)
+    maps = queue.Queue()
+    threading.Thread(target=lambda: [maps.put(line.strip()) for line in watcher.stdout], daemon=True).start()
+    try:
+        check(maps.get(timeout=10) == "ready", "watching the display for mapped windows")
+        click(display, window, (80, 80), button="3")
+        check(maps.get(timeout=10) is not None, "the text field's context menu")
+        x(display, "xdotool", "key", "Down", "Return")
+        text = server.report("text", timeout=15)
+        check(text == "receive ", "the first item of the menu corrects the word (%r)" % text)
+    finally:
+        watcher.terminate()
+        watcher.wait(10)
+    close_window(args, display, run)
