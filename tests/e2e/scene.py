@@ -311,7 +311,13 @@ class SessionBus:
     accessibility bus and its registry, say) ends with it."""
 
     def __init__(self):
-        self.proc = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
+        # What it starts keeps its files in a home of its own: the
+        # accessibility bus's socket, say, which another scenario running
+        # beside this one would otherwise replace.
+        self.home = tempfile.mkdtemp(prefix="vanto-bus-")
+        env = {k: v for k, v in os.environ.items() if not k.startswith("XDG_")}
+        env.update(HOME=self.home, XDG_RUNTIME_DIR=self.home)
+        self.proc = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"], env=env,
                                      stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
         self.address = self.proc.stdout.readline().strip()
         if not self.address:
@@ -326,6 +332,7 @@ class SessionBus:
                 os.kill(pid, signal.SIGTERM)
             except ProcessLookupError:
                 pass
+        shutil.rmtree(self.home, ignore_errors=True)
 
 
 def visible_windows(display, title="VANTO AI"):

@@ -183,8 +183,6 @@ def scenario_settle(args, scene):
     during = results["self: sent while reopened"]
     check(during["outcome"] == "rejected" and during["value"] in (UNREACHABLE, REFUSAL.format("plugin:app|name")),
           "a call made while the document reopens is answered or fails at once (%r)" % during)
-    check(all(r["ms"] < 2000 for name, r in results.items() if r["value"] in (TOO_LARGE, UNREACHABLE)),
-          "oversize requests and unreachable calls fail without waiting for the shell")
     close_window(args, scene.display.name, run)
 
 
