@@ -195,6 +195,13 @@ def x(display, *argv, check_rc=True):
     return result.stdout
 
 
+def frame(display, window):
+    """(left, top, width, height) of `window`'s inside, on the screen."""
+    info = x(display, "xwininfo", "-id", window)
+    fields = dict(line.strip().split(":", 1) for line in info.splitlines() if ":" in line)
+    return tuple(int(fields[k]) for k in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"))
+
+
 def find_window(display, title="VANTO AI", timeout=60):
     env = {**os.environ, "DISPLAY": display}
     return wait_for(lambda: window_titled(env, title, visible_only=True), timeout, "the window titled " + title)

@@ -5,7 +5,7 @@ import queue
 import subprocess
 import threading
 
-from scene import click, close_window, find_window, pixel, press, x
+from scene import click, close_window, find_window, frame, pixel, press, x
 from vanto_test import check, wait_for
 
 
@@ -27,9 +27,7 @@ def scenario_find(args, scene):
     server.report("ready", timeout=60)
     display = scene.display.name
     window = find_window(display)
-    info = dict(line.strip().split(":", 1) for line in x(display, "xwininfo", "-id", window).splitlines()
-                if ":" in line)
-    left, top = int(info["Absolute upper-left X"]), int(info["Absolute upper-left Y"])
+    left, top, _, _ = frame(display, window)
     white = lambda: pixel(display, left + 3, top + 3) == (255, 255, 255)
     wait_for(white, 30, "the page painted at the window's top, no bar above it")
 

@@ -4,7 +4,7 @@ failure page instead of being reloaded in a loop."""
 import os
 import signal
 
-from scene import NAVY, click, close_window, descendants, find_window, pixel, press, x
+from scene import NAVY, click, close_window, descendants, find_window, frame, pixel, press
 from vanto_test import check, wait_for
 
 
@@ -59,9 +59,7 @@ def scenario_renderer(args, scene):
         check(run.proc.poll() is None, "the client still runs after the web process was killed")
 
     # The third failure within a minute: the failure page, not a reload.
-    info = dict(line.strip().split(":", 1) for line in x(display, "xwininfo", "-id", window).splitlines()
-                if ":" in line)
-    left, top = int(info["Absolute upper-left X"]), int(info["Absolute upper-left Y"])
+    left, top, _, _ = frame(display, window)
     requests = server.count("/")
     kill_web_processes(run)
     wait_for(lambda: pixel(display, left + 20, top + 200) == NAVY, 30, "the failure page (navy)")
@@ -84,9 +82,7 @@ def scenario_unresponsive(args, scene):
     check(server.report("loaded", timeout=60)["loads"] == 1, "the web application is up")
     display = scene.display.name
     window = find_window(display)
-    info = dict(line.strip().split(":", 1) for line in x(display, "xwininfo", "-id", window).splitlines()
-                if ":" in line)
-    left, top = int(info["Absolute upper-left X"]), int(info["Absolute upper-left Y"])
+    left, top, _, _ = frame(display, window)
     white = lambda: pixel(display, left + 3, top + 3) == (255, 255, 255)
     wait_for(white, 30, "the page painted, nothing over its top")
     click(display, window)

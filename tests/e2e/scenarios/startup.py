@@ -6,7 +6,7 @@ import os
 import socket
 import subprocess
 
-from scene import NAVY, SCREEN, Server, Watcher, close_window, find_window, pixel, x
+from scene import NAVY, SCREEN, Server, Watcher, close_window, find_window, frame, pixel, x
 from vanto_test import NOT_FOUND, REFUSAL, Failed, app_version, check, wait_for
 
 
@@ -20,10 +20,7 @@ def scenario_launch(args, scene):
     wait_for(lambda: server.count("/") >= 1, 60, "the request for / after launch")
     window = find_window(scene.display.name)
 
-    info = x(scene.display.name, "xwininfo", "-id", window)
-    fields = dict(line.strip().split(":", 1) for line in info.splitlines() if ":" in line)
-    width, height = int(fields["Width"]), int(fields["Height"])
-    left, top = int(fields["Absolute upper-left X"]), int(fields["Absolute upper-left Y"])
+    left, top, width, height = frame(scene.display.name, window)
     check((width, height) == (1280, 840), "inner size 1280 x 840 (got %d x %d)" % (width, height))
     check((left, top) == ((SCREEN[0] - 1280) // 2, (SCREEN[1] - 840) // 2),
           "centred on the screen (at %d,%d)" % (left, top))

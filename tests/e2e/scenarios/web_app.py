@@ -7,7 +7,7 @@ import subprocess
 import threading
 import time
 
-from scene import NAVY, Server, Watcher, click, close_window, find_window, pixel, press, x
+from scene import NAVY, Server, Watcher, click, close_window, find_window, frame, pixel, press, x
 from vanto_test import Failed, check, poll, wait_for
 
 
@@ -51,9 +51,7 @@ def scenario_offline(args, scene):
     resetter = Resetter()
     run = scene.run()
     window = find_window(scene.display.name)
-    info = x(scene.display.name, "xwininfo", "-id", window)
-    fields = dict(line.strip().split(":", 1) for line in info.splitlines() if ":" in line)
-    left, top = int(fields["Absolute upper-left X"]), int(fields["Absolute upper-left Y"])
+    left, top, _, _ = frame(scene.display.name, window)
     wait_for(lambda: len(resetter.times) >= 4, 60, "four attempts on the web application's address")
     check(run.proc.poll() is None, "the process stays up while the web application cannot be reached")
     gaps = [round(b - a, 1) for a, b in zip(resetter.times, resetter.times[1:])]
@@ -277,10 +275,7 @@ def scenario_downloads(args, scene):
     check(open(os.path.join(folder, "chat export (1).json"), "rb").read() == body, "the first download is whole")
     check(not os.path.exists(os.path.join(home, "Downloads")), "nothing went to ~/Downloads")
 
-    info = x(scene.display.name, "xwininfo", "-id", window)
-    fields = dict(line.strip().split(":", 1) for line in info.splitlines() if ":" in line)
-    left, top = int(fields["Absolute upper-left X"]), int(fields["Absolute upper-left Y"])
-    width, height = int(fields["Width"]), int(fields["Height"])
+    left, top, width, height = frame(scene.display.name, window)
 
     def notice():
         row = subprocess.run(["import", "-display", scene.display.name, "-window", "root", "-crop",
