@@ -131,10 +131,11 @@ def recorders_running():
     for pid in os.listdir("/proc"):
         try:
             with open(f"/proc/{pid}/cmdline", "rb") as f:
-                if b"open_recorder.exe" in f.read():
-                    return True
-        except (OSError, ValueError):
+                program = f.read().split(b"\0")[0]
+        except OSError:
             continue
+        if program.lower().endswith(b"open_recorder.exe"):
+            return True
     return False
 
 
