@@ -159,6 +159,12 @@ class Run:
                    XDG_CONFIG_HOME=os.path.join(home, "config"))
         if not accessibility:
             env["NO_AT_BRIDGE"] = "1"
+        elif "ASAN_OPTIONS" in env:
+            # The toolkit's accessibility bridge keeps its D-Bus connection's
+            # memory until the process ends, and the system libraries' stacks
+            # come cut short, so no suppression can name it: this run's
+            # leaks go unchecked (every other run's are).
+            env["ASAN_OPTIONS"] += ":detect_leaks=0"
         env.pop("DISPLAY", None)
         if isinstance(display, Weston):
             env.update(GDK_BACKEND="wayland", WAYLAND_DISPLAY=display.name, XDG_RUNTIME_DIR=display.runtime)
