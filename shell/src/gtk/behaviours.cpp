@@ -4,7 +4,7 @@ namespace shell::gtk {
 
 GtkWidget* attach(const Client& client, GtkWindow* window, WebKitWebView* view) {
   handle_offline(client, view);
-  handle_new_windows(view);
+  handle_links(client, view);
   handle_permissions(client, window, view);
   handle_context_menu(view);
   GtkWidget* overlay = gtk_overlay_new();

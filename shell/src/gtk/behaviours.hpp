@@ -36,9 +36,14 @@ void handle_downloads(WebKitWebContext* context);
 
 // Each behaviour's part of attach().
 void handle_offline(const Client& client, WebKitWebView* view);
-void handle_new_windows(WebKitWebView* view);
+// New windows and navigations to addresses that are not on the web (links.cpp).
+void handle_links(const Client& client, WebKitWebView* view);
 void handle_permissions(const Client& client, GtkWindow* window, WebKitWebView* view);
 void handle_context_menu(WebKitWebView* view);
+
+// The navigation under way in `view` was redirected to an address that is
+// not on the web, and is stopped: its load fails (offline.cpp).
+void redirected_off_web(WebKitWebView* view);
 
 // A short notice at the bottom of the window that holds `view` (a finished
 // download, say), with an optional button that opens `uri`.

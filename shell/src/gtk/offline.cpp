@@ -9,6 +9,7 @@
 
 #include "decisions.hpp"
 #include "behaviours.hpp"
+#include "shell/new_windows.hpp"
 #include "shell/offline_page.hpp"
 #include "shell/pages.hpp"
 
@@ -20,6 +21,8 @@ struct Offline {
   OfflineRetries retries;     // offline pages shown since the web application last answered
   bool showing = false;       // the committed document is the offline page
   std::string failed_uri;     // the address it tries again
+  std::string started_uri;    // the address the load under way started at
+  bool redirected_off_web = false;  // that load was redirected to an address not on the web, and stopped
 };
 
 LoadFailure classify(const GError* error) {
@@ -71,9 +74,20 @@ void show_offline_page(WebKitWebView* view, Offline& offline, const char* failed
 gboolean on_load_failed(WebKitWebView* view, WebKitLoadEvent, gchar* failing_uri, GError* error, gpointer) {
   Offline& offline = state(view);
   if (!offline.client->web_app || failing_uri == nullptr) return FALSE;
+  LoadFailure failure = classify(error);
+  std::string failed = failing_uri;
+  // A redirect to an address that is not on the web (stopped by links.cpp,
+  // or refused by the engine itself) fails the address the load started at.
+  const bool off_web = window_navigation(failing_uri, Initiator::script, offline.client->assets.scheme).verdict !=
+                       WindowNavigation::Verdict::load;
+  if ((offline.redirected_off_web || off_web) && !offline.started_uri.empty()) {
+    failure = LoadFailure::redirected_off_web;
+    failed = offline.started_uri;
+  }
+  offline.redirected_off_web = false;
   // load-failed is the top-level document's; frames fail silently.
-  if (!shows_offline_page(classify(error), true, failing_uri, *offline.client->web_app)) return FALSE;
-  show_offline_page(view, offline, failing_uri);
+  if (!shows_offline_page(failure, true, failed, *offline.client->web_app)) return FALSE;
+  show_offline_page(view, offline, failed.c_str());
   return TRUE;
 }
 
@@ -88,8 +102,15 @@ gboolean on_tls_failed(WebKitWebView* view, gchar* failing_uri, GTlsCertificate*
 }
 
 void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
-  if (event != WEBKIT_LOAD_COMMITTED) return;
   auto& offline = *static_cast<Offline*>(data);
+  if (event == WEBKIT_LOAD_STARTED) {
+    const char* started = webkit_web_view_get_uri(view);
+    offline.started_uri = started != nullptr ? started : "";
+    offline.redirected_off_web = false;
+    return;
+  }
+  if (event != WEBKIT_LOAD_COMMITTED) return;
+  offline.started_uri.clear();  // a failure from now on is the committed document's own
   // The document's own address: the web view reports the failed address
   // for the offline page, whose document is at the page's address.
   WebKitWebResource* resource = webkit_web_view_get_main_resource(view);
@@ -119,6 +140,8 @@ gboolean on_key(GtkWidget* widget, GdkEventKey* event, gpointer data) {
 }
 
 }  // namespace
+
+void redirected_off_web(WebKitWebView* view) { state(view).redirected_off_web = true; }
 
 void handle_offline(const Client& client, WebKitWebView* view) {
   auto* offline = new Offline;

@@ -1,0 +1,99 @@
+"""What a hostile page cannot do to the user: replace the web application
+with an address that is not on the web, or flood the default browser."""
+import os
+
+from scene import click, close_window, find_window, pixel, x
+from vanto_test import Failed, check, wait_for
+
+NOTICE = (0x12, 0x31, 0x52)
+
+
+def record_default_handler(home):
+    """Makes a recording program the default for web and mail addresses and
+    a test scheme; returns the file it writes each address it gets to."""
+    record = os.path.join(home, "opened.txt")
+    handler = os.path.join(home, "record-open")
+    with open(handler, "w") as f:
+        f.write("#!/bin/sh\nprintf '%%s\\n' \"$1\" >> %s\n" % record)
+    os.chmod(handler, 0o755)
+    apps = os.path.join(home, "data", "applications")
+    os.makedirs(apps)
+    types = ["x-scheme-handler/http", "x-scheme-handler/https", "x-scheme-handler/mailto",
+             "x-scheme-handler/vanto-test"]
+    with open(os.path.join(apps, "record-open.desktop"), "w") as f:
+        f.write("[Desktop Entry]\nType=Application\nName=Record open\nExec=%s %%u\nMimeType=%s;\n"
+                % (handler, ";".join(types)))
+    os.makedirs(os.path.join(home, "config"))
+    with open(os.path.join(home, "config", "mimeapps.list"), "w") as f:
+        f.write("[Default Applications]\n" + "".join("%s=record-open.desktop\n" % t for t in types))
+    return record
+
+
+def recorded(record):
+    if not os.path.exists(record):
+        return []
+    with open(record) as f:
+        return f.read().splitlines()
+
+
+def scenario_hostile_links(args, scene):
+    """The web application's first answer redirects to a mailto address:
+    the offline page, whose retry finds the web application. A script on
+    its own setting a non-web address, and a same-window mailto link,
+    leave the page in place; the link's address goes to the mail program
+    once. A click that asks for 1000 new windows gives one launch and a
+    notice, and the page goes on."""
+    record = record_default_handler(scene.home)
+    server = scene.server
+    with open(os.path.join(args.pages, "hostile.html"), "rb") as f:
+        page = f.read()
+    answers = []
+
+    def root(handler):
+        answers.append(handler.path)
+        if len(answers) == 1:
+            handler.reply(302, [("Location", "mailto:redirect@example.com")], b"")
+        else:
+            handler.reply(200, [("Content-Type", "text/html; charset=utf-8")], page)
+    server.routes["/"] = root
+    run = scene.run()
+    ready = server.report("ready", timeout=60)
+    check(len(answers) == 2, "a redirect of the first answer off the web is a failure, tried again (%d answers)"
+          % len(answers))
+    check(ready["href"] == "http://localhost:3001/", "the web application is up (%s)" % ready)
+    display = scene.display.name
+    window = find_window(display)
+
+    click(display, window)
+    after_link = server.report("step")
+    check(after_link["index"] == 0 and after_link["href"] == ready["href"]
+          and after_link["historyLength"] == ready["historyLength"],
+          "a same-window mailto link leaves the page and its history as they were (%s, then %s)"
+          % (ready, after_link))
+    wait_for(lambda: recorded(record) or None, 20, "the mail program to be asked for the link's address")
+
+    click(display, window)
+    after_burst = server.report("step")
+    check(after_burst["index"] == 1, "the page goes on after asking for 1000 windows (%s)" % after_burst)
+    info = dict(line.strip().split(":", 1) for line in
+                x(display, "xwininfo", "-id", window).splitlines() if ":" in line)
+    left, top = int(info["Absolute upper-left X"]), int(info["Absolute upper-left Y"])
+    height = int(info["Height"])
+
+    def notice():
+        # The notice's box reaches over the middle of the window's bottom edge.
+        width = int(info["Width"])
+        return any(pixel(display, left + width // 2 + dx, top + height - 30) == NOTICE for dx in (-200, 0, 200))
+    try:
+        wait_for(lambda: notice() or None, 20, "the notice that the rest of the burst was dropped")
+    except Failed:
+        raise Failed("no notice said the burst was dropped (launches: %s)" % recorded(record)[:5])
+
+    click(display, window)
+    check(server.report("step")["index"] == 2, "a later click still works")
+    expected = ["mailto:team@example.com", "http://127.0.0.1:3001/x0", "https://example.net/last"]
+    lines = wait_for(lambda: recorded(record) if recorded(record)[-1:] == expected[-1:] else None, 20,
+                     "the default browser to be asked for the last address")
+    check(lines == expected, "one launch per click, none for the redirect or the script's addresses (%s%s)"
+          % (lines[:6], "..." if len(lines) > 6 else ""))
+    close_window(args, display, run)

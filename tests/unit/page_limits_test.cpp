@@ -1,0 +1,117 @@
+// What a page cannot do to the user, as tables: replace the window's page
+// with an address that is not on the web, flood the default browser from
+// one click, or show credentials from an address on the offline page.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "shell/new_windows.hpp"
+#include "shell/offline_page.hpp"
+
+namespace shell {
+namespace {
+
+TEST(WindowNavigation, OnlyWebAddressesReplaceThePage) {
+  using Verdict = WindowNavigation::Verdict;
+  struct Case {
+    const char* target;
+    Verdict by_user;
+    Verdict by_script;
+    const char* address;  // where open_outside sends it
+  } cases[] = {
+      {"http://localhost:3001/next", Verdict::load, Verdict::load, ""},
+      {"HTTPS://example.com/", Verdict::load, Verdict::load, ""},
+      {"app://localhost/index.html", Verdict::load, Verdict::load, ""},
+      {"about:blank", Verdict::load, Verdict::load, ""},
+      {"data:text/html,hi", Verdict::load, Verdict::load, ""},
+      {"blob:http://localhost:3001/1234", Verdict::load, Verdict::load, ""},
+      {"mailto:team@example.com?subject=Hi", Verdict::open_outside, Verdict::ignore,
+       "mailto:team@example.com?subject=Hi"},
+      {"MAILTO:team@example.com", Verdict::open_outside, Verdict::ignore, "mailto:team@example.com"},
+      {"file:///etc/passwd", Verdict::ignore, Verdict::ignore, ""},
+      {"ftp://example.com/f", Verdict::ignore, Verdict::ignore, ""},
+      {"vanto-test://x", Verdict::ignore, Verdict::ignore, ""},
+      {"javascript:void(0)", Verdict::ignore, Verdict::ignore, ""},
+      {"httpx://example.com/", Verdict::ignore, Verdict::ignore, ""},
+      {"", Verdict::ignore, Verdict::ignore, ""},
+  };
+  for (const Case& c : cases) {
+    WindowNavigation user = window_navigation(c.target, Initiator::user, "app");
+    EXPECT_EQ(user.verdict, c.by_user) << c.target;
+    EXPECT_EQ(user.address, c.address) << c.target;
+    WindowNavigation script = window_navigation(c.target, Initiator::script, "app");
+    EXPECT_EQ(script.verdict, c.by_script) << c.target;
+    EXPECT_EQ(script.address, "") << c.target;
+  }
+  // The shell's scheme is the backend's: without one, nothing named "app" loads.
+  EXPECT_EQ(window_navigation("app://localhost/", Initiator::user, "").verdict, Verdict::ignore);
+}
+
+TEST(ExternalOpens, OnePerUserActionAndTheRestSaidOnce) {
+  EXPECT_EQ(external_open(0), OpenVerdict::open);
+  EXPECT_EQ(external_open(1), OpenVerdict::drop_and_say);
+  EXPECT_EQ(external_open(2), OpenVerdict::drop);
+  EXPECT_EQ(external_open(~0u), OpenVerdict::drop);
+
+  struct Case {
+    std::vector<std::uint64_t> actions;  // the action each ask comes with, in order
+    std::vector<OpenVerdict> verdicts;
+  } cases[] = {
+      {{1}, {OpenVerdict::open}},
+      {{1, 2, 3}, {OpenVerdict::open, OpenVerdict::open, OpenVerdict::open}},
+      {{4, 4, 4, 4}, {OpenVerdict::open, OpenVerdict::drop_and_say, OpenVerdict::drop, OpenVerdict::drop}},
+      {{4, 4, 5, 5, 5}, {OpenVerdict::open, OpenVerdict::drop_and_say, OpenVerdict::open, OpenVerdict::drop_and_say,
+                         OpenVerdict::drop}},
+      // Before any input event the action is 0; it is one action like any other.
+      {{0, 0}, {OpenVerdict::open, OpenVerdict::drop_and_say}},
+  };
+  for (const Case& c : cases) {
+    ExternalOpens opens;
+    std::vector<OpenVerdict> got;
+    for (std::uint64_t action : c.actions) got.push_back(opens.ask(action));
+    EXPECT_EQ(got, c.verdicts) << c.actions.size() << " asks";
+  }
+  // A burst of a thousand from one click gives one open and one notice.
+  ExternalOpens opens;
+  int open = 0, said = 0;
+  for (int i = 0; i < 1000; ++i) {
+    OpenVerdict v = opens.ask(7);
+    open += v == OpenVerdict::open;
+    said += v == OpenVerdict::drop_and_say;
+  }
+  EXPECT_EQ(open, 1);
+  EXPECT_EQ(said, 1);
+}
+
+TEST(OfflinePage, ARedirectOffTheWebIsAFailureOfTheWebApplication) {
+  Url web_app = *parse_url("http://localhost:3001/");
+  EXPECT_TRUE(shows_offline_page(LoadFailure::redirected_off_web, true, "http://localhost:3001/", web_app));
+  EXPECT_FALSE(shows_offline_page(LoadFailure::redirected_off_web, true, "http://example.com/", web_app));
+  EXPECT_FALSE(shows_offline_page(LoadFailure::redirected_off_web, false, "http://localhost:3001/", web_app));
+  EXPECT_FALSE(shows_offline_page(LoadFailure::interrupted, true, "http://localhost:3001/", web_app));
+}
+
+TEST(OfflinePage, NeverShowsCredentials) {
+  struct Case {
+    const char* address;
+    const char* shown;
+  } cases[] = {
+      {"http://user:pass@localhost:3001/a?b#c", "http://localhost:3001/a?b#c"},
+      {"http://user@localhost:3001/", "http://localhost:3001/"},
+      {"http://:secret@localhost:3001/", "http://localhost:3001/"},
+      {"http://localhost:3001/", "http://localhost:3001/"},
+      {"not an address", "not an address"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(address_without_credentials(c.address), c.shown) << c.address;
+
+  const AssetOrigin origin{"app", "localhost"};
+  const std::string page = offline_page_address(origin, "http://user:pass@localhost:3001/", std::chrono::seconds{1},
+                                                "VANTO AI");
+  EXPECT_EQ(page.find("user"), std::string::npos) << page;
+  EXPECT_EQ(page.find("pass"), std::string::npos) << page;
+  EXPECT_NE(page.find("address=http%3A%2F%2Flocalhost%3A3001%2F&"), std::string::npos) << page;
+}
+
+}  // namespace
+}  // namespace shell
