@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/downloads.hpp"
 #include "shell/new_windows.hpp"
 #include "shell/offline_page.hpp"
 
@@ -111,6 +112,31 @@ TEST(OfflinePage, NeverShowsCredentials) {
   EXPECT_EQ(page.find("user"), std::string::npos) << page;
   EXPECT_EQ(page.find("pass"), std::string::npos) << page;
   EXPECT_NE(page.find("address=http%3A%2F%2Flocalhost%3A3001%2F&"), std::string::npos) << page;
+}
+
+TEST(Downloads, ACutOffDownloadWithAStatedLengthIsNotWhole) {
+  struct Case {
+    std::uint64_t received;
+    std::uint64_t stated;
+    const char* coding;
+    bool whole;
+  } cases[] = {
+      {1000000, 1000000, "", true},
+      {1000, 1000000, "", false},
+      {0, 1000000, "", false},
+      {1000, 1000000, "identity", false},
+      {1000, 1000000, "Identity", false},
+      {1000001, 1000000, "", false},  // more than was said is not what was said either
+      {1000, 0, "", true},            // no stated length (chunked): the engine's report stands
+      {0, 0, "", true},
+      // A coded body's stated length is the coded one: not comparable.
+      {1000, 1000000, "gzip", true},
+      {3000000, 1000000, "br", true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(download_whole(c.received, c.stated, c.coding), c.whole)
+        << c.received << " of " << c.stated << " " << c.coding;
+  }
 }
 
 }  // namespace
