@@ -57,7 +57,10 @@ def scenario_hostile_links(args, scene):
             handler.reply(200, [("Content-Type", "text/html; charset=utf-8")], page)
     server.routes["/"] = root
     run = scene.run()
-    ready = server.report("ready", timeout=60)
+    try:
+        ready = server.report("ready", timeout=60)
+    except Failed:
+        raise Failed("no report from the page after %d answers to /: %s" % (len(answers), server.requests))
     check(len(answers) == 2, "a redirect of the first answer off the web is a failure, tried again (%d answers)"
           % len(answers))
     check(ready["href"] == "http://localhost:3001/", "the web application is up (%s)" % ready)
