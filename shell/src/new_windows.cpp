@@ -30,19 +30,21 @@ WindowNavigation window_navigation(std::string_view target, Initiator initiator,
   return {Verdict::ignore, {}};
 }
 
-OpenVerdict external_open(unsigned asked_before) {
-  if (asked_before == 0) return OpenVerdict::open;
-  return asked_before == 1 ? OpenVerdict::drop_and_say : OpenVerdict::drop;
+void ExternalOpens::user_action(std::chrono::milliseconds now) {
+  unused_.push_back(now);
+  if (unused_.size() > kMostActionsKept) unused_.pop_front();
 }
 
-OpenVerdict ExternalOpens::ask(std::uint64_t action) {
-  if (action != action_) {
-    action_ = action;
-    asked_ = 0;
+OpenVerdict ExternalOpens::ask(std::chrono::milliseconds now) {
+  while (!unused_.empty() && now - unused_.front() > kActionLifetime) unused_.pop_front();
+  if (!unused_.empty()) {
+    unused_.pop_front();
+    said_ = false;
+    return OpenVerdict::open;
   }
-  const OpenVerdict verdict = external_open(asked_);
-  if (asked_ < 2) ++asked_;  // past two, every ask is the same: dropped quietly
-  return verdict;
+  if (said_) return OpenVerdict::drop;
+  said_ = true;
+  return OpenVerdict::drop_and_say;
 }
 
 }  // namespace shell

@@ -50,36 +50,51 @@ TEST(WindowNavigation, OnlyWebAddressesReplaceThePage) {
 }
 
 TEST(ExternalOpens, OnePerUserActionAndTheRestSaidOnce) {
-  EXPECT_EQ(external_open(0), OpenVerdict::open);
-  EXPECT_EQ(external_open(1), OpenVerdict::drop_and_say);
-  EXPECT_EQ(external_open(2), OpenVerdict::drop);
-  EXPECT_EQ(external_open(~0u), OpenVerdict::drop);
-
+  using std::chrono::milliseconds;
+  using V = OpenVerdict;
+  // Each step: an action ('a') or an ask ('?') at a time in ms.
+  struct Step {
+    char kind;
+    int at;
+  };
   struct Case {
-    std::vector<std::uint64_t> actions;  // the action each ask comes with, in order
-    std::vector<OpenVerdict> verdicts;
+    const char* name;
+    std::vector<Step> steps;
+    std::vector<V> verdicts;  // of the asks, in order
   } cases[] = {
-      {{1}, {OpenVerdict::open}},
-      {{1, 2, 3}, {OpenVerdict::open, OpenVerdict::open, OpenVerdict::open}},
-      {{4, 4, 4, 4}, {OpenVerdict::open, OpenVerdict::drop_and_say, OpenVerdict::drop, OpenVerdict::drop}},
-      {{4, 4, 5, 5, 5}, {OpenVerdict::open, OpenVerdict::drop_and_say, OpenVerdict::open, OpenVerdict::drop_and_say,
-                         OpenVerdict::drop}},
-      // Before any input event the action is 0; it is one action like any other.
-      {{0, 0}, {OpenVerdict::open, OpenVerdict::drop_and_say}},
+      {"no action, no open", {{'?', 0}, {'?', 1}}, {V::drop_and_say, V::drop}},
+      {"one action, one open", {{'a', 0}, {'?', 5}}, {V::open}},
+      {"a burst from one action", {{'a', 0}, {'?', 1}, {'?', 1}, {'?', 2}}, {V::open, V::drop_and_say, V::drop}},
+      {"a late ask after the next action takes the earlier one",
+       {{'a', 0}, {'a', 50}, {'?', 60}, {'?', 70}, {'?', 80}}, {V::open, V::open, V::drop_and_say}},
+      {"said again after a new open", {{'a', 0}, {'?', 1}, {'?', 2}, {'a', 3}, {'?', 4}, {'?', 5}},
+       {V::open, V::drop_and_say, V::open, V::drop_and_say}},
+      {"an action too old lets nothing out", {{'a', 0}, {'?', 10001}}, {V::drop_and_say}},
+      {"at the lifetime it still does", {{'a', 0}, {'?', 10000}}, {V::open}},
+      {"no more than four saved up",
+       {{'a', 0}, {'a', 1}, {'a', 2}, {'a', 3}, {'a', 4}, {'a', 5}, {'?', 6}, {'?', 6}, {'?', 6}, {'?', 6}, {'?', 6}},
+       {V::open, V::open, V::open, V::open, V::drop_and_say}},
   };
   for (const Case& c : cases) {
     ExternalOpens opens;
-    std::vector<OpenVerdict> got;
-    for (std::uint64_t action : c.actions) got.push_back(opens.ask(action));
-    EXPECT_EQ(got, c.verdicts) << c.actions.size() << " asks";
+    std::vector<V> got;
+    for (const Step& s : c.steps) {
+      if (s.kind == 'a') {
+        opens.user_action(milliseconds(s.at));
+      } else {
+        got.push_back(opens.ask(milliseconds(s.at)));
+      }
+    }
+    EXPECT_EQ(got, c.verdicts) << c.name;
   }
   // A burst of a thousand from one click gives one open and one notice.
   ExternalOpens opens;
+  opens.user_action(milliseconds(100));
   int open = 0, said = 0;
   for (int i = 0; i < 1000; ++i) {
-    OpenVerdict v = opens.ask(7);
-    open += v == OpenVerdict::open;
-    said += v == OpenVerdict::drop_and_say;
+    V v = opens.ask(milliseconds(101));
+    open += v == V::open;
+    said += v == V::drop_and_say;
   }
   EXPECT_EQ(open, 1);
   EXPECT_EQ(said, 1);

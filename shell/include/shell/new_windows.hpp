@@ -3,7 +3,9 @@
 // when.
 #pragma once
 
-#include <cstdint>
+#include <chrono>
+#include <cstddef>
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,23 +36,29 @@ struct WindowNavigation {
 };
 WindowNavigation window_navigation(std::string_view target, Initiator initiator, std::string_view asset_scheme);
 
-// Whether an address handed to another program (the default browser, the
-// mail program) for a user action goes out, given how many the same action
-// has already asked for: the first goes out, the second is dropped and the
-// user told once, every later one is dropped quietly. A page cannot flood
-// the user's browser from one click.
+// Addresses handed to another program (the default browser, the mail
+// program): at most one per user action, so that a page cannot flood the
+// user's browser from one click. Each key or button pressed is an action
+// that lets one address go out, within kActionLifetime; the engine may ask
+// for the open a moment after later actions (a link's new window comes
+// asynchronously), so an ask takes the oldest action not yet used rather
+// than the latest. An ask with no action left is dropped, and the first
+// drop after an open is said (drop_and_say), the rest quietly.
 enum class OpenVerdict { open, drop_and_say, drop };
-OpenVerdict external_open(unsigned asked_before);
 
-// The asks of one window, by user action: each action is an id that grows
-// with every input event the window has seen (a key or button pressed).
+inline constexpr std::chrono::milliseconds kActionLifetime{10000};
+inline constexpr std::size_t kMostActionsKept = 4;  // a page cannot save up more opens than this
+
 class ExternalOpens {
  public:
-  OpenVerdict ask(std::uint64_t action);
+  // A key or button pressed at `now`.
+  void user_action(std::chrono::milliseconds now);
+  // An address asked to go out at `now`.
+  OpenVerdict ask(std::chrono::milliseconds now);
 
  private:
-  std::uint64_t action_ = 0;
-  unsigned asked_ = 0;
+  std::deque<std::chrono::milliseconds> unused_;  // the actions not used yet, oldest first
+  bool said_ = false;                             // a drop has been said since the last open
 };
 
 }  // namespace shell

@@ -4,12 +4,12 @@ namespace shell::gtk {
 
 GtkWidget* attach(const Client& client, GtkWindow* window, WebKitWebView* view) {
   handle_offline(client, view);
-  handle_links(client, view);
   handle_permissions(client, window, view);
   handle_context_menu(view);
   GtkWidget* overlay = gtk_overlay_new();
   gtk_container_add(GTK_CONTAINER(overlay), GTK_WIDGET(view));
   g_object_set_data(G_OBJECT(view), "shell-overlay", overlay);
+  handle_links(client, window, overlay, view);
   gtk_widget_show(overlay);
   return overlay;
 }

@@ -37,7 +37,7 @@ void handle_downloads(WebKitWebContext* context);
 // Each behaviour's part of attach().
 void handle_offline(const Client& client, WebKitWebView* view);
 // New windows and navigations to addresses that are not on the web (links.cpp).
-void handle_links(const Client& client, WebKitWebView* view);
+void handle_links(const Client& client, GtkWindow* window, GtkWidget* holder, WebKitWebView* view);
 void handle_permissions(const Client& client, GtkWindow* window, WebKitWebView* view);
 void handle_context_menu(WebKitWebView* view);
 

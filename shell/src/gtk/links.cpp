@@ -6,7 +6,7 @@
 // program through GIO, launched without waiting for it, and at most one per
 // user action; a burst beyond it is dropped and said once in a notice.
 // Everything else is ignored.
-#include <cstdint>
+#include <chrono>
 #include <optional>
 #include <string>
 
@@ -18,15 +18,16 @@ namespace {
 
 struct Links {
   const Client* client = nullptr;
-  std::uint64_t action = 0;  // grows with every key or button pressed in the view
   ExternalOpens opens;
 };
+
+std::chrono::milliseconds now() { return std::chrono::milliseconds(g_get_monotonic_time() / 1000); }
 
 Links& state(WebKitWebView* view) { return *static_cast<Links*>(g_object_get_data(G_OBJECT(view), "shell-links")); }
 
 void open_outside(WebKitWebView* view, const std::string& address) {
   Links& links = state(view);
-  switch (links.opens.ask(links.action)) {
+  switch (links.opens.ask(now())) {
     case OpenVerdict::drop:
       return;
     case OpenVerdict::drop_and_say:
@@ -78,22 +79,33 @@ gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision, W
   return TRUE;
 }
 
-// Every key or button pressed in the view is a new user action.
-gboolean on_input(GtkWidget* widget, GdkEvent*, gpointer) {
-  ++state(WEBKIT_WEB_VIEW(widget)).action;
-  return FALSE;
-}
+void new_action(WebKitWebView* view) { state(view).opens.user_action(now()); }
 
 }  // namespace
 
-void handle_links(const Client& client, WebKitWebView* view) {
+void handle_links(const Client& client, GtkWindow* window, GtkWidget* holder, WebKitWebView* view) {
   auto* links = new Links;
   links->client = &client;
   g_object_set_data_full(G_OBJECT(view), "shell-links", links, [](gpointer p) { delete static_cast<Links*>(p); });
   g_signal_connect(view, "create", G_CALLBACK(on_create), nullptr);
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
-  g_signal_connect(view, "button-press-event", G_CALLBACK(on_input), nullptr);
-  g_signal_connect(view, "key-press-event", G_CALLBACK(on_input), nullptr);
+  // Every key or button pressed is a new user action, counted before the
+  // web view hands the event to the page (whose answer may ask for an
+  // open): buttons in the capture phase of the widget that holds the view,
+  // keys in the window, which passes them on to the focused view.
+  GtkGesture* press = gtk_gesture_multi_press_new(holder);
+  gtk_gesture_single_set_button(GTK_GESTURE_SINGLE(press), 0);
+  gtk_event_controller_set_propagation_phase(GTK_EVENT_CONTROLLER(press), GTK_PHASE_CAPTURE);
+  g_object_set_data_full(G_OBJECT(holder), "shell-press", press, g_object_unref);
+  g_signal_connect_object(press, "pressed", G_CALLBACK(+[](GtkGestureMultiPress*, gint, gdouble, gdouble, gpointer v) {
+                            new_action(WEBKIT_WEB_VIEW(v));
+                          }),
+                          view, G_CONNECT_DEFAULT);
+  g_signal_connect_object(window, "key-press-event", G_CALLBACK(+[](GtkWidget*, GdkEventKey*, gpointer v) -> gboolean {
+                            new_action(WEBKIT_WEB_VIEW(v));
+                            return FALSE;
+                          }),
+                          view, G_CONNECT_DEFAULT);
 }
 
 }  // namespace shell::gtk

@@ -1,8 +1,9 @@
 """What a hostile page cannot do to the user: replace the web application
 with an address that is not on the web, or flood the default browser."""
 import os
+import subprocess
 
-from scene import click, close_window, find_window, pixel, x
+from scene import click, close_window, find_window, x
 from vanto_test import Failed, check, wait_for
 
 NOTICE = (0x12, 0x31, 0x52)
@@ -78,15 +79,15 @@ def scenario_hostile_links(args, scene):
     click(display, window)
     after_burst = server.report("step")
     check(after_burst["index"] == 1, "the page goes on after asking for 1000 windows (%s)" % after_burst)
-    info = dict(line.strip().split(":", 1) for line in
-                x(display, "xwininfo", "-id", window).splitlines() if ":" in line)
+    info = dict(line.strip().split(":", 1) for line in x(display, "xwininfo", "-id", window).splitlines() if ":" in line)
     left, top = int(info["Absolute upper-left X"]), int(info["Absolute upper-left Y"])
-    height = int(info["Height"])
+    width, height = int(info["Width"]), int(info["Height"])
 
     def notice():
-        # The notice's box reaches over the middle of the window's bottom edge.
-        width = int(info["Width"])
-        return any(pixel(display, left + width // 2 + dx, top + height - 30) == NOTICE for dx in (-200, 0, 200))
+        row = subprocess.run(["import", "-display", display, "-window", "root", "-crop",
+                              "%dx1+%d+%d" % (width, left, top + height - 30), "-depth", "8", "rgb:-"],
+                             capture_output=True, timeout=30).stdout
+        return sum(1 for i in range(0, len(row), 3) if tuple(row[i:i + 3]) == NOTICE) > 100
     try:
         wait_for(lambda: notice() or None, 20, "the notice that the rest of the burst was dropped")
     except Failed:
