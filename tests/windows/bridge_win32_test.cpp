@@ -1,15 +1,19 @@
-// The Win32 side of the bridge: the transport's envelope, the sender's
-// origin as the engine reports it, and requests through the real bridge over
-// the application's own context, as the web view would hand them in.
+// The Win32 side of the bridge: what the shell posts back, and requests
+// through the core's envelope reader and sender rule and the real bridge over
+// the application's own context, as the web view hands them in. The
+// envelope's own table is the core's (tests/unit/envelope_test.cpp).
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 
 #include <optional>
 #include <string>
+#include <variant>
 
 #include "shell/builder.hpp"
 #include "shell/context.hpp"
+#include "shell/envelope.hpp"
+#include "shell/origin_rules.hpp"
 #include "win32/host_queries.hpp"
 #include "win32/transport.hpp"
 
@@ -20,69 +24,6 @@ using namespace shell::win32;
 using nlohmann::json;
 
 const std::string kDoc = "0123456789abcdef0123456789abcdef";
-
-TEST(Win32Bridge, EnvelopeFromTheTransport) {
-  auto ok = parse_envelope(R"({"doc":")" + kDoc + R"(","request":"{\"id\":1}"})");
-  ASSERT_TRUE(ok.ok()) << ok.error().message;
-  EXPECT_EQ(ok->document, kDoc);
-  EXPECT_EQ(ok->request, R"({"id":1})");
-
-  for (const std::string& bad : {
-           std::string("not json"),
-           std::string("[]"),
-           std::string(R"({"request":"x"})"),
-           R"({"doc":")" + kDoc + R"("})",
-           R"({"doc":")" + kDoc + R"(","request":{"id":1}})",
-           std::string(R"({"doc":"../../x","request":"x"})"),
-           std::string(R"({"doc":"","request":"x"})"),
-           std::string(R"({"doc":42,"request":"x"})"),
-       }) {
-    EXPECT_FALSE(parse_envelope(bad).ok()) << bad;
-  }
-  // A request within the bridge's limit arrives whole even where escaping it
-  // into the envelope doubles it; a longer text does not.
-  const std::string big_request = R"({"id":1,"s":")" + std::string(bridge::kMaxMessageBytes - 64, '\\') + "\"}";
-  auto big = parse_envelope(json{{"doc", kDoc}, {"request", big_request}}.dump());
-  ASSERT_TRUE(big.ok()) << big.error().message;
-  EXPECT_EQ(big->request, big_request);
-  std::string huge = R"({"doc":")" + kDoc + R"(","request":")" + std::string(kMaxEnvelopeLength, 'a') + "\"}";
-  EXPECT_FALSE(parse_envelope(huge).ok());
-}
-
-TEST(Win32Bridge, AnOverlongTextIsAnsweredFromItsStart) {
-  // The request's start holds every kind of escape the envelope can have, so
-  // that the cut falls inside each of them.
-  const std::string request = "{\"id\":7,\"cmd\":\"plugin:app|version\",\"args\":{\"s\":\"q\\\"b\\\\n\\n\\u0001"
-                              "\x01" "\x1f" "\xC3\xA9\xF0\x9F\x98\x80\\ud83d\\ude00" + std::string(100, 'x');
-  const std::string envelope = json{{"doc", kDoc}, {"request", request}}.dump();
-  const std::size_t from = envelope.find("\\\"s\\\"");
-  ASSERT_NE(from, std::string::npos);
-  for (std::size_t cut = from; cut < envelope.size() - 60; ++cut) {
-    std::optional<std::string> posted = overlong_reply(std::string_view(envelope).substr(0, cut));
-    ASSERT_TRUE(posted.has_value()) << envelope.substr(0, cut);
-    json message = json::parse(*posted);
-    EXPECT_EQ(message["doc"], kDoc);
-    json reply = json::parse(message["reply"].get<std::string>());
-    EXPECT_EQ(reply["id"], 7) << envelope.substr(0, cut);
-    EXPECT_EQ(reply["ok"], false);
-    EXPECT_EQ(reply["error"], "Malformed bridge message: message too large");
-  }
-  // A whole envelope followed by padding is answered the same way.
-  std::optional<std::string> padded =
-      overlong_reply(json{{"doc", kDoc}, {"request", R"({"id":8,"cmd":"x"})"}}.dump() + std::string(1000, ' '));
-  ASSERT_TRUE(padded.has_value());
-  EXPECT_EQ(json::parse(json::parse(*padded)["reply"].get<std::string>())["id"], 8);
-  // Without a document to answer, nothing is posted.
-  for (const std::string& start : {
-           std::string(R"({"request":"{\"id\":1,\"cmd\":\"x)"),
-           std::string(R"({"doc":"01234)"),
-           std::string(R"({"doc":"Doc-1","request":"{\"id\":1,)"),
-           std::string("not json at all"),
-           std::string(),
-       }) {
-    EXPECT_FALSE(overlong_reply(start).has_value()) << start;
-  }
-}
 
 TEST(Win32Bridge, RepliesAndEventsAreAddressedToTheDocument) {
   json reply = json::parse(reply_message(kDoc, R"({"id":1,"ok":true,"value":"x"})"));
@@ -96,29 +37,10 @@ TEST(Win32Bridge, RepliesAndEventsAreAddressedToTheDocument) {
 
 const AppContext& app_context();
 
-// Where the application's assets are served: its identifier is "ai.vanto.desktop".
-const AssetOrigin kAssets{"http", "desktop.vanto.ai.localhost"};
-
-TEST(Win32Bridge, OnlyPagesOfTheAssetOriginAreLocal) {
-  struct Case {
-    const char* source;
-    bool local;
-  };
-  for (const Case& c : {Case{"http://desktop.vanto.ai.localhost/index.html", true},
-                        Case{"http://desktop.vanto.ai.localhost/", true},
-                        Case{"http://DESKTOP.Vanto.ai.localhost/a?b#c", true},
-                        Case{"http://desktop.vanto.ai.localhost:80/", true},
-                        Case{"http://desktop.vanto.ai.localhost:8080/", false},
-                        Case{"https://desktop.vanto.ai.localhost/", false},
-                        Case{"http://user@desktop.vanto.ai.localhost/", false},
-                        Case{"http://desktop.vanto.ai.localhost.example/", false},
-                        Case{"http://vanto.ai.localhost/", false}, Case{"http://localhost:3001/", false},
-                        Case{"about:blank", false}, Case{"", false}, Case{"not a url", false}}) {
-    EXPECT_EQ(sender_origin(kAssets, c.source).local, c.local) << c.source;
-  }
-  EXPECT_EQ(sender_origin(kAssets, "http://localhost:3001/app").url.href(), "http://localhost:3001/app");
-  // The host is the one start-up derives from the application's context.
-  EXPECT_EQ(*asset_host_name(app_context().config.identifier), kAssets.host);
+// Where the application's assets are served, as start-up asks the core for it.
+const AssetOrigin& assets() {
+  static const AssetOrigin origin = *asset_origin(AssetServing::http_host, app_context().config.identifier);
+  return origin;
 }
 
 class NoWindows final : public bridge::Host {
@@ -145,10 +67,18 @@ const AppContext& app_context() {
 TEST(Win32Bridge, RequestsFromLocalAndRemotePagesThroughTheRealBridge) {
   bridge::Bridge bridge(app_context(), user_dirs());
   NoWindows host;
+  EXPECT_EQ(assets().serialize(), "http://desktop.vanto.ai.localhost");
+  // An envelope as the page's transport posts it, read and judged as the web
+  // view does: the engine reports `source` for the message and the web view.
   auto ask = [&](const char* source, const std::string& text) {
-    const bridge::Sender sender{.window_label = "main", .webview_label = "main", .origin = sender_origin(kAssets, source),
-                                .document = kDoc};
-    return json::parse(bridge.handle(sender, text, host).reply);
+    auto read = bridge::read_envelope(json{{"url", source}, {"top", true}, {"doc", kDoc}, {"request", text}}.dump());
+    EXPECT_TRUE(std::holds_alternative<bridge::Envelope>(read));
+    const auto& envelope = std::get<bridge::Envelope>(read);
+    const bridge::Sender sender{.window_label = "main",
+                                .webview_label = "main",
+                                .origin = bridge::sender_origin(assets(), source, envelope.top, source),
+                                .document = envelope.document};
+    return json::parse(bridge.handle(sender, envelope.request, host).reply);
   };
   json local = ask("http://desktop.vanto.ai.localhost/index.html", R"({"id":7,"cmd":"plugin:app|name"})");
   EXPECT_EQ(local["id"], 7);

@@ -75,7 +75,8 @@ TEST(AroundTheWebApplication, NetworkFailuresShowTheOfflinePageAndNothingElse) {
 
   // Attempts grow while the web application stays away, and start again
   // once anything but the offline page loads.
-  shell::win32::OfflinePage offline("desktop.vanto.ai.localhost", *shell::parse_url("http://localhost:3001/"), "VANTO AI");
+  const shell::AssetOrigin assets{"http", "desktop.vanto.ai.localhost"};
+  shell::win32::OfflinePage offline(assets, *shell::parse_url("http://localhost:3001/"), "VANTO AI");
   auto fail = [&](std::uint64_t id, const std::string& uri, COREWEBVIEW2_WEB_ERROR_STATUS status) {
     offline.started(id, uri);
     return offline.completed(id, false, status);
@@ -103,7 +104,7 @@ TEST(AroundTheWebApplication, NetworkFailuresShowTheOfflinePageAndNothingElse) {
             L"location.replace(\"http://vanto.localhost/x?a=%22\");");
 
   // Without a web application address, nothing is the web application's.
-  shell::win32::OfflinePage none("desktop.vanto.ai.localhost", std::nullopt, "VANTO AI");
+  shell::win32::OfflinePage none(assets, std::nullopt, "VANTO AI");
   none.started(1, "http://localhost:3001/");
   EXPECT_FALSE(none.completed(1, false, COREWEBVIEW2_WEB_ERROR_STATUS_CANNOT_CONNECT));
 }
@@ -348,7 +349,7 @@ TEST(WindowGeometry, LogicalPixelsScaleWithTheMonitor) {
     SIZE client;
   };
   for (const Case& c : {Case{96, {1280, 840}}, Case{120, {1600, 1050}}, Case{144, {1920, 1260}}, Case{192, {2560, 1680}}}) {
-    const Placement p = place_window(main_window_spec(), c.dpi, work, frame);
+    const WindowPlacement p = place_window(main_window_spec(), c.dpi, work, frame);
     EXPECT_EQ(p.client.cx, c.client.cx) << c.dpi;
     EXPECT_EQ(p.client.cy, c.client.cy) << c.dpi;
     EXPECT_EQ(p.outer.cx, c.client.cx + 16);
@@ -360,7 +361,7 @@ TEST(WindowGeometry, LogicalPixelsScaleWithTheMonitor) {
 }
 
 TEST(WindowGeometry, CentresOnTheWorkAreaOfItsMonitor) {
-  const Placement p = place_window(main_window_spec(), 96, RECT{1920, 40, 3840, 1080}, {});
+  const WindowPlacement p = place_window(main_window_spec(), 96, RECT{1920, 40, 3840, 1080}, {});
   ASSERT_TRUE(p.origin);
   EXPECT_EQ(p.origin->x, 1920 + (1920 - 1280) / 2);
   EXPECT_EQ(p.origin->y, 40 + (1040 - 840) / 2);
@@ -370,7 +371,7 @@ TEST(WindowGeometry, CentresOnTheWorkAreaOfItsMonitor) {
   EXPECT_FALSE(place_window(uncentred, 96, RECT{0, 0, 1920, 1080}, {}).origin.has_value());
   uncentred.x = 10;
   uncentred.y = 20;
-  const Placement fixed = place_window(uncentred, 144, RECT{0, 0, 1920, 1080}, {});
+  const WindowPlacement fixed = place_window(uncentred, 144, RECT{0, 0, 1920, 1080}, {});
   ASSERT_TRUE(fixed.origin);
   EXPECT_EQ(fixed.origin->x, 15);
   EXPECT_EQ(fixed.origin->y, 30);
@@ -400,12 +401,12 @@ TEST(WindowGeometry, PreventOverflowKeepsTheWindowOnItsMonitor) {
   spec.min_width.reset();
   spec.min_height.reset();
   spec.prevent_overflow = true;
-  const Placement p = place_window(spec, 144, RECT{0, 0, 1600, 1000}, {});
+  const WindowPlacement p = place_window(spec, 144, RECT{0, 0, 1600, 1000}, {});
   EXPECT_EQ(p.outer.cx, 1600);
   EXPECT_EQ(p.outer.cy, 1000);
   EXPECT_EQ(p.origin->x, 0);
   spec.prevent_overflow = Size{100, 50};
-  const Placement m = place_window(spec, 96, RECT{0, 0, 1280, 800}, {});
+  const WindowPlacement m = place_window(spec, 96, RECT{0, 0, 1280, 800}, {});
   EXPECT_EQ(m.outer.cx, 1180);
   EXPECT_EQ(m.outer.cy, 750);
 }

@@ -1,8 +1,10 @@
 // The WebView2 transport of the bridge. WebView2 has no script world of the
-// shell's own, so this runs in the page's world next to invoke.js: it only
-// carries texts. Who sent a request is never taken from here: the shell asks
-// the engine for the sending document's address. Only top-level documents
-// reach the shell's message channel.
+// shell's own, so this runs in the page's world next to invoke.js: it
+// carries texts in the envelope every transport uses. What it says of the
+// document only ever narrows what the shell grants: the shell judges the
+// sender by the address the engine reports for the message and for the web
+// view, which a page cannot change. Only top-level documents reach the
+// shell's message channel.
 var webview = window.chrome && window.chrome.webview;
 if (!webview || window.top !== window) return;
 var post = webview.postMessage.bind(webview);
@@ -20,7 +22,7 @@ var documentId = newDocumentId();
 function onRequest(event) {
   if (typeof event.detail !== 'string') return;
   event.preventDefault();  // taken
-  post(stringify({ doc: documentId, request: event.detail }));
+  post(stringify({ url: location.href, top: true, doc: documentId, request: event.detail }));
 }
 
 keepAttached(function () {

@@ -20,17 +20,11 @@ const char* reason_phrase(int status) {
   }
 }
 
-// What a request path of the asset origin answers: one of the shell's own
-// pages, an asset, or 404.
+// What a request path of the asset origin answers: the core's rule (the
+// shell's own pages under /__shell/, the assets elsewhere), or 404.
 AssetResponse answer(const AppContext& context, const std::string& path, const AssetOrigin& origin) {
-  std::optional<AssetResponse> response;
-  if (std::optional<std::string_view> page = shell_page(path)) {
-    response.emplace();
-    response->body.assign(page->begin(), page->end());
-    response->content_type = "text/html";
-  } else {
-    response = serve_asset(*context.assets, path, origin.serialize(), context.config.app.security);
-  }
+  std::optional<AssetResponse> response =
+      serve_origin_request(*context.assets, path, origin.serialize(), context.config.app.security);
   if (response) return std::move(*response);
   AssetResponse missing;
   missing.status = 404;

@@ -1,6 +1,7 @@
 // Asset serving on Windows: the app's assets and the shell's own pages reach
-// the web view over http, under a host of the application's own
-// (asset_host_name), answered from the web view's resource requests.
+// the web view over http, under a host of the application's own (the core's
+// asset_origin for http), answered from the web view's resource requests by
+// the core's rule for the origin (serve_origin_request).
 #pragma once
 
 #include <string>
@@ -10,9 +11,6 @@
 #include "shell/origin_rules.hpp"
 
 namespace shell::win32 {
-
-// The asset origin under `host`.
-inline AssetOrigin asset_origin_at(std::string_view host) { return {"http", host}; }
 
 // The response header block for CreateWebResourceResponse, one
 // "Name: value" line per header.

@@ -14,10 +14,10 @@
 namespace shell::win32 {
 
 bool open_outside(std::string_view requested, bool user_initiated) {
-  if (!user_initiated) return false;
   // Only the parsed, serialised form of an allowed scheme goes out: never a
   // path or a command that the shell would run.
-  std::optional<std::string> address = browser_address(requested);
+  std::optional<std::string> address =
+      browser_address(requested, user_initiated ? Initiator::user : Initiator::script);
   if (!address) return false;
   const std::wstring wide = widen(*address);
   SHELLEXECUTEINFOW info{};

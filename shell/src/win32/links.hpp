@@ -11,7 +11,7 @@
 namespace shell::win32 {
 
 // Hands `requested` to the program the user's settings associate with its
-// scheme, when a user action asked for it and the core allows it out (http,
+// scheme, when the core allows it out (a user action asked for it; http,
 // https, mailto); true when it was handed over.
 bool open_outside(std::string_view requested, bool user_initiated);
 

@@ -145,21 +145,11 @@ Result<void> register_class(const std::wstring& name, const WindowSpec& spec, HI
   return {};
 }
 
-// Where and how large the window opens: on the monitor under its position
-// if it has one, else on the primary monitor.
-Placement opening_placement(const WindowSpec& spec, WindowStyles styles) {
-  POINT anchor{0, 0};
-  HMONITOR monitor = MonitorFromPoint(anchor, MONITOR_DEFAULTTOPRIMARY);
-  unsigned dpi = dpi_for_monitor(monitor);
-  if (spec.x && spec.y) {
-    anchor = POINT{to_physical(*spec.x, dpi), to_physical(*spec.y, dpi)};
-    monitor = MonitorFromPoint(anchor, MONITOR_DEFAULTTOPRIMARY);
-    dpi = dpi_for_monitor(monitor);
-  }
-  MONITORINFO info{};
-  info.cbSize = sizeof info;
-  GetMonitorInfoW(monitor, &info);
-  return place_window(spec, dpi, info.rcWork, frame_insets(styles, dpi));
+// Where and how large the window opens: the core's rules for the monitor and
+// the place on it.
+WindowPlacement opening_placement(const WindowSpec& spec, WindowStyles styles) {
+  const OpeningMonitor monitor = opening_monitor_of(spec);
+  return place_window(spec, monitor.dpi, monitor.work, frame_insets(styles, monitor.dpi));
 }
 
 // The icon, the close button and capture, as the definition asks.
@@ -195,7 +185,7 @@ Result<std::unique_ptr<MainWindow>> create_native_window(const AppContext& conte
   const std::wstring class_name = spec.window_classname ? widen(*spec.window_classname) : kDefaultClassName;
   if (auto registered = register_class(class_name, spec, window->icon); !registered) return registered.error();
 
-  const Placement placement = opening_placement(spec, window->styles);
+  const WindowPlacement placement = opening_placement(spec, window->styles);
   const std::wstring title = widen(spec.title);
   HWND hwnd = CreateWindowExW(window->styles.ex_style, class_name.c_str(), title.c_str(), window->styles.style,
                               placement.origin ? placement.origin->x : CW_USEDEFAULT,

@@ -49,13 +49,11 @@ std::optional<std::string> OfflinePage::completed(std::uint64_t navigation, bool
   const std::string uri = std::exchange(uri_, std::string());
   navigation_ = 0;
   if (success) {
-    std::optional<std::string> path = asset_request_path(asset_origin_at(asset_host_), uri);
-    const bool offline_page = path && path->rfind(kOfflinePage, 0) == 0;
-    if (!offline_page) retries_.answered();  // something answered
+    retries_.committed(assets_, uri);  // anything but the offline page answered
     return std::nullopt;
   }
   if (!web_app_ || !shows_offline_page(load_failure(status), true, uri, *web_app_)) return std::nullopt;
-  return retries_.next_page(asset_origin_at(asset_host_), uri, product_name_);
+  return retries_.next_page(assets_, uri, product_name_);
 }
 
 std::wstring OfflinePage::replace_script(std::string_view address) {

@@ -23,9 +23,9 @@ LoadFailure load_failure(COREWEBVIEW2_WEB_ERROR_STATUS status);
 
 class OfflinePage {
  public:
-  // `asset_host` is the host of the shell's own pages (asset_host_name).
-  OfflinePage(std::string asset_host, std::optional<Url> web_app, std::string product_name)
-      : asset_host_(std::move(asset_host)), web_app_(std::move(web_app)), product_name_(std::move(product_name)) {}
+  // `assets` is the origin of the shell's own pages.
+  OfflinePage(AssetOrigin assets, std::optional<Url> web_app, std::string product_name)
+      : assets_(std::move(assets)), web_app_(std::move(web_app)), product_name_(std::move(product_name)) {}
 
   // A top-level navigation started (NavigationStarting).
   void started(std::uint64_t navigation, std::string uri);
@@ -36,7 +36,7 @@ class OfflinePage {
   static std::wstring replace_script(std::string_view address);
 
  private:
-  std::string asset_host_;
+  AssetOrigin assets_;
   std::optional<Url> web_app_;
   std::string product_name_;
   std::uint64_t navigation_ = 0;

@@ -17,28 +17,28 @@ unsigned permission_of(COREWEBVIEW2_PERMISSION_KIND kind) {
   }
 }
 
-COREWEBVIEW2_PERMISSION_STATE permission_state(COREWEBVIEW2_PERMISSION_KIND kind, std::string_view uri,
+COREWEBVIEW2_PERMISSION_STATE permission_state(COREWEBVIEW2_PERMISSION_KIND kind, std::string_view top_document,
                                                const Url* web_app) {
   if (web_app == nullptr) return COREWEBVIEW2_PERMISSION_STATE_DENY;
-  Result<Url> requesting = parse_url(uri);
-  if (!requesting.ok()) return COREWEBVIEW2_PERMISSION_STATE_DENY;
-  return permission_rule(permission_of(kind), requesting->origin(), *web_app) == PermissionRule::ask
+  return permission_rule(permission_of(kind), top_level_origin(top_document), *web_app) == PermissionRule::ask
              ? COREWEBVIEW2_PERMISSION_STATE_DEFAULT
              : COREWEBVIEW2_PERMISSION_STATE_DENY;
 }
 
 // The runtime's prompt stays for what the web application may be asked;
-// the rest is denied without a question.
+// the rest is denied without a question. Judged by the top-level document,
+// the web view's Source: for a frame's request the runtime reports the
+// frame's address, which is not what is judged.
 void WebView::answer_permissions() {
   listen(webview_.get(), &ICoreWebView2::add_PermissionRequested,
          [this](ICoreWebView2PermissionRequestedEventArgs* args) {
-           CoString uri;
+           CoString top;
            COREWEBVIEW2_PERMISSION_KIND kind = COREWEBVIEW2_PERMISSION_KIND_UNKNOWN_PERMISSION;
-           if (FAILED(args->get_Uri(uri.put())) || FAILED(args->get_PermissionKind(&kind))) {
+           if (!webview_ || FAILED(webview_->get_Source(top.put())) || FAILED(args->get_PermissionKind(&kind))) {
              args->put_State(COREWEBVIEW2_PERMISSION_STATE_DENY);
              return;
            }
-           const auto state = permission_state(kind, narrow(uri.view()), web_app_ ? &*web_app_ : nullptr);
+           const auto state = permission_state(kind, narrow(top.view()), web_app_ ? &*web_app_ : nullptr);
            if (state != COREWEBVIEW2_PERMISSION_STATE_DEFAULT) args->put_State(state);
          });
 }

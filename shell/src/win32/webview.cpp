@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "shell/app_identity.hpp"
 #include "shell/pages.hpp"
 #include "shell/window_rules.hpp"
 #include "win32/environment.hpp"
@@ -11,8 +12,8 @@ namespace shell::win32 {
 
 Result<std::unique_ptr<WebView>> attach_webview(App& app, const WindowSpec& spec, HWND hwnd,
                                                ICoreWebView2Environment* environment, BridgeEndpoint* endpoint) {
-  Result<std::string> asset_host = asset_host_name(app.config().identifier);
-  if (!asset_host) return Error{asset_host.error().message};
+  Result<AssetOrigin> assets = asset_origin(AssetServing::http_host, app.config().identifier);
+  if (!assets) return Error{assets.error().message};
   ComPtr<ICoreWebView2Controller> controller;
   HRESULT hr = create_and_wait<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>(
       [&](ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler) {
@@ -23,7 +24,7 @@ Result<std::unique_ptr<WebView>> attach_webview(App& app, const WindowSpec& spec
 
   std::unique_ptr<WebView> view(new WebView());
   view->app_ = &app;
-  view->asset_host_ = std::move(*asset_host);
+  view->assets_ = std::move(*assets);
   view->endpoint_ = endpoint;
   view->window_label_ = spec.label;
   view->environment_ = ComPtr<ICoreWebView2Environment>::retain(environment);
@@ -31,8 +32,8 @@ Result<std::unique_ptr<WebView>> attach_webview(App& app, const WindowSpec& spec
   hr = view->controller_->get_CoreWebView2(view->webview_.put());
   if (FAILED(hr) || !view->webview_) return Error{"the web view has no core object (" + hresult_text(hr) + ")"};
   const AppConfig& config = app.config();
-  view->web_app_ = config.build.dev_url;
-  view->offline_.emplace(view->asset_host_, view->web_app_, config.product_name.value_or(config.identifier));
+  view->web_app_ = web_app_address(config);
+  view->offline_.emplace(view->assets_, view->web_app_, app_name(config));
 
   view->apply_settings(spec);
   view->serve_assets();

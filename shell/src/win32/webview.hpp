@@ -87,7 +87,8 @@ class WebView {
                                                         BridgeEndpoint*);
   WebView() = default;
   void apply_settings(const WindowSpec& spec);
-  [[nodiscard]] AssetOrigin asset_origin() const { return asset_origin_at(asset_host_); }
+  // The core's asset origin for http, under a host of the application's own.
+  [[nodiscard]] const AssetOrigin& asset_origin() const { return assets_; }
 
   // assets.cpp
   void serve_assets();
@@ -106,7 +107,7 @@ class WebView {
   void report_process_failures();
 
   App* app_ = nullptr;
-  std::string asset_host_;
+  AssetOrigin assets_;
   BridgeEndpoint* endpoint_ = nullptr;
   std::string window_label_;
   ComPtr<ICoreWebView2Environment> environment_;

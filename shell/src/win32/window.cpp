@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace shell::win32 {
 namespace {
@@ -14,6 +15,8 @@ Fn system_function(const wchar_t* module, const char* name) {
   return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(handle, name)));
 }
 
+PixelRect pixel_rect(RECT r) { return PixelRect{r.left, r.top, r.right - r.left, r.bottom - r.top}; }
+
 }  // namespace
 
 double scale_of(unsigned dpi) { return static_cast<double>(dpi) / static_cast<double>(kBaseDpi); }
@@ -22,27 +25,47 @@ int to_physical(double logical, unsigned dpi) { return to_device_pixels(logical,
 
 PixelSize frame_size(FrameInsets frame) { return PixelSize{frame.left + frame.right, frame.top + frame.bottom}; }
 
-Placement place_window(const WindowSpec& spec, unsigned dpi, RECT work, FrameInsets frame) {
-  const int work_w = work.right - work.left;
-  const int work_h = work.bottom - work.top;
-  const PixelSize inner = opening_size(spec, scale_of(dpi), PixelSize{work_w, work_h}, frame_size(frame));
-  Placement p;
-  p.client = SIZE{inner.width, inner.height};
-  p.outer = SIZE{inner.width + frame.left + frame.right, inner.height + frame.top + frame.bottom};
-
-  if (spec.x && spec.y) {
-    p.origin = POINT{to_physical(*spec.x, dpi), to_physical(*spec.y, dpi)};
-  } else if (spec.center) {
-    p.origin = POINT{work.left + (work_w - p.outer.cx) / 2, work.top + (work_h - p.outer.cy) / 2};
-  }
-  // The size already fits the work area less the margin; so does the position.
-  if (std::optional<PixelSize> margin = overflow_margin(spec, scale_of(dpi)); margin && p.origin) {
-    const int avail_w = std::max(0, work_w - margin->width);
-    const int avail_h = std::max(0, work_h - margin->height);
-    p.origin->x = std::clamp<LONG>(p.origin->x, work.left, std::max<LONG>(work.left, work.left + avail_w - p.outer.cx));
-    p.origin->y = std::clamp<LONG>(p.origin->y, work.top, std::max<LONG>(work.top, work.top + avail_h - p.outer.cy));
-  }
+WindowPlacement place_window(const WindowSpec& spec, unsigned dpi, RECT work, FrameInsets frame) {
+  const MonitorArea monitor{.bounds = pixel_rect(work), .work = pixel_rect(work), .scale = scale_of(dpi)};
+  const shell::Placement placed = place_on_monitor(spec, monitor, frame_size(frame));
+  WindowPlacement p;
+  p.client = SIZE{placed.inner.width, placed.inner.height};
+  p.outer = SIZE{placed.outer.width, placed.outer.height};
+  if (placed.origin) p.origin = POINT{placed.origin->x, placed.origin->y};
   return p;
+}
+
+OpeningMonitor opening_monitor_of(const WindowSpec& spec) {
+  std::vector<HMONITOR> handles;
+  EnumDisplayMonitors(
+      nullptr, nullptr,
+      [](HMONITOR monitor, HDC, LPRECT, LPARAM data) -> BOOL {
+        reinterpret_cast<std::vector<HMONITOR>*>(data)->push_back(monitor);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&handles));
+  std::vector<OpeningMonitor> found;
+  std::vector<MonitorArea> areas;
+  std::size_t primary = 0;
+  for (HMONITOR handle : handles) {
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    if (!GetMonitorInfoW(handle, &info)) continue;
+    const unsigned dpi = dpi_for_monitor(handle);
+    if ((info.dwFlags & MONITORINFOF_PRIMARY) != 0) primary = found.size();
+    found.push_back(OpeningMonitor{handle, dpi, info.rcWork});
+    areas.push_back(MonitorArea{.bounds = pixel_rect(info.rcMonitor), .work = pixel_rect(info.rcWork),
+                                .scale = scale_of(dpi)});
+  }
+  if (found.empty()) {
+    // No monitor to ask about: the primary one as the system answers for it.
+    HMONITOR monitor = MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    GetMonitorInfoW(monitor, &info);
+    return OpeningMonitor{monitor, dpi_for_monitor(monitor), info.rcWork};
+  }
+  return found[opening_monitor(spec, areas, primary)];
 }
 
 WindowStyles window_styles(const WindowSpec& spec) {

@@ -24,17 +24,25 @@ struct FrameInsets {
   int left = 0, top = 0, right = 0, bottom = 0;
 };
 
-struct Placement {
+struct WindowPlacement {
   std::optional<POINT> origin;  // absent: the system picks the position
   SIZE outer{};                 // the window's size including its frame
   SIZE client{};
 };
 
 // Size and position of the window when it opens on a monitor with `dpi`
-// and work area `work` (both physical): the opening size of the core's rule,
-// centred on the work area when `center` is set and no position is given,
-// its position kept inside the work area under `prevent_overflow`.
-Placement place_window(const WindowSpec& spec, unsigned dpi, RECT work, FrameInsets frame);
+// and work area `work` (both physical): the core's placement
+// (place_on_monitor) in Windows' terms.
+WindowPlacement place_window(const WindowSpec& spec, unsigned dpi, RECT work, FrameInsets frame);
+
+// The monitor a window opens on, by the core's rule (opening_monitor) over
+// every monitor the system has: its handle, DPI and work area.
+struct OpeningMonitor {
+  HMONITOR monitor = nullptr;
+  unsigned dpi = kBaseDpi;
+  RECT work{};
+};
+OpeningMonitor opening_monitor_of(const WindowSpec& spec);
 
 // Device pixels per logical pixel at `dpi`, and the frame as a size.
 double scale_of(unsigned dpi);

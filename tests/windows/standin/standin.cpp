@@ -1450,7 +1450,12 @@ void run_steps(std::size_t index) {
       if (step.contains("pad_request_to")) {
         request_text.resize(std::max(request_text.size(), step["pad_request_to"].get<std::size_t>()), ' ');
       }
-      text = json{{"doc", r.value("doc", "00")}, {"request", request_text}}.dump();
+      // The envelope the page's transport posts (transport-webview2.js).
+      text = json{{"url", r.value("url", step.value("source", ""))},
+                  {"top", r.value("top", true)},
+                  {"doc", r.value("doc", "00")},
+                  {"request", request_text}}
+                 .dump();
     } else if (step.contains("string")) {
       text = step["string"].get<std::string>();
     }

@@ -35,7 +35,8 @@ CLIENT_STATE = "HKCU\\Software\\Microsoft\\EdgeUpdate\\ClientState\\" + STABLE
 CLIENTS = "HKCU\\Software\\Microsoft\\EdgeUpdate\\Clients\\" + STABLE
 # The schemes whose "open" command the harness points at the recorder.
 OUTSIDE_SCHEMES = ("http", "https", "mailto")
-TOO_LARGE = "Malformed bridge message: message too large"
+MALFORMED = "Malformed bridge message: "
+TOO_LARGE = MALFORMED + "message too large"
 
 
 class Log:
@@ -231,6 +232,13 @@ def check_bridge(log):
         if step.get("do") != "message" or "expect" not in step:
             continue
         expect = step["expect"]
+        if expect == "malformed":
+            # An envelope the shell cannot read, naming a document: answered
+            # with the malformed-message error, without an id.
+            reply = replies.get((step["doc"], None))
+            check(reply is not None and reply["ok"] is False and reply["error"].startswith(MALFORMED),
+                  f"{step.get('name')}: the malformed-message error ({reply})")
+            continue
         request = step.get("request", {})
         key = (request.get("doc", "00"), request.get("id", 1))
         reply = replies.get(key)
