@@ -48,7 +48,7 @@ set(_e2e_args
 
 foreach(scenario launch refused local offline http-error links permissions downloads standin context-menu zoom
                  cookie no-display bad-dev-url settle session-end kill-9 second-launch lock-unusable
-                 hostile-links)
+                 hostile-links hostile-offline)
   add_test(NAME e2e_${scenario}
     COMMAND ${E2E_UNSHARE} -n -- sh -c "ip link set lo up && exec \"$0\" \"$@\""
             python3 ${CMAKE_CURRENT_LIST_DIR}/harness.py ${scenario} ${_e2e_args})

@@ -101,3 +101,38 @@ def scenario_hostile_links(args, scene):
     check(lines == expected, "one launch per click, none for the redirect or the script's addresses (%s%s)"
           % (lines[:6], "..." if len(lines) > 6 else ""))
     close_window(args, display, run)
+
+
+def scenario_hostile_offline(args, scene):
+    """An attempt of the offline page that ends neither in the web
+    application nor in a failure the shell recognises (the answer is a
+    download) leaves the page in place: it counts down and tries again."""
+    from scene import Server
+    from scenarios.web_app import Resetter
+    scene.server.close()
+    scene.server = None
+    resetter = Resetter()
+    run = scene.run()
+    wait_for(lambda: resetter.times or None, 40, "a first attempt on the web application's address")
+    resetter.close()
+    server = Server(args.pages)
+    scene.server = server
+    answers = []
+    with open(os.path.join(args.pages, "history.html"), "rb") as f:
+        page = f.read()
+
+    def root(handler):
+        answers.append(handler.path)
+        if len(answers) == 1:
+            handler.reply(200, [("Content-Type", "application/octet-stream"),
+                                ("Content-Disposition", 'attachment; filename="not-a-page.bin"')], b"x")
+        else:
+            handler.reply(200, [("Content-Type", "text/html; charset=utf-8")], page)
+    server.routes["/"] = root
+    try:
+        server.report("history", timeout=60)
+    except Failed:
+        raise Failed("the offline page did not try again after its attempt became a download (%d answers)"
+                     % len(answers))
+    check(len(answers) == 2, "one more attempt after the download (%d answers)" % len(answers))
+    close_window(args, scene.display.name, run)
