@@ -103,6 +103,12 @@ std::optional<std::string> free_name(std::string_view name, const std::function<
   return std::nullopt;
 }
 
+bool download_whole(std::uint64_t received, std::uint64_t stated_length, std::string_view content_encoding) {
+  if (stated_length == 0) return true;
+  if (!content_encoding.empty() && !iequals(content_encoding, "identity")) return true;
+  return received == stated_length;
+}
+
 NamingStep naming_step(NamingMethod method, int error) {
   if (error == 0) return NamingStep::named;
   if (error == EEXIST) return NamingStep::next_name;

@@ -1,5 +1,6 @@
 #include "shell/new_windows.hpp"
 
+#include "ascii.hpp"
 #include "shell/url.hpp"
 
 namespace shell {
@@ -11,6 +12,39 @@ std::optional<std::string> browser_address(std::string_view requested, Initiator
   if (url->scheme != "http" && url->scheme != "https" && url->scheme != "mailto") return std::nullopt;
   if (url->scheme != "mailto" && (!url->host || url->host->empty())) return std::nullopt;
   return url->href();
+}
+
+WindowNavigation window_navigation(std::string_view target, Initiator initiator, std::string_view asset_scheme) {
+  using Verdict = WindowNavigation::Verdict;
+  const std::size_t colon = target.find(':');
+  const std::string_view scheme = colon == std::string_view::npos ? std::string_view() : target.substr(0, colon);
+  for (std::string_view web : {std::string_view("http"), std::string_view("https"), std::string_view("about"),
+                               std::string_view("data"), std::string_view("blob"), asset_scheme}) {
+    if (!scheme.empty() && ascii::iequals(scheme, web)) return {Verdict::load, {}};
+  }
+  if (ascii::iequals(scheme, "mailto")) {
+    if (std::optional<std::string> address = browser_address(target, initiator)) {
+      return {Verdict::open_outside, std::move(*address)};
+    }
+  }
+  return {Verdict::ignore, {}};
+}
+
+void ExternalOpens::user_action(std::chrono::milliseconds now) {
+  unused_.push_back(now);
+  if (unused_.size() > kMostActionsKept) unused_.pop_front();
+}
+
+OpenVerdict ExternalOpens::ask(std::chrono::milliseconds now) {
+  while (!unused_.empty() && now - unused_.front() > kActionLifetime) unused_.pop_front();
+  if (!unused_.empty()) {
+    unused_.pop_front();
+    said_ = false;
+    return OpenVerdict::open;
+  }
+  if (said_) return OpenVerdict::drop;
+  said_ = true;
+  return OpenVerdict::drop_and_say;
 }
 
 }  // namespace shell

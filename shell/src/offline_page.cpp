@@ -22,6 +22,7 @@ bool shows_offline_page(LoadFailure failure, bool top_level, std::string_view fa
     case LoadFailure::unreachable:
     case LoadFailure::name_not_resolved:
     case LoadFailure::tls:
+    case LoadFailure::redirected_off_web:
       break;
     default:
       return false;
@@ -53,8 +54,16 @@ std::string offline_page_address(const AssetOrigin& origin, std::string_view fai
     }
     return out;
   };
-  return origin.serialize() + std::string(kOfflinePage) + "?address=" + encoded(failed_uri) +
+  return origin.serialize() + std::string(kOfflinePage) + "?address=" + encoded(address_without_credentials(failed_uri)) +
          "&retry=" + std::to_string(delay.count()) + "&name=" + encoded(product_name);
+}
+
+std::string address_without_credentials(std::string_view address) {
+  Result<Url> url = parse_url(address);
+  if (!url.ok() || (url->username.empty() && url->password.empty())) return std::string(address);
+  url->username.clear();
+  url->password.clear();
+  return url->href();
 }
 
 bool is_offline_page(const AssetOrigin& origin, std::string_view address) {

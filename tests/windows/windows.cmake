@@ -83,6 +83,7 @@ add_executable(portable_core_test
   "${PROJECT_SOURCE_DIR}/tests/unit/startup_test.cpp"
   "${PROJECT_SOURCE_DIR}/tests/unit/context_test.cpp"
   "${PROJECT_SOURCE_DIR}/tests/unit/web_app_policies_test.cpp"
+  "${PROJECT_SOURCE_DIR}/tests/unit/page_limits_test.cpp"
   "${PROJECT_SOURCE_DIR}/tests/unit/recovery_test.cpp"
   "${PROJECT_SOURCE_DIR}/tests/unit/files_test.cpp"
   "${PROJECT_SOURCE_DIR}/tests/unit/page_tools_test.cpp")

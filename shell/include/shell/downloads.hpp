@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -49,5 +50,15 @@ enum class NamingStep {
 // worked, else the system's error number). A finished download is never
 // deleted: what cannot be named stays as it is.
 NamingStep naming_step(NamingMethod method, int error);
+
+// Whether a download the engine reports finished is whole. Where the
+// response states its length (Content-Length; `stated_length` 0 where it
+// states none) and its body has no content coding, the bytes received must
+// be exactly that many: fewer means the connection was cut, whatever the
+// engine reports. With a content coding (gzip, say) the stated length counts
+// the coded bytes while the engine counts the decoded ones, and a whole
+// decoded body may be shorter or longer than the coded one, so nothing can
+// be compared: the engine's report stands.
+bool download_whole(std::uint64_t received, std::uint64_t stated_length, std::string_view content_encoding);
 
 }  // namespace shell

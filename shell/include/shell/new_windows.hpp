@@ -3,6 +3,9 @@
 // when.
 #pragma once
 
+#include <chrono>
+#include <cstddef>
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,5 +23,42 @@ enum class Initiator { user, script };
 // its scheme is not http, https or mailto. Nothing ever opens a second
 // window inside the client.
 std::optional<std::string> browser_address(std::string_view requested, Initiator initiator);
+
+// What a navigation of a window's document (a link, a script setting
+// location, a redirect) to `target` does. Web addresses (http, https), the
+// shell's own pages (`asset_scheme`) and the engine's own documents (about,
+// data, blob) load as usual. No other scheme ever replaces the page: a
+// mailto address asked for by a user action goes to the mail program
+// (`address`, as browser_address gives it), anything else is ignored.
+struct WindowNavigation {
+  enum class Verdict { load, open_outside, ignore } verdict;
+  std::string address;  // for open_outside
+};
+WindowNavigation window_navigation(std::string_view target, Initiator initiator, std::string_view asset_scheme);
+
+// Addresses handed to another program (the default browser, the mail
+// program): at most one per user action, so that a page cannot flood the
+// user's browser from one click. Each key or button pressed is an action
+// that lets one address go out, within kActionLifetime; the engine may ask
+// for the open a moment after later actions (a link's new window comes
+// asynchronously), so an ask takes the oldest action not yet used rather
+// than the latest. An ask with no action left is dropped, and the first
+// drop after an open is said (drop_and_say), the rest quietly.
+enum class OpenVerdict { open, drop_and_say, drop };
+
+inline constexpr std::chrono::milliseconds kActionLifetime{10000};
+inline constexpr std::size_t kMostActionsKept = 4;  // a page cannot save up more opens than this
+
+class ExternalOpens {
+ public:
+  // A key or button pressed at `now`.
+  void user_action(std::chrono::milliseconds now);
+  // An address asked to go out at `now`.
+  OpenVerdict ask(std::chrono::milliseconds now);
+
+ private:
+  std::deque<std::chrono::milliseconds> unused_;  // the actions not used yet, oldest first
+  bool said_ = false;                             // a drop has been said since the last open
+};
 
 }  // namespace shell

@@ -24,6 +24,8 @@ enum class LoadFailure {
   cancelled,          // stopped by the user or replaced by another load
   interrupted,        // ended by a policy (a download, a blocked address)
   http_status,        // the server answered with an error status
+  redirected_off_web, // the answer redirected to an address that is not on the web (mailto:, another scheme),
+                      // which never replaces the page: nothing the web application can be reached at
   other,
 };
 
@@ -41,9 +43,15 @@ std::chrono::seconds retry_delay(unsigned attempt);
 // The offline page's address under the shell's asset origin, shown for a
 // failed load of `failed_uri`: its query names the address, the seconds the
 // page counts down before it tries that address again, and the client's
-// name, each percent-encoded (all but letters, digits and "-._~").
+// name, each percent-encoded (all but letters, digits and "-._~"). The
+// address never carries credentials (see address_without_credentials).
 std::string offline_page_address(const AssetOrigin& origin, std::string_view failed_uri, std::chrono::seconds delay,
                                  std::string_view product_name);
+
+// `address` without its user name and password ("http://user:pass@host/"
+// is "http://host/"), so that no page shows them; an address that does not
+// parse, or has none, as it is.
+std::string address_without_credentials(std::string_view address);
 
 // Whether the document at `address` is the offline page: the asset origin's
 // kOfflinePage, whatever its query and fragment.

@@ -4,7 +4,6 @@ namespace shell::gtk {
 
 GtkWidget* attach(const Client& client, GtkWindow* window, WebKitWebView* view) {
   handle_offline(client, view);
-  handle_new_windows(view);
   handle_permissions(client, window, view);
   handle_context_menu(view);
   handle_renderer(client, view);
@@ -13,6 +12,7 @@ GtkWidget* attach(const Client& client, GtkWindow* window, WebKitWebView* view) 
   GtkWidget* overlay = gtk_overlay_new();
   gtk_container_add(GTK_CONTAINER(overlay), GTK_WIDGET(view));
   g_object_set_data(G_OBJECT(view), "shell-overlay", overlay);
+  handle_links(client, window, overlay, view);
   gtk_widget_show(overlay);
   return add_find_bar(view, overlay);
 }

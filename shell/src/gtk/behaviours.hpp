@@ -37,7 +37,8 @@ void handle_downloads(WebKitWebContext* context);
 
 // Each behaviour's part of attach().
 void handle_offline(const Client& client, WebKitWebView* view);
-void handle_new_windows(WebKitWebView* view);
+// New windows and navigations to addresses that are not on the web (links.cpp).
+void handle_links(const Client& client, GtkWindow* window, GtkWidget* holder, WebKitWebView* view);
 void handle_permissions(const Client& client, GtkWindow* window, WebKitWebView* view);
 void handle_context_menu(WebKitWebView* view);
 void handle_renderer(const Client& client, WebKitWebView* view);
@@ -49,6 +50,10 @@ GtkWidget* add_find_bar(WebKitWebView* view, GtkWidget* page);
 
 // Spelling in the user's languages, from the end of the first page's load.
 void handle_spelling(WebKitWebView* view);
+
+// The navigation under way in `view` was redirected to an address that is
+// not on the web, and is stopped: its load fails (offline.cpp).
+void redirected_off_web(WebKitWebView* view);
 
 // A short notice at the bottom of the window that holds `view` (a finished
 // download, say), with an optional button that opens `uri`.

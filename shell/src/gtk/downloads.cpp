@@ -76,9 +76,20 @@ gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpoin
 
 void on_failed(WebKitDownload*, GError*, gpointer data) { static_cast<Download*>(data)->failed = true; }
 
+// Whether the data received is all the response said it would send.
+bool whole(WebKitDownload* download) {
+  WebKitURIResponse* response = webkit_download_get_response(download);
+  if (response == nullptr) return true;
+  SoupMessageHeaders* headers = webkit_uri_response_get_http_headers(response);
+  const char* coding = headers != nullptr ? soup_message_headers_get_one(headers, "Content-Encoding") : nullptr;
+  return download_whole(webkit_download_get_received_data_length(download),
+                        webkit_uri_response_get_content_length(response), coding != nullptr ? coding : "");
+}
+
 void on_finished(WebKitDownload* download, gpointer data) {
   auto& d = *static_cast<Download*>(data);
   if (d.name.empty()) return;  // never got a destination
+  if (!d.failed && !whole(download)) d.failed = true;  // cut off, though the engine saw no error
   reserved().erase(d.folder / d.name);
   fs::path partial = (d.folder / d.name) += kPartialSuffix;
   WebKitWebView* view = webkit_download_get_web_view(download);

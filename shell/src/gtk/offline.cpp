@@ -9,6 +9,7 @@
 
 #include "decisions.hpp"
 #include "behaviours.hpp"
+#include "shell/new_windows.hpp"
 #include "shell/offline_page.hpp"
 #include "shell/pages.hpp"
 
@@ -20,6 +21,7 @@ struct Offline {
   OfflineRetries retries;     // offline pages shown since the web application last answered
   bool showing = false;       // the committed document is the offline page
   std::string failed_uri;     // the address it tries again
+  bool redirected_off_web = false;  // the load under way was redirected to an address not on the web, and stopped
 };
 
 LoadFailure classify(const GError* error) {
@@ -68,12 +70,34 @@ void show_offline_page(WebKitWebView* view, Offline& offline, const char* failed
   webkit_web_view_load_alternate_html(view, page.c_str(), failed_uri, base.c_str());
 }
 
+// The address of the web view's main resource: the committed document's
+// (for the offline page its own, where the web view reports the failed
+// address), or while a load is under way, the address it was asked for.
+std::string main_resource_address(WebKitWebView* view) {
+  WebKitWebResource* resource = webkit_web_view_get_main_resource(view);
+  const char* uri = resource != nullptr ? webkit_web_resource_get_uri(resource) : nullptr;
+  return uri != nullptr ? uri : "";
+}
+
 gboolean on_load_failed(WebKitWebView* view, WebKitLoadEvent, gchar* failing_uri, GError* error, gpointer) {
   Offline& offline = state(view);
   if (!offline.client->web_app || failing_uri == nullptr) return FALSE;
+  LoadFailure failure = classify(error);
+  std::string failed = failing_uri;
+  // A redirect to an address that is not on the web (stopped by links.cpp,
+  // or refused by the engine itself) fails the address the load was for:
+  // for the web application's, the offline page, never a wait.
+  const bool off_web = offline.redirected_off_web ||
+                       window_navigation(failing_uri, Initiator::script, offline.client->assets.scheme).verdict !=
+                           WindowNavigation::Verdict::load;
+  offline.redirected_off_web = false;
+  if (off_web) {
+    failure = LoadFailure::redirected_off_web;
+    failed = main_resource_address(view);
+  }
   // load-failed is the top-level document's; frames fail silently.
-  if (!shows_offline_page(classify(error), true, failing_uri, *offline.client->web_app)) return FALSE;
-  show_offline_page(view, offline, failing_uri);
+  if (!shows_offline_page(failure, true, failed, *offline.client->web_app)) return FALSE;
+  show_offline_page(view, offline, failed.c_str());
   return TRUE;
 }
 
@@ -88,13 +112,10 @@ gboolean on_tls_failed(WebKitWebView* view, gchar* failing_uri, GTlsCertificate*
 }
 
 void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
-  if (event != WEBKIT_LOAD_COMMITTED) return;
   auto& offline = *static_cast<Offline*>(data);
-  // The document's own address: the web view reports the failed address
-  // for the offline page, whose document is at the page's address.
-  WebKitWebResource* resource = webkit_web_view_get_main_resource(view);
-  const char* uri = resource != nullptr ? webkit_web_resource_get_uri(resource) : nullptr;
-  offline.showing = offline.retries.committed(offline.client->assets, uri != nullptr ? uri : "");
+  if (event == WEBKIT_LOAD_STARTED) offline.redirected_off_web = false;
+  if (event != WEBKIT_LOAD_COMMITTED) return;
+  offline.showing = offline.retries.committed(offline.client->assets, main_resource_address(view));
 }
 
 // F5 and Ctrl+R: reload, or on the offline page try again now.
@@ -119,6 +140,8 @@ gboolean on_key(GtkWidget* widget, GdkEventKey* event, gpointer data) {
 }
 
 }  // namespace
+
+void redirected_off_web(WebKitWebView* view) { state(view).redirected_off_web = true; }
 
 void handle_offline(const Client& client, WebKitWebView* view) {
   auto* offline = new Offline;

@@ -155,11 +155,12 @@ Result<Window*> Shell::create_window(const WindowSpec& spec) {
   apply_view_settings(w->view, spec);
   if (spec.zoom_hotkeys_enabled) g_signal_connect(w->view, "key-press-event", G_CALLBACK(on_key), w);
   if (!spec.resizable) gtk_widget_set_size_request(GTK_WIDGET(w->view), size.width, size.height);
+  // The behaviours first: a navigation they stop (an address not on the
+  // web) is never held.
+  gtk_container_add(GTK_CONTAINER(window), attach(client_, window, w->view));
   g_signal_connect(w->view, "load-changed", G_CALLBACK(on_load_changed), w);
   guard_against_file_drops(w->view, client_.assets, w->committed_uri);  // first: nothing lets a dropped file replace the page
   g_signal_connect(w->view, "decide-policy", G_CALLBACK(on_decide_policy), w);
-
-  gtk_container_add(GTK_CONTAINER(window), attach(client_, window, w->view));
   windows_.push_back(std::move(owned));
 
   webkit_web_view_load_uri(w->view, page_address(client_.assets, spec.url).c_str());
