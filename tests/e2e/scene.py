@@ -208,6 +208,26 @@ def frame(display, window):
     return tuple(int(fields[k]) for k in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"))
 
 
+def record_default_handler(home, schemes):
+    """Makes a recording program the user's default for the addresses of
+    `schemes`; returns the file it writes each address it gets to."""
+    record = os.path.join(home, "opened.txt")
+    handler = os.path.join(home, "record-open")
+    with open(handler, "w") as f:
+        f.write("#!/bin/sh\nprintf '%%s\\n' \"$1\" >> %s\n" % record)
+    os.chmod(handler, 0o755)
+    apps = os.path.join(home, "data", "applications")
+    os.makedirs(apps)
+    types = ["x-scheme-handler/" + scheme for scheme in schemes]
+    with open(os.path.join(apps, "record-open.desktop"), "w") as f:
+        f.write("[Desktop Entry]\nType=Application\nName=Record open\nExec=%s %%u\nMimeType=%s;\n"
+                % (handler, ";".join(types)))
+    os.makedirs(os.path.join(home, "config"))
+    with open(os.path.join(home, "config", "mimeapps.list"), "w") as f:
+        f.write("[Default Applications]\n" + "".join("%s=record-open.desktop\n" % t for t in types))
+    return record
+
+
 def find_window(display, title="VANTO AI", timeout=60):
     env = {**os.environ, "DISPLAY": display}
     return wait_for(lambda: window_titled(env, title, visible_only=True), timeout, "the window titled " + title)

@@ -3,31 +3,10 @@ with an address that is not on the web, or flood the default browser."""
 import os
 import subprocess
 
-from scene import click, close_window, find_window, x
+from scene import click, close_window, find_window, frame, record_default_handler
 from vanto_test import Failed, check, wait_for
 
 NOTICE = (0x12, 0x31, 0x52)
-
-
-def record_default_handler(home):
-    """Makes a recording program the default for web and mail addresses and
-    a test scheme; returns the file it writes each address it gets to."""
-    record = os.path.join(home, "opened.txt")
-    handler = os.path.join(home, "record-open")
-    with open(handler, "w") as f:
-        f.write("#!/bin/sh\nprintf '%%s\\n' \"$1\" >> %s\n" % record)
-    os.chmod(handler, 0o755)
-    apps = os.path.join(home, "data", "applications")
-    os.makedirs(apps)
-    types = ["x-scheme-handler/http", "x-scheme-handler/https", "x-scheme-handler/mailto",
-             "x-scheme-handler/vanto-test"]
-    with open(os.path.join(apps, "record-open.desktop"), "w") as f:
-        f.write("[Desktop Entry]\nType=Application\nName=Record open\nExec=%s %%u\nMimeType=%s;\n"
-                % (handler, ";".join(types)))
-    os.makedirs(os.path.join(home, "config"))
-    with open(os.path.join(home, "config", "mimeapps.list"), "w") as f:
-        f.write("[Default Applications]\n" + "".join("%s=record-open.desktop\n" % t for t in types))
-    return record
 
 
 def recorded(record):
@@ -44,7 +23,7 @@ def scenario_hostile_links(args, scene):
     leave the page in place; the link's address goes to the mail program
     once. A click that asks for 1000 new windows gives one launch and a
     notice, and the page goes on."""
-    record = record_default_handler(scene.home)
+    record = record_default_handler(scene.home, ("http", "https", "mailto", "vanto-test"))
     server = scene.server
     with open(os.path.join(args.pages, "hostile.html"), "rb") as f:
         page = f.read()
@@ -79,9 +58,7 @@ def scenario_hostile_links(args, scene):
     click(display, window)
     after_burst = server.report("step")
     check(after_burst["index"] == 1, "the page goes on after asking for 1000 windows (%s)" % after_burst)
-    info = dict(line.strip().split(":", 1) for line in x(display, "xwininfo", "-id", window).splitlines() if ":" in line)
-    left, top = int(info["Absolute upper-left X"]), int(info["Absolute upper-left Y"])
-    width, height = int(info["Width"]), int(info["Height"])
+    left, top, width, height = frame(display, window)
 
     def notice():
         row = subprocess.run(["import", "-display", display, "-window", "root", "-crop",

@@ -7,7 +7,8 @@ import subprocess
 import threading
 import time
 
-from scene import NAVY, Server, Watcher, click, close_window, find_window, frame, pixel, press, x
+from scene import (NAVY, Server, Watcher, click, close_window, find_window, frame, pixel, press, record_default_handler,
+                   x)
 from vanto_test import Failed, check, poll, wait_for
 
 
@@ -123,22 +124,7 @@ def scenario_http_error(args, scene):
 def scenario_links(args, scene):
     """New windows: http, https and mailto go to the default browser (a
     recording handler here), nothing else opens, and no second window."""
-    home = scene.home
-    record = os.path.join(home, "opened.txt")
-    handler = os.path.join(home, "record-open")
-    with open(handler, "w") as f:
-        f.write("#!/bin/sh\nprintf '%%s\\n' \"$1\" >> %s\n" % record)
-    os.chmod(handler, 0o755)
-    apps = os.path.join(home, "data", "applications")
-    os.makedirs(apps)
-    types = ["x-scheme-handler/http", "x-scheme-handler/https", "x-scheme-handler/mailto",
-             "x-scheme-handler/file", "x-scheme-handler/ftp", "x-scheme-handler/vanto-test"]
-    with open(os.path.join(apps, "record-open.desktop"), "w") as f:
-        f.write("[Desktop Entry]\nType=Application\nName=Record open\nExec=%s %%u\nMimeType=%s;\n"
-                % (handler, ";".join(types)))
-    os.makedirs(os.path.join(home, "config"))
-    with open(os.path.join(home, "config", "mimeapps.list"), "w") as f:
-        f.write("[Default Applications]\n" + "".join("%s=record-open.desktop\n" % t for t in types))
+    record = record_default_handler(scene.home, ("http", "https", "mailto", "file", "ftp", "vanto-test"))
 
     server = scene.server
     server.page("/", "links.html")
