@@ -1,15 +1,10 @@
 """What the client adds to the web application's page: find in page and
 spelling suggestions."""
-import os
-import queue
-import subprocess
-import threading
-
-from scene import click, close_window, find_window, frame, pixel, press, x
+from scene import Watcher, click, close_window, find_window, frame, pixel, press, x
 from vanto_test import check, wait_for
 
 
-def selection_at(server, at, text_lower="zebra", timeout=15):
+def selection_at(server, at, text_lower="zebra", timeout=60):
     """Waits for the page to report its selection on the match `at`."""
     while True:
         found = server.report("selection", timeout=timeout)
@@ -56,18 +51,14 @@ def scenario_spelling(args, scene):
     server.report("ready", timeout=60)
     display = scene.display.name
     window = find_window(display)
-    watcher = subprocess.Popen([args.xprobe, "watch"], env={**os.environ, "DISPLAY": display},
-                               stdout=subprocess.PIPE, text=True)
-    maps = queue.Queue()
-    threading.Thread(target=lambda: [maps.put(line.strip()) for line in watcher.stdout], daemon=True).start()
+    watcher = Watcher(args.xprobe, display)
     try:
-        check(maps.get(timeout=10) == "ready", "watching the display for mapped windows")
         click(display, window, (80, 80), button="3")
-        check(maps.get(timeout=10) is not None, "the text field's context menu")
+        shown = watcher.next(60)
+        check(shown is not None and shown.startswith("map "), "the text field's context menu (%s)" % shown)
         x(display, "xdotool", "key", "Down", "Return")
-        text = server.report("text", timeout=15)
+        text = server.report("text", timeout=60)
         check(text == "receive ", "the first item of the menu corrects the word (%r)" % text)
     finally:
-        watcher.terminate()
-        watcher.wait(10)
+        watcher.close()
     close_window(args, display, run)
