@@ -18,6 +18,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "behaviours.hpp"
@@ -29,6 +30,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
+constexpr std::string_view kEngineSuffix = ".wkdownload";
 constexpr gint64 kProgressEveryUs = 250000;  // how often a running download's notice is redrawn
 
 struct Download {
@@ -217,6 +219,10 @@ void on_finished(WebKitDownload* download, gpointer data) {
   WebKitWebView* view = webkit_download_get_web_view(download);
   if (d.failed) {
     ::unlink(partial.c_str());
+    // The engine writes through a file of its own beside the destination
+    // and removes it when a download fails; should it still be there, it
+    // goes too, so that nothing is left.
+    ::unlink((fs::path(partial) += kEngineSuffix).c_str());
     if (view != nullptr) {
       show_notice(view, NoticeKind::download_failed,
                   d.cancelled ? download_cancelled_text(d.name) : download_failed_text(d.name), {}, d.notice);
