@@ -46,6 +46,10 @@ WindowNavigation window_navigation(std::string_view target, Initiator initiator,
 // drop after an open is said (drop_and_say), the rest quietly.
 enum class OpenVerdict { open, drop_and_say, drop };
 
+// What the window says for drop_and_say, the same words on every platform.
+inline constexpr std::string_view kOpensDroppedNotice =
+    "The page asked to open more than one address at once; only the first was opened";
+
 inline constexpr std::chrono::milliseconds kActionLifetime{10000};
 inline constexpr std::size_t kMostActionsKept = 4;  // a page cannot save up more opens than this
 
