@@ -165,8 +165,12 @@ def check_window(log, dpi):
     check(client == want, f"the client area is {want[2]} x {want[3]} at {dpi} dpi ({client})")
     bounds = log.calls("ICoreWebView2Controller::put_Bounds")
     check(bounds, "the controller was given bounds")
-    wrong = [b for b in bounds if b["bounds"] != b["client"]]
-    check(not wrong, f"every bounds handed over equal the client area then ({len(bounds)} calls, wrong: {wrong[:2]})")
+    # The client area, less the notice strip across its top while one is shown.
+    strip = round(28 * scale)
+    wrong = [b for b in bounds
+             if b["bounds"] != b["client"] and b["bounds"] != [b["client"][0], strip] + b["client"][2:]]
+    check(not wrong, f"every bounds handed over equal the client area then, or what the notice leaves of it "
+                     f"({len(bounds)} calls, wrong: {wrong[:2]})")
     check(windows[0]["bounds"] == client, "the controller's bounds equal the client area")
 
 
