@@ -52,8 +52,9 @@ Result<int> backend::run(App& app) {
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
   }
-  // An address the user asked for a moment ago still goes out.
-  wait_for_launches(std::chrono::seconds(5));
+  // An address the user asked for a moment ago still goes out; a launch
+  // that hangs in the system's shell keeps the process no longer than this.
+  wait_for_launches(std::chrono::seconds(30));
   if (shell->failure()) return Error{*shell->failure()};
   return static_cast<int>(msg.wParam);
 }

@@ -77,10 +77,10 @@ Result<void> WebView::watch_navigations() {
     UINT64 id = 0;
     BOOL user = FALSE;
     BOOL redirected = FALSE;
-    if (FAILED(args->get_Uri(uri.put())) || FAILED(args->get_NavigationId(&id)) ||
-        FAILED(args->get_IsUserInitiated(&user)) || FAILED(args->get_IsRedirected(&redirected))) {
-      return;
-    }
+    if (FAILED(args->get_Uri(uri.put())) || FAILED(args->get_NavigationId(&id))) return;
+    // Unanswered, neither: no user action, no redirect.
+    if (FAILED(args->get_IsUserInitiated(&user))) user = FALSE;
+    if (FAILED(args->get_IsRedirected(&redirected))) redirected = FALSE;
     const std::string target = narrow(uri.view());
     if (!keeps_page_from(target, user != FALSE)) {
       offline_->started(id, target);
