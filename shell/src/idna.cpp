@@ -176,9 +176,28 @@ namespace {
 
 bool is_full_stop(char32_t c) { return c == '.' || c == 0x3002 || c == 0xFF0E || c == 0xFF61; }
 
-// Controls (C0, DEL, C1) and the replacement character, which stands for
-// text that was not valid.
-bool forbidden_in_label(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0xFFFD; }
+bool in(char32_t c, char32_t first, char32_t last) { return c >= first && c <= last; }
+
+// Characters a label never holds: controls (C0, DEL, C1), noncharacters, the
+// replacement character (which stands for text that was not valid), and the
+// compatibility forms (fullwidth and halfwidth forms, enclosed and squared
+// letters and numbers, presentation forms, mathematical letters) that the
+// full IDNA mapping would turn into other characters: without its tables
+// such a name would go to another host than a browser's, so it is refused.
+bool forbidden_in_label(char32_t c) {
+  if (c < 0x20 || in(c, 0x7F, 0x9F) || c == 0xFFFD || in(c, 0xFDD0, 0xFDEF) || (c & 0xFFFE) == 0xFFFE) return true;
+  return in(c, 0x2460, 0x24FF) || in(c, 0x3200, 0x33FF) || in(c, 0xF900, 0xFAFF) || in(c, 0xFB00, 0xFB4F) ||
+         in(c, 0xFE10, 0xFE1F) || in(c, 0xFE30, 0xFE6F) || in(c, 0xFE70, 0xFEFE) || in(c, 0xFF00, 0xFFEF) ||
+         in(c, 0x1D400, 0x1D7FF) || in(c, 0x1F100, 0x1F1FF);
+}
+
+// Characters the IDNA mapping drops: the soft hyphen, joiners and marks
+// that change nothing visible (combining grapheme joiner, variation
+// selectors, zero-width space, word joiner, byte order mark).
+bool ignored(char32_t c) {
+  return c == 0xAD || c == 0x34F || in(c, 0x180B, 0x180D) || c == 0x180F || c == 0x200B || c == 0x2060 ||
+         c == 0x2064 || in(c, 0xFE00, 0xFE0F) || c == 0xFEFF || in(c, 0x1BCA0, 0x1BCA3) || in(c, 0xE0100, 0xE01EF);
+}
 
 bool all_ascii(std::u32string_view s) {
   return std::all_of(s.begin(), s.end(), [](char32_t c) { return c < 0x80; });
@@ -190,7 +209,7 @@ bool valid_ace_label(std::string_view label) {
   std::optional<std::u32string> decoded = punycode_decode(label.substr(kAcePrefix.size()));
   if (!decoded || decoded->empty() || all_ascii(*decoded)) return false;
   if (std::any_of(decoded->begin(), decoded->end(), [](char32_t c) {
-        return simple_lower(c) != c || forbidden_in_label(c) || is_full_stop(c);
+        return simple_lower(c) != c || forbidden_in_label(c) || ignored(c) || is_full_stop(c);
       })) {
     return false;
   }
@@ -217,11 +236,12 @@ Result<std::string> label_to_ascii(std::u32string label) {
   return ascii;
 }
 
-// The labels of a domain, split at any full stop; a trailing one (the root)
-// is dropped and reported.
+// The labels of a domain, split at any full stop, without the characters
+// the mapping drops; a trailing empty one (the root) is dropped and reported.
 std::vector<std::u32string> split_labels(const std::u32string& domain, bool& rooted) {
   std::vector<std::u32string> labels(1);
   for (char32_t c : domain) {
+    if (ignored(c)) continue;
     if (is_full_stop(c)) {
       labels.emplace_back();
     } else {

@@ -194,6 +194,11 @@ TEST(ParseUrl, InvalidUtf8BecomesReplacementCharacter) {
 
 // ---------------------------------------------------------------- international domain names
 
+std::string ascii_or_refused(const std::string& domain) {
+  shell::Result<std::string> ascii = shell::domain_to_ascii(domain);
+  return ascii.ok() ? *ascii : "(refused: " + ascii.error().message + ")";
+}
+
 struct IdnCase {
   const char* domain;
   const char* ascii;  // nullptr: refused
@@ -216,8 +221,8 @@ TEST(DomainToAscii, InternationalNamesTakeTheirAsciiForm) {
       {"bücher..example", nullptr},     // empty label
       {".bücher", nullptr},
       {"bücher.example..", nullptr},
-      {"b\xC3\x28cher.example", nullptr},  // invalid UTF-8
-      {"b\xC0\xBCcher.example", nullptr},  // overlong form
+      {"b\xC3\x28" "cher.example", nullptr},  // invalid UTF-8
+      {"b\xC0\xBC" "cher.example", nullptr},  // overlong form
       {"b\xED\xA0\x80.example", nullptr},  // a surrogate
       {"b\xC2\x85.example", nullptr},      // a C1 control
       {"xn--.example", nullptr},            // nothing encoded
@@ -225,6 +230,11 @@ TEST(DomainToAscii, InternationalNamesTakeTheirAsciiForm) {
       {"xn--bcher-kva9.example", nullptr},
       {"xn--abc-.example", nullptr},        // decodes to plain ASCII
       {"xn--bcher-kva.ü", "xn--bcher-kva.xn--tda"},
+      {"b\u00ADücher.example", "xn--bcher-kva.example"},  // the soft hyphen is dropped
+      {"\u00AD.example", nullptr},                        // leaving an empty label
+      {"\uFF27\uFF4F.example", nullptr},  // fullwidth "Go": the mapping tables would make it "go"
+      {"xn--pokxncvks.example", nullptr},  // enclosed and squared forms, which the mapping changes
+      {"\uFDD0x.example", nullptr},       // a noncharacter
   };
   for (const IdnCase& c : cases) {
     shell::Result<std::string> got = shell::domain_to_ascii(c.domain);
@@ -250,7 +260,7 @@ TEST(DomainToAscii, LengthLimits) {
   // 253 bytes in all, not counting the root's dot: a first label of 61
   // bytes ("ü" and 53 letters) and three of 63.
   const std::string tail = "." + label63 + "." + label63 + "." + label63;
-  EXPECT_EQ(shell::domain_to_ascii("ü" + std::string(53, 'a') + tail).value_or("").size(), 253u);
+  EXPECT_EQ(ascii_or_refused("ü" + std::string(53, 'a') + tail).size(), 253u);
   EXPECT_TRUE(shell::domain_to_ascii("ü" + std::string(53, 'a') + tail + ".").ok());
   EXPECT_FALSE(shell::domain_to_ascii("ü" + std::string(54, 'a') + tail).ok());
 }
@@ -281,8 +291,8 @@ TEST(Punycode, Rfc3492Samples) {
       {"そのスピードで", "d9juau41awczczp"},                                            // (R)
   };
   for (const Sample& s : samples) {
-    EXPECT_EQ(shell::domain_to_ascii(s.unicode).value_or("(refused)"), std::string("xn--") + s.encoded) << s.encoded;
-    EXPECT_EQ(shell::domain_to_ascii(std::string("xn--") + s.encoded).value_or("(refused)"),
+    EXPECT_EQ(ascii_or_refused(s.unicode), std::string("xn--") + s.encoded) << s.encoded;
+    EXPECT_EQ(ascii_or_refused(std::string("xn--") + s.encoded),
               std::string("xn--") + s.encoded);
   }
   // The sample as the RFC prints it, with a capital its encoder kept.
@@ -302,7 +312,7 @@ TEST(ParseUrl, InternationalHostsTakeTheirAsciiForm) {
       {"http://b%C3%BCcher.example/", "http://xn--bcher-kva.example/"},  // percent-encoded UTF-8
       {"http://user:pw@MÜNCHEN.de:8080/", "http://user:pw@xn--mnchen-3ya.de:8080/"},
       {"http://b%C3cher.example/", nullptr},
-      {"http://b\xC3cher.example/", nullptr},
+      {"http://b\xC3" "cher.example/", nullptr},
       {"http://bücher..example/", nullptr},
       {"http://xn--bcher-kv.example/", nullptr},
       {"sc://bücher/", "sc://b%C3%BCcher/"},  // an opaque host is not a domain

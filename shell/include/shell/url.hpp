@@ -49,9 +49,12 @@ Result<Url> parse_url(std::string_view input);
 // normalisation or mapping tables), a label that is not plain ASCII becomes
 // "xn--" and its Punycode, and an "xn--" label must decode to a lower-case
 // label that encodes back to it. Such a domain fails for invalid UTF-8, an
-// empty label (a trailing dot, the root, is kept), a label over 63 bytes or
-// a domain over 253 bytes. The full stops U+3002, U+FF0E and U+FF61 separate
-// labels as "." does.
+// empty label (a trailing dot, the root, is kept), a label over 63 bytes, a
+// domain over 253 bytes, controls and noncharacters, and the compatibility
+// forms (fullwidth letters, enclosed numbers, ...) that only the full IDNA
+// mapping tables could turn into their plain letters. The full stops U+3002,
+// U+FF0E and U+FF61 separate labels as "." does; the soft hyphen and other
+// invisible marks the mapping drops are dropped.
 Result<std::string> domain_to_ascii(std::string_view domain);
 
 // Punycode (RFC 3492) of a label's code points, without the "xn--" prefix;
