@@ -6,14 +6,17 @@ Python, where Debian puts pyatspi.
     a11y_probe.py press <window title> <button name>
     a11y_probe.py sensitive <window title> <button name>
     a11y_probe.py text <window title> <text>
+    a11y_probe.py label <window title> <text>
+    a11y_probe.py no-label <window title> <text>
 
 Waits for a top-level window of that title in the accessibility tree and
 for a push button of that name inside it; "press" performs the button's
 first action, "sensitive" waits until the button can be used; "text"
-waits instead for a text field inside the window holding that text. Prints one
-line per step: "window <application name>", "button <action name>", then
-"pressed" or "sensitive"; ends non-zero, naming what it did not find, after
-60 seconds.
+waits instead for a text field inside the window holding that text; "label"
+for a label showing that text, "no-label" until no label showing it is left.
+Prints one line per step: "window <application name>", "button <action
+name>", then "pressed", "sensitive", "text", "label" or "no-label"; ends
+non-zero, naming what it did not find, after 60 seconds.
 """
 import sys
 import time
@@ -76,6 +79,16 @@ def main():
 
     app, frame = until("a window titled " + title, window)
     print("window " + app.name, flush=True)
+    if command in ("label", "no-label"):
+        def showing_label(node):
+            return (node.getRole() == pyatspi.ROLE_LABEL and node.name == button_name
+                    and node.getState().contains(pyatspi.STATE_SHOWING))
+        if command == "label":
+            until("a label showing " + button_name, lambda: find(frame, showing_label))
+        else:
+            until("no label showing " + button_name, lambda: None if find(frame, showing_label) else True)
+        print(command, flush=True)
+        return 0
     if command == "text":
         def holds(node):
             if node.getRole() not in (pyatspi.ROLE_TEXT, pyatspi.ROLE_ENTRY):
