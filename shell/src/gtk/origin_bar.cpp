@@ -55,7 +55,8 @@ void on_uri(WebKitWebView*, GParamSpec*, gpointer data) {
   if (!state.provisional) update(state);
 }
 
-void on_response(GtkInfoBar*, gint, gpointer data) {
+void on_response(GtkInfoBar*, gint response, gpointer data) {
+  if (response != GTK_RESPONSE_ACCEPT) return;
   auto& state = *static_cast<OriginBarState*>(data);
   webkit_web_view_load_uri(state.view, state.client->web_app->href().c_str());
   gtk_widget_grab_focus(GTK_WIDGET(state.view));
