@@ -8,29 +8,75 @@ CTEST_JOBS ?= 2
 WERROR ?=
 CONFIGURE_FLAGS = $(if $(WERROR),-DVANTO_WERROR=$(WERROR))
 
+SHELL := /bin/bash
+
 .PHONY: run test deps build build-windows build-fuzz build-sanitize test-linux test-fuzz test-sanitize test-windows bench package package-windows clean
 
 run: build
 	scripts/run-dev build/dev/src/vanto-ai
 
+# Every stage, in two lanes side by side, each lane one stage after another:
+# while one lane waits (on Wine, on a web view) the other builds, so the two
+# cores stay busy. The Windows build needs only the Linux build's generator,
+# built first. Each line of output names its lane.
 test: WERROR = ON
-test: deps test-linux test-fuzz test-sanitize test-windows
+test: deps
+	@$(MAKE) --no-print-directory stage-generator WERROR=$(WERROR)
+	@$(MAKE) --no-print-directory -j2 lane-linux lane-windows WERROR=$(WERROR)
+
+# $(call LANE,stages): the stages one after another, each line of their
+# output after the stage's name, and how long each took.
+LANE = set -o pipefail; for stage in $(1); do \
+	  start=$$SECONDS; \
+	  $(MAKE) --no-print-directory $$stage WERROR=$(WERROR) 2>&1 | sed -u "s/^/$$stage | /" || exit 1; \
+	  echo "$$stage | done in $$((SECONDS - start)) s"; \
+	done
+
+.PHONY: lane-linux lane-windows
+lane-linux:
+	@$(call LANE,stage-build stage-test-linux stage-build-fuzz stage-test-fuzz)
+lane-windows:
+	@$(call LANE,stage-build-windows stage-test-windows stage-build-sanitize stage-test-sanitize)
 
 deps:
 	@scripts/install-deps
 
+# Each stage on its own (`make build`, `make test-windows`, ...) first does
+# what it needs; the stage-* targets are the stages alone.
 build: deps
+	@$(MAKE) --no-print-directory stage-build
+test-linux: build
+	@$(MAKE) --no-print-directory stage-test-linux
+build-fuzz: deps
+	@$(MAKE) --no-print-directory stage-build-fuzz
+test-fuzz: build-fuzz
+	@$(MAKE) --no-print-directory stage-test-fuzz
+build-sanitize: deps
+	@$(MAKE) --no-print-directory stage-build-sanitize
+test-sanitize: build-sanitize
+	@$(MAKE) --no-print-directory stage-test-sanitize
+build-windows: build
+	@$(MAKE) --no-print-directory stage-build-windows
+test-windows: build-windows
+	@$(MAKE) --no-print-directory stage-test-windows
+
+.PHONY: stage-generator stage-build stage-test-linux stage-build-fuzz stage-test-fuzz stage-build-sanitize stage-test-sanitize stage-build-windows stage-test-windows
+stage-generator:
+	cmake --preset dev $(CONFIGURE_FLAGS)
+	cmake --build --preset dev -j $(JOBS) --target contextgen
+
+stage-build:
 	cmake --preset dev $(CONFIGURE_FLAGS)
 	cmake --build --preset dev -j $(JOBS)
 
-test-linux: build
+stage-test-linux:
 	ctest --preset dev -j $(CTEST_JOBS)
 
-build-fuzz: deps
+stage-build-fuzz:
 	cmake --preset fuzz $(CONFIGURE_FLAGS)
 	cmake --build --preset fuzz -j $(JOBS)
 
-test-fuzz: build-fuzz
+stage-test-fuzz:
 	ctest --preset fuzz -j $(CTEST_JOBS)
 
 # The shell, the unit tests and the Linux client under ASan + UBSan; the unit
@@ -38,19 +84,19 @@ test-fuzz: build-fuzz
 # client (tests/sanitize holds the suppressions and why). Its warnings are
 # not errors: the other builds hold the code to them, and GCC's warnings
 # about instrumented code are not about the code.
-build-sanitize: deps
+stage-build-sanitize:
 	cmake --preset sanitize
 	cmake --build --preset sanitize -j $(JOBS)
 
-test-sanitize: build-sanitize
+stage-test-sanitize:
 	ctest --preset sanitize -j $(CTEST_JOBS)
 
 # The Windows executable; the generator runs from the Linux build.
-build-windows: build
+stage-build-windows:
 	cmake --preset windows $(CONFIGURE_FLAGS)
 	cmake --build --preset windows -j $(JOBS)
 
-test-windows: build-windows
+stage-test-windows:
 	ctest --preset windows -j 1
 
 bench: build

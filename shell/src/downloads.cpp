@@ -2,9 +2,12 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <cstdio>
+#include <iterator>
 
 #include "ascii.hpp"
 #include "file_names.hpp"
+#include "shell/url.hpp"
 #include "utf8.hpp"
 
 namespace shell {
@@ -127,6 +130,75 @@ NamingStep naming_step(NamingMethod method, int error) {
       break;
   }
   return NamingStep::keep_partial;
+}
+
+DownloadStart DownloadConsent::start(const std::string& origin, bool by_user) {
+  if (by_user) return DownloadStart::go;
+  auto [it, first] = origins_.try_emplace(origin, State::asked);
+  if (first) return DownloadStart::ask;
+  switch (it->second) {
+    case State::asked:
+      return DownloadStart::wait;
+    case State::allowed:
+      return DownloadStart::go;
+    case State::blocked:
+      break;
+  }
+  return DownloadStart::refuse;
+}
+
+void DownloadConsent::answer(const std::string& origin, bool allow) {
+  origins_[origin] = allow ? State::allowed : State::blocked;
+}
+
+std::string download_origin(std::string_view request, std::string_view page) {
+  for (std::string_view address : {request, page}) {
+    Result<Url> url = parse_url(address);
+    if (!url.ok()) continue;
+    std::string origin = url->origin();
+    if (origin != "null") return origin;
+  }
+  return "This page";
+}
+
+std::string download_question_text(std::string_view origin) {
+  return std::string(origin) + " wants to download files";
+}
+
+std::string byte_count(std::uint64_t bytes) {
+  if (bytes == 1) return "1 byte";
+  if (bytes < 1000) return std::to_string(bytes) + " bytes";
+  const char* units[] = {"kB", "MB", "GB", "TB", "PB", "EB"};
+  double value = static_cast<double>(bytes) / 1000.0;
+  std::size_t unit = 0;
+  // Rounded to one decimal, 999.95 kB would read "1000.0 kB": the next unit.
+  while (value >= 999.95 && unit + 1 < std::size(units)) {
+    value /= 1000.0;
+    ++unit;
+  }
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f %s", value, units[unit]);
+  return text;
+}
+
+std::string download_progress_text(std::string_view name, std::uint64_t received, std::uint64_t total) {
+  std::string text = "Downloading " + std::string(name) + ": " + byte_count(received);
+  if (total != 0) text += " of " + byte_count(total);
+  return text;
+}
+
+std::string download_done_text(std::string_view name, std::string_view folder) {
+  return "Downloaded " + std::string(name) + " to " + std::string(folder);
+}
+
+std::string download_failed_text(std::string_view name) { return "The download of " + std::string(name) + " failed"; }
+
+std::string download_cancelled_text(std::string_view name) {
+  return "The download of " + std::string(name) + " was cancelled";
+}
+
+std::string download_kept_text(std::string_view name, std::string_view kept) {
+  return "Could not name " + std::string(name) + "; it is kept as " + std::string(kept);
 }
 
 }  // namespace shell

@@ -30,15 +30,20 @@ WindowNavigation window_navigation(std::string_view target, Initiator initiator,
   return {Verdict::ignore, {}};
 }
 
-void ExternalOpens::user_action(std::chrono::milliseconds now) {
+void UserActions::add(std::chrono::milliseconds now) {
   unused_.push_back(now);
   if (unused_.size() > kMostActionsKept) unused_.pop_front();
 }
 
-OpenVerdict ExternalOpens::ask(std::chrono::milliseconds now) {
+bool UserActions::take(std::chrono::milliseconds now) {
   while (!unused_.empty() && now - unused_.front() > kActionLifetime) unused_.pop_front();
-  if (!unused_.empty()) {
-    unused_.pop_front();
+  if (unused_.empty()) return false;
+  unused_.pop_front();
+  return true;
+}
+
+OpenVerdict ExternalOpens::ask(std::chrono::milliseconds now) {
+  if (actions_.take(now)) {
     said_ = false;
     return OpenVerdict::open;
   }

@@ -6,18 +6,21 @@ Python, where Debian puts pyatspi.
     a11y_probe.py press <window title> <button name>
     a11y_probe.py sensitive <window title> <button name>
     a11y_probe.py text <window title> <text>
-    a11y_probe.py label <window title> <text>
-    a11y_probe.py no-label <window title> <text>
+    a11y_probe.py label <window title> <pattern>
+    a11y_probe.py no-label <window title> <pattern>
 
 Waits for a top-level window of that title in the accessibility tree and
 for a push button of that name inside it; "press" performs the button's
 first action, "sensitive" waits until the button can be used; "text"
 waits instead for a text field inside the window holding that text; "label"
-for a label showing that text, "no-label" until no label showing it is left.
-Prints one line per step: "window <application name>", "button <action
-name>", then "pressed", "sensitive", "text", "label" or "no-label"; ends
-non-zero, naming what it did not find, after 60 seconds.
+for a label on show whose whole text matches the regular expression (a
+hidden one keeps its text but does not count), then prints
+"label <text>" for each label that matches; "no-label" until no label
+matches. Prints one line per step: "window <application name>", "button
+<action name>", then "pressed" or "sensitive"; ends non-zero, naming what it
+did not find, after 60 seconds.
 """
+import re
 import sys
 import time
 
@@ -79,16 +82,6 @@ def main():
 
     app, frame = until("a window titled " + title, window)
     print("window " + app.name, flush=True)
-    if command in ("label", "no-label"):
-        def showing_label(node):
-            return (node.getRole() == pyatspi.ROLE_LABEL and node.name == button_name
-                    and node.getState().contains(pyatspi.STATE_SHOWING))
-        if command == "label":
-            until("a label showing " + button_name, lambda: find(frame, showing_label))
-        else:
-            until("no label showing " + button_name, lambda: None if find(frame, showing_label) else True)
-        print(command, flush=True)
-        return 0
     if command == "text":
         def holds(node):
             if node.getRole() not in (pyatspi.ROLE_TEXT, pyatspi.ROLE_ENTRY):
@@ -97,6 +90,30 @@ def main():
             return text.getText(0, text.characterCount) == button_name
         until("a text field holding " + button_name, lambda: find(frame, holds))
         print("text", flush=True)
+        return 0
+    if command in ("label", "no-label"):
+        pattern = re.compile(button_name)
+
+        def labels():
+            found, level = [], [frame]
+            while level:
+                following = []
+                for node in level:
+                    try:
+                        if (node.getRole() == pyatspi.ROLE_LABEL and pattern.fullmatch(node.name or "")
+                                and node.getState().contains(pyatspi.STATE_SHOWING)):
+                            found.append(node.name)
+                    except Exception:
+                        continue
+                    following += children(node)
+                level = following
+            return found
+        if command == "no-label":
+            until("no label matching " + button_name, lambda: True if not labels() else None)
+            print("no-label", flush=True)
+            return 0
+        for text in until("a label matching " + button_name, lambda: labels() or None):
+            print("label " + text, flush=True)
         return 0
     button = until("a button named " + button_name, lambda: find(
         frame, lambda n: n.getRole() == pyatspi.ROLE_PUSH_BUTTON and n.name == button_name))

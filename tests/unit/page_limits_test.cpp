@@ -1,7 +1,8 @@
 // What a page cannot do to the user, as tables: replace the window's page
 // with an address that is not on the web, flood the default browser from
-// one click, show credentials from an address on the offline page, or pass
-// another site off as the web application.
+// one click, show credentials from an address on the offline page,
+// download without asking, pile notices up, or pass another site off as the
+// web application.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "shell/downloads.hpp"
 #include "shell/new_windows.hpp"
+#include "shell/notices.hpp"
 #include "shell/offline_page.hpp"
 #include "shell/origin_bar.hpp"
 #include "shell/url.hpp"
@@ -226,6 +228,163 @@ TEST(OriginBar, Texts) {
   EXPECT_EQ(origin_bar_security_text(true), "Secure connection");
   EXPECT_EQ(origin_bar_security_text(false), "Not secure");
   EXPECT_EQ(origin_bar_button_text("VANTO AI"), "Back to VANTO AI");
+}
+
+TEST(DownloadConsent, AskedOncePerOriginUnlessAUserActionStartedIt) {
+  using D = DownloadStart;
+  // Each step: a download of an origin (by a user action or not), or the
+  // user's answer about an origin.
+  struct Step {
+    enum { download, allow, block } what;
+    const char* origin;
+    bool by_user;
+    D expected;  // for a download
+  };
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+  } cases[] = {
+      {"a user action never asks", {{Step::download, "http://a", true, D::go}, {Step::download, "http://a", true, D::go}}},
+      {"no user action: asked once, the rest wait",
+       {{Step::download, "http://a", false, D::ask},
+        {Step::download, "http://a", false, D::wait},
+        {Step::download, "http://a", false, D::wait}}},
+      {"allowed: the rest go",
+       {{Step::download, "http://a", false, D::ask},
+        {Step::allow, "http://a", false, D::go},
+        {Step::download, "http://a", false, D::go}}},
+      {"blocked: the rest are refused, a click still downloads",
+       {{Step::download, "http://a", false, D::ask},
+        {Step::block, "http://a", false, D::go},
+        {Step::download, "http://a", false, D::refuse},
+        {Step::download, "http://a", true, D::go}}},
+      {"each origin has its own question",
+       {{Step::download, "http://a", false, D::ask},
+        {Step::download, "http://b", false, D::ask},
+        {Step::block, "http://a", false, D::go},
+        {Step::download, "http://b", false, D::wait},
+        {Step::download, "http://a", false, D::refuse}}},
+      {"a user action does not answer for the origin",
+       {{Step::download, "http://a", true, D::go}, {Step::download, "http://a", false, D::ask}}},
+  };
+  for (const Case& c : cases) {
+    DownloadConsent consent;
+    for (const Step& s : c.steps) {
+      if (s.what == Step::download) {
+        EXPECT_EQ(consent.start(s.origin, s.by_user), s.expected) << c.name << ": " << s.origin;
+      } else {
+        consent.answer(s.origin, s.what == Step::allow);
+      }
+    }
+  }
+  // Fifty downloads with no user action: one question.
+  DownloadConsent consent;
+  int asked = 0;
+  for (int i = 0; i < 50; ++i) asked += consent.start("http://127.0.0.1:3002", false) == D::ask;
+  EXPECT_EQ(asked, 1);
+}
+
+TEST(DownloadConsent, TheOriginNamed) {
+  struct Case {
+    const char* request;
+    const char* page;
+    const char* origin;
+  } cases[] = {
+      {"http://127.0.0.1:3002/files/a.bin?x=1", "http://localhost:3001/", "http://127.0.0.1:3002"},
+      {"HTTPS://Example.COM:443/a", "http://localhost:3001/", "https://example.com"},
+      {"http://user:pass@example.com:8080/a", "", "http://example.com:8080"},
+      {"blob:http://localhost:3001/0b5f-11", "http://localhost:3001/", "http://localhost:3001"},
+      {"data:text/plain,hi", "http://localhost:3001/chat", "http://localhost:3001"},
+      {"data:text/plain,hi", "about:blank", "This page"},
+      {"", "", "This page"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(download_origin(c.request, c.page), c.origin) << c.request;
+  EXPECT_EQ(download_question_text("http://127.0.0.1:3002"), "http://127.0.0.1:3002 wants to download files");
+}
+
+TEST(DownloadProgress, SaysWhatHasArrivedOfWhat) {
+  struct Case {
+    std::uint64_t bytes;
+    const char* text;
+  } sizes[] = {
+      {0, "0 bytes"},          {1, "1 byte"},          {999, "999 bytes"},          {1000, "1.0 kB"},
+      {1234, "1.2 kB"},        {999949, "999.9 kB"},   {999950, "1.0 MB"},          {126000000, "126.0 MB"},
+      {4000000000, "4.0 GB"},  {UINT64_MAX, "18.4 EB"},
+  };
+  for (const Case& c : sizes) EXPECT_EQ(byte_count(c.bytes), c.text) << c.bytes;
+  EXPECT_EQ(download_progress_text("a.bin", 1200000, 3400000), "Downloading a.bin: 1.2 MB of 3.4 MB");
+  EXPECT_EQ(download_progress_text("endless", 512, 0), "Downloading endless: 512 bytes");
+}
+
+TEST(Notices, StackedCollapsedAndLimited) {
+  using std::chrono::milliseconds;
+  using K = NoticeKind;
+  auto texts = [](const Notices& notices) {
+    std::vector<std::string> out;
+    for (const Notices::Shown& s : notices.shown()) out.push_back(s.text);
+    return out;
+  };
+  using Texts = std::vector<std::string>;
+
+  // A burst of one kind is one notice with a count, saying the latest.
+  Notices burst;
+  for (int i = 1; i <= 12; ++i) burst.show(K::download_done, "Downloaded f" + std::to_string(i), milliseconds(i));
+  EXPECT_EQ(texts(burst), Texts{"Downloaded f12 (12)"});
+
+  // Different kinds stack, newest at the bottom; a running download's or a
+  // question's notices never collapse.
+  Notices kinds;
+  kinds.show(K::opens_dropped, "dropped", milliseconds(0));
+  Notices::Id first = kinds.show(K::download_progress, "a: 1 byte", milliseconds(1));
+  kinds.show(K::download_progress, "b: 1 byte", milliseconds(2));
+  kinds.show(K::opens_dropped, "dropped", milliseconds(3));
+  EXPECT_EQ(texts(kinds), (Texts{"dropped (2)", "a: 1 byte", "b: 1 byte"}));
+  // A finished download takes its progress notice's place ...
+  kinds.update(first, "a: 2 bytes", milliseconds(4));
+  const Notices::Id done = kinds.show(K::download_done, "Downloaded a", milliseconds(5), first);
+  EXPECT_EQ(texts(kinds), (Texts{"dropped (2)", "Downloaded a", "b: 1 byte"}));
+  EXPECT_FALSE(kinds.open(first));
+  // ... or joins the finished one already shown, and its own goes.
+  Notices::Id second = kinds.shown()[2].id;
+  EXPECT_EQ(kinds.show(K::download_done, "Downloaded b", milliseconds(6), second), done);
+  EXPECT_EQ(texts(kinds), (Texts{"dropped (2)", "Downloaded b (2)"}));
+
+  // Closing one leaves the others in their order.
+  Notices closing;
+  closing.show(K::download_question, "http://a wants to download files", milliseconds(0));
+  Notices::Id b = closing.show(K::download_question, "http://b wants to download files", milliseconds(0));
+  closing.show(K::download_question, "http://c wants to download files", milliseconds(0));
+  closing.close(b);
+  EXPECT_EQ(texts(closing), (Texts{"http://a wants to download files", "http://c wants to download files"}));
+
+  // At most kMostNoticesShown, the newest; the older wait their turn.
+  Notices many;
+  std::vector<Notices::Id> ids;
+  for (int i = 0; i < 6; ++i) ids.push_back(many.show(K::download_progress, "d" + std::to_string(i), milliseconds(i)));
+  EXPECT_EQ(texts(many), (Texts{"d2", "d3", "d4", "d5"}));
+  many.close(ids[5]);
+  EXPECT_EQ(texts(many), (Texts{"d1", "d2", "d3", "d4"}));
+}
+
+TEST(Notices, OnlyWhatNeedsNoAnswerGoesByItself) {
+  using std::chrono::milliseconds;
+  using K = NoticeKind;
+  Notices notices;
+  notices.show(K::download_question, "question", milliseconds(0));
+  notices.show(K::download_progress, "progress", milliseconds(0));
+  EXPECT_EQ(notices.next_expiry(), std::nullopt);
+  notices.show(K::download_failed, "failed", milliseconds(1000));
+  notices.show(K::download_failed, "failed", milliseconds(5000));  // a burst: the lifetime starts again
+  EXPECT_EQ(notices.next_expiry(), milliseconds(5000) + kNoticeLifetime);
+  notices.expire(milliseconds(5000) + kNoticeLifetime - milliseconds(1));
+  EXPECT_EQ(notices.shown().size(), 3u);
+  notices.expire(milliseconds(5000) + kNoticeLifetime);
+  ASSERT_EQ(notices.shown().size(), 2u);
+  EXPECT_EQ(notices.shown()[0].text, "question");
+  EXPECT_EQ(notices.shown()[1].text, "progress");
+  // A new one of the kind after it went is a new notice, counted from one.
+  notices.show(K::download_failed, "failed again", milliseconds(30000));
+  EXPECT_EQ(notices.shown()[2].text, "failed again");
 }
 
 }  // namespace

@@ -100,6 +100,20 @@ TEST(AroundTheWebApplication, NetworkFailuresShowTheOfflinePageAndNothingElse) {
   EXPECT_FALSE(load(8, "http://localhost:3001/"));
   EXPECT_EQ(fail(9, "http://localhost:3001/", COREWEBVIEW2_WEB_ERROR_STATUS_CONNECTION_RESET).value_or(""),
             page + "&retry=1&name=VANTO%20AI");
+  // A redirect off the web, cancelled, fails the address the load was for
+  // (the redirect's own NavigationStarting comes with the same id and is
+  // not recorded as the address); another navigation's mark counts for
+  // nothing.
+  offline.started(10, "http://localhost:3001/login");
+  offline.redirected_off_web(10);
+  EXPECT_EQ(offline.completed(10, false, COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED).value_or(""),
+            "http://desktop.vanto.ai.localhost/__shell/offline.html?address=http%3A%2F%2Flocalhost%3A3001%2Flogin"
+            "&retry=2&name=VANTO%20AI");
+  offline.redirected_off_web(11);
+  EXPECT_FALSE(load(12, "http://localhost:3001/"));
+  offline.started(13, "https://sign-in.example/");
+  offline.redirected_off_web(13);
+  EXPECT_FALSE(offline.completed(13, false, COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED));
   EXPECT_EQ(shell::win32::OfflinePage::replace_script("http://vanto.localhost/x?a=%22"),
             L"location.replace(\"http://vanto.localhost/x?a=%22\");");
 

@@ -14,6 +14,8 @@ set(_reference "${VANTO_TESTDATA}/webview2-abi.md")
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
 add_subdirectory(/usr/src/googletest "${CMAKE_BINARY_DIR}/googletest" EXCLUDE_FROM_ALL SYSTEM)
+target_compile_options(gtest PRIVATE -O0)  # test code: a quick build, as the tests' own
+target_compile_options(gtest_main PRIVATE -O0)
 
 # One Xvfb display and one throwaway prefix for the whole run.
 add_test(NAME wine_setup COMMAND "${Python3_EXECUTABLE}" "${_dir}/wine_env.py" setup "${_state}")

@@ -83,6 +83,12 @@ standin_test(standin_second_launch second_launch)
 # Requests for a new window: web and mail addresses to the default browser
 # (a recorder in the test's prefix), other schemes ignored, never a window.
 standin_test(standin_new_windows new_windows)
+# A thousand requests from one click: one launch, the rest said once in the
+# window's notice; the window keeps answering.
+standin_test(standin_open_burst open_burst)
+# Navigations of the window off the web: cancelled, mailto on a user action
+# goes out, a redirect off the web shows the offline page.
+standin_test(standin_navigation_off_web navigation_off_web)
 # The web application cannot be reached: the offline page, its retries, coming
 # back, the history; other failures keep the engine's page.
 standin_test(standin_offline_page offline_page)

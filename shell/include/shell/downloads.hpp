@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -60,5 +61,50 @@ NamingStep naming_step(NamingMethod method, int error);
 // decoded body may be shorter or longer than the coded one, so nothing can
 // be compared: the engine's report stands.
 bool download_whole(std::uint64_t received, std::uint64_t stated_length, std::string_view content_encoding);
+
+// Downloads that no user action started (a script, a hidden frame) are
+// asked about once per origin for the session; the answer is kept only
+// while the client runs. Until it comes, further downloads of that origin
+// wait on the same question. A download a user action started never asks.
+enum class DownloadStart {
+  go,      // it proceeds
+  ask,     // it waits, and the user is asked about its origin
+  wait,    // it waits on the question already asked
+  refuse,  // the origin is blocked: it is cancelled
+};
+
+class DownloadConsent {
+ public:
+  // A download of `origin` starts; `by_user`: a user action started it.
+  DownloadStart start(const std::string& origin, bool by_user);
+  // The user's answer about `origin`.
+  void answer(const std::string& origin, bool allow);
+
+ private:
+  enum class State { asked, allowed, blocked };
+  std::map<std::string, State> origins_;
+};
+
+// The origin a question names for a download of `request` from the page at
+// `page`: the request's own (a blob's, its creator's), else the page's for
+// an address with no origin of its own (data:), else "This page".
+std::string download_origin(std::string_view request, std::string_view page);
+
+// What the notices about downloads say, the same on every platform.
+inline constexpr std::string_view kAllowDownloadsButton = "Allow";
+inline constexpr std::string_view kBlockDownloadsButton = "Block";
+inline constexpr std::string_view kCancelDownloadButton = "Cancel";
+inline constexpr std::string_view kShowFolderButton = "Show folder";
+std::string download_question_text(std::string_view origin);  // "<origin> wants to download files"
+// "Downloading name: 1.2 MB of 3.4 MB" (`total` 0: unknown, "Downloading name: 1.2 MB").
+std::string download_progress_text(std::string_view name, std::uint64_t received, std::uint64_t total);
+std::string download_done_text(std::string_view name, std::string_view folder);
+std::string download_failed_text(std::string_view name);
+std::string download_cancelled_text(std::string_view name);
+// A whole download that could not take its name and stays at `kept`.
+std::string download_kept_text(std::string_view name, std::string_view kept);
+// "1 byte", "999 bytes", "1.0 kB", "12.3 MB", "4.0 GB" (powers of 1000, as
+// the desktop's file manager counts).
+std::string byte_count(std::uint64_t bytes);
 
 }  // namespace shell

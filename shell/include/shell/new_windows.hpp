@@ -36,29 +36,46 @@ struct WindowNavigation {
 };
 WindowNavigation window_navigation(std::string_view target, Initiator initiator, std::string_view asset_scheme);
 
+// The user's actions (each key or button pressed) that something a page
+// asks for may claim, one thing per action: the engine may ask a moment
+// after later actions (a link's new window comes asynchronously), so a
+// claim takes the oldest action not yet used, within kActionLifetime,
+// rather than the latest.
+inline constexpr std::chrono::milliseconds kActionLifetime{10000};
+inline constexpr std::size_t kMostActionsKept = 4;  // a page cannot save up more than this
+
+class UserActions {
+ public:
+  // A key or button pressed at `now`.
+  void add(std::chrono::milliseconds now);
+  // Whether an unused action is left at `now`; it is used up.
+  bool take(std::chrono::milliseconds now);
+
+ private:
+  std::deque<std::chrono::milliseconds> unused_;  // oldest first
+};
+
 // Addresses handed to another program (the default browser, the mail
-// program): at most one per user action, so that a page cannot flood the
-// user's browser from one click. Each key or button pressed is an action
-// that lets one address go out, within kActionLifetime; the engine may ask
-// for the open a moment after later actions (a link's new window comes
-// asynchronously), so an ask takes the oldest action not yet used rather
-// than the latest. An ask with no action left is dropped, and the first
-// drop after an open is said (drop_and_say), the rest quietly.
+// program): at most one per user action (UserActions), so that a page
+// cannot flood the user's browser from one click. An ask with no action
+// left is dropped, and the first drop after an open is said (drop_and_say),
+// the rest quietly.
 enum class OpenVerdict { open, drop_and_say, drop };
 
-inline constexpr std::chrono::milliseconds kActionLifetime{10000};
-inline constexpr std::size_t kMostActionsKept = 4;  // a page cannot save up more opens than this
+// What the notice of a drop says.
+inline constexpr std::string_view kOpensDroppedText =
+    "The page asked to open more than one address at once; only the first was opened";
 
 class ExternalOpens {
  public:
   // A key or button pressed at `now`.
-  void user_action(std::chrono::milliseconds now);
+  void user_action(std::chrono::milliseconds now) { actions_.add(now); }
   // An address asked to go out at `now`.
   OpenVerdict ask(std::chrono::milliseconds now);
 
  private:
-  std::deque<std::chrono::milliseconds> unused_;  // the actions not used yet, oldest first
-  bool said_ = false;                             // a drop has been said since the last open
+  UserActions actions_;
+  bool said_ = false;  // a drop has been said since the last open
 };
 
 }  // namespace shell

@@ -10,8 +10,12 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "shell/notices.hpp"
 
 #include "shell/origin_rules.hpp"
 #include "shell/url.hpp"
@@ -60,8 +64,22 @@ void handle_spelling(WebKitWebView* view);
 // not on the web, and is stopped: its load fails (offline.cpp).
 void redirected_off_web(WebKitWebView* view);
 
-// A short notice at the bottom of the window that holds `view` (a finished
-// download, say), with an optional button that opens `uri`.
-void show_notice(WebKitWebView* view, const char* text, const char* button, const char* uri);
+// Whether a key or button pressed in `view` is there for a download that
+// starts now; it is used up (links.cpp).
+bool user_action_for_download(WebKitWebView* view);
+
+// The notices at the bottom of the window that holds `view` (notice.cpp),
+// drawn as the core's Notices model says: stacked, collapsed, a few at most.
+struct NoticeButton {
+  std::string label;
+  std::function<void()> pressed;
+};
+// Shows a notice of `kind`, in place of `replaces` (0: of none); the
+// buttons come first, then, for a kind that goes by itself, a close button.
+// The notice that shows it (0 when the view has no place for notices).
+Notices::Id show_notice(WebKitWebView* view, NoticeKind kind, std::string text, std::vector<NoticeButton> buttons,
+                        Notices::Id replaces = 0);
+void update_notice(WebKitWebView* view, Notices::Id id, std::string text);
+void close_notice(WebKitWebView* view, Notices::Id id);
 
 }  // namespace shell::gtk

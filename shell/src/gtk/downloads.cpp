@@ -1,15 +1,25 @@
 // Downloads go to the user's Downloads folder under a plain name of their
 // own that never replaces a file. The data arrives under "<name>.part" and
 // takes its name only once complete (download_files.cpp), so a failed or
-// cancelled download leaves nothing under the final name; the window then
-// says where it is. A finished download is never deleted.
+// cancelled download leaves nothing under the final name, and its partial
+// file goes. A download that no user action started waits on a question
+// about its origin, asked once for the session (the core's
+// DownloadConsent). A running download's notice shows its progress and has
+// a Cancel button; its end replaces that notice. A finished download is
+// never deleted.
 #include <glib/gstdio.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "behaviours.hpp"
 #include "download_files.hpp"
@@ -20,14 +30,38 @@ namespace {
 
 namespace fs = std::filesystem;
 
+constexpr std::string_view kEngineSuffix = ".wkdownload";
+constexpr gint64 kProgressEveryUs = 250000;  // how often a running download's notice is redrawn
+
 struct Download {
   fs::path folder;
-  std::string name;  // the file name it is to have
+  std::string name;       // the file name it is to have
+  std::string suggested;  // the engine's suggestion, kept while the download waits
+  bool waiting = false;   // on its origin's question
+  bool destination_due = false;  // the engine asked for the destination while it waited
   bool failed = false;
+  bool cancelled = false;
+  Notices::Id notice = 0;  // its progress notice
+  gint64 drawn = 0;        // when its progress was last drawn
 };
 
-// Names given to downloads still under way, which the folder does not show
-// yet under their final name.
+Download& of(WebKitDownload* download) {
+  return *static_cast<Download*>(g_object_get_data(G_OBJECT(download), "shell-download"));
+}
+
+// The session's answers about origins, the downloads that wait on them and
+// where each question is shown.
+struct Questions {
+  DownloadConsent consent;
+  std::map<std::string, std::vector<WebKitDownload*>> waiting;  // each holds a reference
+  std::map<std::string, std::pair<WebKitWebView*, Notices::Id>> shown;
+};
+
+Questions& questions() {
+  static auto* q = new Questions;
+  return *q;
+}
+
 std::set<fs::path>& reserved() {
   static auto* names = new std::set<fs::path>;
   return *names;
@@ -50,31 +84,16 @@ bool taken(const fs::path& folder, const std::string& name) {
          fs::exists(fs::symlink_status(fs::path(path) += kPartialSuffix, ec));
 }
 
-gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpointer data) {
-  auto& d = *static_cast<Download*>(data);
-  d.folder = downloads_folder();
-  if (g_mkdir_with_parents(d.folder.c_str(), 0700) != 0) {
-    webkit_download_cancel(download);
-    return TRUE;
-  }
-  std::optional<std::string> name =
-      free_name(download_file_name(suggested != nullptr ? suggested : ""),
-                [&](const std::string& n) { return taken(d.folder, n); });
-  if (!name) {
-    webkit_download_cancel(download);
-    return TRUE;
-  }
-  d.name = *name;
-  reserved().insert(d.folder / d.name);
-  std::string partial = (d.folder / d.name).string() + std::string(kPartialSuffix);
-  char* uri = g_filename_to_uri(partial.c_str(), nullptr, nullptr);
-  webkit_download_set_allow_overwrite(download, FALSE);
-  webkit_download_set_destination(download, uri);
-  g_free(uri);
-  return TRUE;
+// The length the response states, where it counts the bytes the download
+// receives (not with a content coding); 0 where unknown.
+std::uint64_t stated_length(WebKitDownload* download) {
+  WebKitURIResponse* response = webkit_download_get_response(download);
+  if (response == nullptr) return 0;
+  SoupMessageHeaders* headers = webkit_uri_response_get_http_headers(response);
+  const char* coding = headers != nullptr ? soup_message_headers_get_one(headers, "Content-Encoding") : nullptr;
+  if (coding != nullptr && g_ascii_strcasecmp(coding, "identity") != 0) return 0;
+  return webkit_uri_response_get_content_length(response);
 }
-
-void on_failed(WebKitDownload*, GError*, gpointer data) { static_cast<Download*>(data)->failed = true; }
 
 // Whether the data received is all the response said it would send.
 bool whole(WebKitDownload* download) {
@@ -86,8 +105,113 @@ bool whole(WebKitDownload* download) {
                         webkit_uri_response_get_content_length(response), coding != nullptr ? coding : "");
 }
 
+void show_progress(WebKitDownload* download, Download& d) {
+  WebKitWebView* view = webkit_download_get_web_view(download);
+  if (view == nullptr) return;
+  std::string text =
+      download_progress_text(d.name, webkit_download_get_received_data_length(download), stated_length(download));
+  d.drawn = g_get_monotonic_time();
+  if (d.notice != 0) {
+    update_notice(view, d.notice, std::move(text));
+    return;
+  }
+  std::shared_ptr<WebKitDownload> held(WEBKIT_DOWNLOAD(g_object_ref(download)), g_object_unref);
+  d.notice = show_notice(view, NoticeKind::download_progress, std::move(text),
+                         {{std::string(kCancelDownloadButton), [held] {
+                             of(held.get()).cancelled = true;
+                             webkit_download_cancel(held.get());
+                           }}});
+}
+
+// Gives the download its place: "<name>.part" in the Downloads folder.
+void destine(WebKitDownload* download, Download& d) {
+  d.folder = downloads_folder();
+  if (g_mkdir_with_parents(d.folder.c_str(), 0700) != 0) {
+    webkit_download_cancel(download);
+    return;
+  }
+  std::optional<std::string> name =
+      free_name(download_file_name(d.suggested), [&](const std::string& n) { return taken(d.folder, n); });
+  if (!name) {
+    webkit_download_cancel(download);
+    return;
+  }
+  d.name = *name;
+  reserved().insert(d.folder / d.name);
+  std::string partial = (d.folder / d.name).string() + std::string(kPartialSuffix);
+  char* uri = g_filename_to_uri(partial.c_str(), nullptr, nullptr);
+  webkit_download_set_allow_overwrite(download, FALSE);
+  webkit_download_set_destination(download, uri);
+  g_free(uri);
+  show_progress(download, d);
+}
+
+gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpointer data) {
+  auto& d = *static_cast<Download*>(data);
+  d.suggested = suggested != nullptr ? suggested : "";
+  if (d.waiting) {
+    d.destination_due = true;  // given once the question is answered
+    return TRUE;
+  }
+  destine(download, d);
+  return TRUE;
+}
+
+void on_received(WebKitDownload* download, guint64, gpointer data) {
+  auto& d = *static_cast<Download*>(data);
+  if (!d.name.empty() && g_get_monotonic_time() - d.drawn >= kProgressEveryUs) show_progress(download, d);
+}
+
+void on_failed(WebKitDownload*, GError* error, gpointer data) {
+  auto& d = *static_cast<Download*>(data);
+  d.failed = true;
+  if (g_error_matches(error, WEBKIT_DOWNLOAD_ERROR, WEBKIT_DOWNLOAD_ERROR_CANCELLED_BY_USER)) d.cancelled = true;
+}
+
+// The user answered the question about `origin`: its downloads go on or
+// are cancelled.
+void answer(const std::string& origin, bool allow) {
+  Questions& q = questions();
+  q.consent.answer(origin, allow);
+  if (auto shown = q.shown.find(origin); shown != q.shown.end()) {
+    close_notice(shown->second.first, shown->second.second);
+    q.shown.erase(shown);
+  }
+  std::vector<WebKitDownload*> waiting = std::move(q.waiting[origin]);
+  q.waiting.erase(origin);
+  for (WebKitDownload* download : waiting) {
+    Download& d = of(download);
+    d.waiting = false;
+    if (!allow) {
+      webkit_download_cancel(download);
+    } else if (d.destination_due) {
+      destine(download, d);
+    }
+    g_object_unref(download);
+  }
+}
+
+void ask(WebKitWebView* view, const std::string& origin) {
+  std::vector<NoticeButton> buttons = {{std::string(kAllowDownloadsButton), [origin] { answer(origin, true); }},
+                                       {std::string(kBlockDownloadsButton), [origin] { answer(origin, false); }}};
+  questions().shown[origin] = {view, show_notice(view, NoticeKind::download_question,
+                                                 download_question_text(origin), std::move(buttons))};
+}
+
+// A download that no longer waits (it failed while it did) leaves the list.
+void stop_waiting(WebKitDownload* download) {
+  for (auto& [origin, list] : questions().waiting) {
+    auto it = std::find(list.begin(), list.end(), download);
+    if (it == list.end()) continue;
+    list.erase(it);
+    g_object_unref(download);
+    return;
+  }
+}
+
 void on_finished(WebKitDownload* download, gpointer data) {
   auto& d = *static_cast<Download*>(data);
+  if (d.waiting) stop_waiting(download);
   if (d.name.empty()) return;  // never got a destination
   if (!d.failed && !whole(download)) d.failed = true;  // cut off, though the engine saw no error
   reserved().erase(d.folder / d.name);
@@ -95,31 +219,67 @@ void on_finished(WebKitDownload* download, gpointer data) {
   WebKitWebView* view = webkit_download_get_web_view(download);
   if (d.failed) {
     ::unlink(partial.c_str());
-    if (view != nullptr) show_notice(view, ("The download of " + d.name + " failed").c_str(), nullptr, nullptr);
+    // The engine writes through a file of its own beside the destination
+    // and removes it when a download fails; should it still be there, it
+    // goes too, so that nothing is left.
+    ::unlink((fs::path(partial) += kEngineSuffix).c_str());
+    if (view != nullptr) {
+      show_notice(view, NoticeKind::download_failed,
+                  d.cancelled ? download_cancelled_text(d.name) : download_failed_text(d.name), {}, d.notice);
+    }
     return;
   }
   std::optional<std::string> name =
       name_finished_download(d.folder, d.name, [](const fs::path& p) { return reserved().count(p) != 0; });
+  if (view == nullptr) return;
   if (!name) {
     // The data is whole: it stays where it is, and the window says where.
-    if (view != nullptr) {
-      show_notice(view, ("Could not name " + d.name + "; it is kept as " + partial.string()).c_str(), nullptr,
-                  nullptr);
-    }
+    show_notice(view, NoticeKind::download_failed, download_kept_text(d.name, partial.string()), {}, d.notice);
     return;
   }
-  if (view == nullptr) return;
-  char* folder_uri = g_filename_to_uri(d.folder.c_str(), nullptr, nullptr);
-  show_notice(view, ("Downloaded " + *name + " to " + d.folder.string()).c_str(), "Show folder", folder_uri);
-  g_free(folder_uri);
+  char* uri = g_filename_to_uri(d.folder.c_str(), nullptr, nullptr);
+  std::string folder_uri = uri;
+  g_free(uri);
+  show_notice(view, NoticeKind::download_done, download_done_text(*name, d.folder.string()),
+              {{std::string(kShowFolderButton),
+                [folder_uri] { g_app_info_launch_default_for_uri(folder_uri.c_str(), nullptr, nullptr); }}},
+              d.notice);
+}
+
+// Whether the download may go on now: one that no user action started
+// waits on its origin's question, or is refused.
+void consent(WebKitDownload* download, Download& d) {
+  WebKitWebView* view = webkit_download_get_web_view(download);
+  if (view == nullptr) return;  // the client's own
+  const bool by_user = user_action_for_download(view);
+  WebKitURIRequest* request = webkit_download_get_request(download);
+  const char* uri = request != nullptr ? webkit_uri_request_get_uri(request) : nullptr;
+  const char* page = webkit_web_view_get_uri(view);
+  const std::string origin = download_origin(uri != nullptr ? uri : "", page != nullptr ? page : "");
+  switch (questions().consent.start(origin, by_user)) {
+    case DownloadStart::go:
+      return;
+    case DownloadStart::refuse:
+      webkit_download_cancel(download);
+      return;
+    case DownloadStart::ask:
+      ask(view, origin);
+      [[fallthrough]];
+    case DownloadStart::wait:
+      d.waiting = true;
+      questions().waiting[origin].push_back(WEBKIT_DOWNLOAD(g_object_ref(download)));
+      return;
+  }
 }
 
 void on_started(WebKitWebContext*, WebKitDownload* download, gpointer) {
   auto* d = new Download;
   g_object_set_data_full(G_OBJECT(download), "shell-download", d, [](gpointer p) { delete static_cast<Download*>(p); });
   g_signal_connect(download, "decide-destination", G_CALLBACK(on_decide_destination), d);
+  g_signal_connect(download, "received-data", G_CALLBACK(on_received), d);
   g_signal_connect(download, "failed", G_CALLBACK(on_failed), d);
   g_signal_connect(download, "finished", G_CALLBACK(on_finished), d);
+  consent(download, *d);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@ namespace {
 struct Links {
   const Client* client = nullptr;
   ExternalOpens opens;
+  UserActions downloads;  // the same keys and buttons, for downloads they start
 };
 
 std::chrono::milliseconds now() { return std::chrono::milliseconds(g_get_monotonic_time() / 1000); }
@@ -31,8 +32,7 @@ void open_outside(WebKitWebView* view, const std::string& address) {
     case OpenVerdict::drop:
       return;
     case OpenVerdict::drop_and_say:
-      show_notice(view, "The page asked to open more than one address at once; only the first was opened", nullptr,
-                  nullptr);
+      show_notice(view, NoticeKind::opens_dropped, std::string(kOpensDroppedText), {});
       return;
     case OpenVerdict::open:
       break;
@@ -79,9 +79,17 @@ gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision, W
   return TRUE;
 }
 
-void new_action(WebKitWebView* view) { state(view).opens.user_action(now()); }
+void new_action(WebKitWebView* view) {
+  state(view).opens.user_action(now());
+  state(view).downloads.add(now());
+}
 
 }  // namespace
+
+bool user_action_for_download(WebKitWebView* view) {
+  auto* links = static_cast<Links*>(g_object_get_data(G_OBJECT(view), "shell-links"));
+  return links != nullptr && links->downloads.take(now());
+}
 
 void handle_links(const Client& client, GtkWindow* window, GtkWidget* holder, WebKitWebView* view) {
   auto* links = new Links;

@@ -9,6 +9,7 @@
 #include "shell/origin_rules.hpp"
 #include "win32/dialog.hpp"
 #include "win32/instance.hpp"
+#include "win32/links.hpp"
 #include "win32/shell.hpp"
 #include "win32/text.hpp"
 #include "win32/window.hpp"
@@ -51,6 +52,9 @@ Result<int> backend::run(App& app) {
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
   }
+  // An address the user asked for a moment ago still goes out; a launch
+  // that hangs in the system's shell keeps the process no longer than this.
+  wait_for_launches(std::chrono::seconds(30));
   if (shell->failure()) return Error{*shell->failure()};
   return static_cast<int>(msg.wParam);
 }

@@ -1,43 +1,128 @@
 #include "win32/links.hpp"
 
 #include <windows.h>
+#include <objbase.h>
 #include <shellapi.h>
 
-#include <cstdint>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
+#include "os_thread.hpp"
 #include "shell/new_windows.hpp"
 #include "win32/text.hpp"
 #include "win32/webview.hpp"
 
 namespace shell::win32 {
+namespace {
 
-bool open_outside(std::string_view requested, bool user_initiated) {
-  // Only the parsed, serialised form of an allowed scheme goes out: never a
-  // path or a command that the shell would run.
-  std::optional<std::string> address =
-      browser_address(requested, user_initiated ? Initiator::user : Initiator::script);
-  if (!address) return false;
-  const std::wstring wide = widen(*address);
+// The launches under way; lives to the process's end.
+struct Launches {
+  std::mutex mutex;
+  std::condition_variable done;
+  int running = 0;
+};
+
+Launches& launches() {
+  static auto* all = new Launches;
+  return *all;
+}
+
+DWORD WINAPI launch_main(void* arg) {
+  const std::unique_ptr<std::wstring> address(static_cast<std::wstring*>(arg));
+  os::name_current_thread("open-outside");
+  // The shell's launch may use COM (an association's handler); without OLE1
+  // DDE, which would need a message loop this thread does not run.
+  const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
   SHELLEXECUTEINFOW info{};
   info.cbSize = sizeof info;
-  info.fMask = SEE_MASK_NOASYNC;
+  info.fMask = SEE_MASK_NOASYNC;  // this thread ends right after: the launch completes first
   info.lpVerb = L"open";
-  info.lpFile = wide.c_str();
+  info.lpFile = address->c_str();
   info.nShow = SW_SHOWNORMAL;
-  return ShellExecuteExW(&info) != FALSE;
+  ShellExecuteExW(&info);
+  if (SUCCEEDED(com)) CoUninitialize();
+  Launches& all = launches();
+  {
+    std::lock_guard lock(all.mutex);
+    --all.running;
+  }
+  all.done.notify_all();
+  return 0;
+}
+
+std::chrono::milliseconds steady_now() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch());
+}
+
+}  // namespace
+
+void launch_outside(std::string address) {
+  auto wide = std::make_unique<std::wstring>(widen(address));
+  Launches& all = launches();
+  {
+    std::lock_guard lock(all.mutex);
+    ++all.running;
+  }
+  HANDLE thread = CreateThread(nullptr, 0, launch_main, wide.get(), 0, nullptr);
+  if (thread == nullptr) {
+    std::lock_guard lock(all.mutex);
+    --all.running;
+    return;  // no thread to launch it on: the address stays in the page
+  }
+  wide.release();
+  CloseHandle(thread);
+}
+
+void wait_for_launches(std::chrono::milliseconds longest) {
+  Launches& all = launches();
+  std::unique_lock lock(all.mutex);
+  all.done.wait_for(lock, longest, [&] { return all.running == 0; });
+}
+
+void WebView::ask_to_open(std::string_view requested, bool user_initiated) {
+  // Only the parsed, serialised form of an allowed scheme ever goes out:
+  // never a path or a command that the shell would run.
+  std::optional<std::string> address = browser_address(requested, Initiator::user);
+  if (!address) return;
+  const std::chrono::milliseconds now = steady_now();
+  if (user_initiated) {
+    opens_.user_action(now);
+  } else if (!opened_any_) {
+    return;  // a script on its own, with nothing opened: no burst to speak of
+  }
+  switch (opens_.ask(now)) {
+    case OpenVerdict::open:
+      opened_any_ = true;
+      launch_outside(std::move(*address));
+      return;
+    case OpenVerdict::drop_and_say:
+      if (notice_) notice_->show(kOpensDroppedText);
+      return;
+    case OpenVerdict::drop:
+      return;
+  }
+}
+
+bool WebView::keeps_page_from(std::string_view target, bool user_initiated) {
+  const WindowNavigation navigation =
+      window_navigation(target, user_initiated ? Initiator::user : Initiator::script, assets_.scheme);
+  if (navigation.verdict == WindowNavigation::Verdict::load) return false;
+  ask_to_open(target, user_initiated);
+  return true;
 }
 
 // No page opens a second window of the engine's own: the request is marked
 // handled, and web and mail addresses go to the user's browser.
 Result<void> WebView::open_new_windows_outside() {
-  const auto on = [](ICoreWebView2NewWindowRequestedEventArgs* args) {
+  const auto on = [this](ICoreWebView2NewWindowRequestedEventArgs* args) {
     args->put_Handled(TRUE);
     CoString uri;
     BOOL user = FALSE;
     if (SUCCEEDED(args->get_Uri(uri.put())) && SUCCEEDED(args->get_IsUserInitiated(&user))) {
-      open_outside(narrow(uri.view()), user != FALSE);
+      ask_to_open(narrow(uri.view()), user != FALSE);
     }
   };
   HRESULT hr = listen(webview_.get(), &ICoreWebView2::add_NewWindowRequested, on);

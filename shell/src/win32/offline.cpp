@@ -39,8 +39,13 @@ LoadFailure load_failure(COREWEBVIEW2_WEB_ERROR_STATUS status) {
 }
 
 void OfflinePage::started(std::uint64_t navigation, std::string uri) {
+  if (navigation != navigation_) off_web_ = false;
   navigation_ = navigation;
   uri_ = std::move(uri);
+}
+
+void OfflinePage::redirected_off_web(std::uint64_t navigation) {
+  if (navigation == navigation_) off_web_ = true;
 }
 
 std::optional<std::string> OfflinePage::completed(std::uint64_t navigation, bool success,
@@ -48,6 +53,10 @@ std::optional<std::string> OfflinePage::completed(std::uint64_t navigation, bool
   if (navigation != navigation_) return std::nullopt;  // one the engine started without telling
   const std::string uri = std::exchange(uri_, std::string());
   navigation_ = 0;
+  if (std::exchange(off_web_, false)) {
+    if (!web_app_ || !shows_offline_page(LoadFailure::redirected_off_web, true, uri, *web_app_)) return std::nullopt;
+    return retries_.next_page(assets_, uri, product_name_);
+  }
   if (success) {
     retries_.committed(assets_, uri);  // anything but the offline page answered
     return std::nullopt;
@@ -66,9 +75,21 @@ Result<void> WebView::watch_navigations() {
   const auto on = [this](ICoreWebView2NavigationStartingEventArgs* args) {
     CoString uri;
     UINT64 id = 0;
-    if (SUCCEEDED(args->get_Uri(uri.put())) && SUCCEEDED(args->get_NavigationId(&id))) {
-      offline_->started(id, narrow(uri.view()));
+    BOOL user = FALSE;
+    BOOL redirected = FALSE;
+    if (FAILED(args->get_Uri(uri.put())) || FAILED(args->get_NavigationId(&id))) return;
+    // Unanswered, neither: no user action, no redirect.
+    if (FAILED(args->get_IsUserInitiated(&user))) user = FALSE;
+    if (FAILED(args->get_IsRedirected(&redirected))) redirected = FALSE;
+    const std::string target = narrow(uri.view());
+    if (!keeps_page_from(target, user != FALSE)) {
+      offline_->started(id, target);
+      return;
     }
+    args->put_Cancel(TRUE);
+    // A redirect off the web fails the address the load was for: for the
+    // web application's, the offline page, never a wait.
+    if (redirected) offline_->redirected_off_web(id);
   };
   HRESULT hr = listen(webview_.get(), &ICoreWebView2::add_NavigationStarting, on);
   if (SUCCEEDED(hr)) {

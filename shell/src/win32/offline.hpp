@@ -27,8 +27,12 @@ class OfflinePage {
   OfflinePage(AssetOrigin assets, std::optional<Url> web_app, std::string product_name)
       : assets_(std::move(assets)), web_app_(std::move(web_app)), product_name_(std::move(product_name)) {}
 
-  // A top-level navigation started (NavigationStarting).
+  // A top-level navigation started (NavigationStarting), or was redirected
+  // to `uri` (the same navigation).
   void started(std::uint64_t navigation, std::string uri);
+  // It was redirected to an address off the web, and stopped there: it
+  // fails the address it was for.
+  void redirected_off_web(std::uint64_t navigation);
   // It ended; the address of the offline page to show in its place, or
   // nothing when the window keeps what the engine shows.
   std::optional<std::string> completed(std::uint64_t navigation, bool success, COREWEBVIEW2_WEB_ERROR_STATUS status);
@@ -41,6 +45,7 @@ class OfflinePage {
   std::string product_name_;
   std::uint64_t navigation_ = 0;
   std::string uri_;        // the address navigation_ loads
+  bool off_web_ = false;   // navigation_ was redirected off the web
   OfflineRetries retries_;  // offline pages shown since the web application last answered
 };
 

@@ -34,6 +34,12 @@ Result<std::unique_ptr<WebView>> attach_webview(App& app, const WindowSpec& spec
   const AppConfig& config = app.config();
   view->web_app_ = web_app_address(config);
   view->offline_.emplace(view->assets_, view->web_app_, app_name(config));
+  view->parent_ = hwnd;
+  view->notice_ = std::make_unique<Notice>(hwnd, [raw = view.get()] {
+    RECT client{};
+    GetClientRect(raw->parent_, &client);
+    raw->resize(client);
+  });
 
   if (Result<void> ready = view->set_up(spec, hwnd); !ready.ok()) return ready.error();
   const std::wstring address = widen(page_address(view->asset_origin(), spec.url));
@@ -80,6 +86,7 @@ Result<void> WebView::apply_settings(const WindowSpec& spec) {
 WebView::~WebView() { close(); }
 
 void WebView::resize(RECT client) {
+  if (notice_) client = notice_->layout(client);
   if (controller_) controller_->put_Bounds(client);
 }
 

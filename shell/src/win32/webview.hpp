@@ -1,8 +1,9 @@
 // The web view of a window: the controller put into the native window, its
 // settings, and its first page. Each concept's events are handled in the
 // file of its concept: assets.cpp (asset serving), transport.cpp (the
-// bridge), links.cpp (new windows), permissions.cpp, offline.cpp (the
-// offline page), engine_recovery.cpp (failed engine processes).
+// bridge), links.cpp (new windows and addresses off the web),
+// permissions.cpp, offline.cpp (the offline page), engine_recovery.cpp
+// (failed engine processes); notice.hpp is the strip above the page.
 #pragma once
 
 #include <windows.h>
@@ -14,10 +15,12 @@
 
 #include "shell/app.hpp"
 #include "shell/bridge.hpp"
+#include "shell/new_windows.hpp"
 #include "shell/recovery.hpp"
 #include "shell/result.hpp"
 #include "win32/assets.hpp"
 #include "win32/com.hpp"
+#include "win32/notice.hpp"
 #include "win32/offline.hpp"
 #include "win32/webview2.hpp"
 
@@ -107,6 +110,13 @@ class WebView {
   void on_message(ICoreWebView2WebMessageReceivedEventArgs* args);
   // links.cpp
   Result<void> open_new_windows_outside();
+  // `requested` to the user's browser or mail program, when it is a web or
+  // mail address and the core lets one more out; a burst is said once.
+  void ask_to_open(std::string_view requested, bool user_initiated);
+  // Whether the window's document stays where it is rather than go to
+  // `target` (NavigationStarting): an address off the web never replaces
+  // it, and a mail address a user action asked for goes out.
+  bool keeps_page_from(std::string_view target, bool user_initiated);
   // permissions.cpp
   Result<void> answer_permissions();
   // offline.cpp
@@ -124,6 +134,10 @@ class WebView {
   ComPtr<ICoreWebView2> webview_;
   std::optional<Url> web_app_;  // the web application's address, when there is one
   std::optional<OfflinePage> offline_;
+  HWND parent_ = nullptr;
+  std::unique_ptr<Notice> notice_;  // the strip above the page
+  ExternalOpens opens_;             // addresses handed to other programs
+  bool opened_any_ = false;         // one has gone out
 };
 
 }  // namespace shell::win32

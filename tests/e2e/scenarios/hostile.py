@@ -1,12 +1,17 @@
 """What a hostile page cannot do to the user: replace the web application
-with an address that is not on the web, or flood the default browser."""
+with an address that is not on the web, flood the default browser, or
+download without asking and without a way to stop it."""
 import os
+import re
 import subprocess
+import threading
 
-from scene import click, close_window, find_window, frame, record_default_handler
+from scene import SessionBus, click, close_window, find_window, frame, record_default_handler
 from vanto_test import Failed, check, wait_for
 
 NOTICE = (0x12, 0x31, 0x52)
+PROBE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "a11y_probe.py")
+COUNT = 50  # downloads no user action started
 
 
 def recorded(record):
@@ -117,3 +122,138 @@ def scenario_hostile_offline(args, scene):
                      % len(answers))
     check(len(answers) == 2, "one more attempt after the download (%d answers)" % len(answers))
     close_window(args, scene.display.name, run)
+
+
+def probe(args, bus, display, *argv):
+    """The accessibility probe (tests/e2e/a11y_probe.py) on the client's
+    window: what it printed after the window's line."""
+    env = {**os.environ, "DBUS_SESSION_BUS_ADDRESS": bus.address, "DISPLAY": display}
+    env.pop("NO_AT_BRIDGE", None)
+    result = subprocess.run([args.system_python, PROBE, argv[0], "VANTO AI", *argv[1:]], env=env,
+                            capture_output=True, text=True, timeout=120)
+    if result.returncode != 0:
+        raise Failed("the accessibility probe (%s): %s" % (" ".join(argv), (result.stdout + result.stderr)[-500:]))
+    return result.stdout.splitlines()[1:]
+
+
+class EndlessDownloads:
+    """Routes /<prefix>/<i> answering with a download that never ends, and
+    notes each one whose connection the client closed."""
+
+    def __init__(self, server, prefix, count, name=None):
+        self.closed = set()
+        self.lock = threading.Lock()
+        for i in range(count):
+            server.routes["/%s/%d" % (prefix, i)] = self.route(i, name or "%s-%d.bin" % (prefix, i))
+
+    def route(self, i, name):
+        def endless(handler):
+            handler.send_response(200)
+            handler.send_header("Content-Type", "application/octet-stream")
+            handler.send_header("Content-Disposition", 'attachment; filename="%s"' % name)
+            handler.send_header("Connection", "close")
+            handler.end_headers()
+            handler.close_connection = True
+            try:
+                while True:
+                    handler.wfile.write(b"x" * 65536)
+                    handler.wfile.flush()
+            except OSError:
+                with self.lock:
+                    self.closed.add(i)
+        return endless
+
+    def count_closed(self):
+        with self.lock:
+            return len(self.closed)
+
+
+def downloads(home, prefix):
+    folder = os.path.join(home, "Downloads")
+    return sorted(n for n in os.listdir(folder) if n.startswith(prefix)) if os.path.isdir(folder) else []
+
+
+def scenario_hostile_downloads(args, scene):
+    """Fifty hidden frames download with no user action: the window asks
+    once, "http://localhost:3001 wants to download files". Block: every one
+    of them is cancelled and no file is left, and nothing asks again. The
+    answer lasts as long as the client runs: the next launch asks again,
+    and Allow lets all fifty in, whose finished notices are one notice that
+    counts them."""
+    server = scene.server
+    blocked = EndlessDownloads(server, "block", COUNT)
+    for i in range(COUNT):
+        server.routes["/allow/%d" % i] = (200, [("Content-Type", "application/octet-stream"),
+                                                ("Content-Disposition", 'attachment; filename="allow-%d.bin"' % i)],
+                                          b"%d" % i * 100)
+    display = scene.display.name
+    asked = "http://localhost:3001 wants to download files"
+    question = re.escape(asked)
+    bus = SessionBus()
+    try:
+        run = scene.run(bus=bus.address, accessibility=True)
+        server.routes["/"] = (200, [("Content-Type", "text/html")],
+                              b"<script>location.replace('/page?prefix=block&count=%d')</script>" % COUNT)
+        server.page("/page", "hidden-downloads.html")
+        server.report("ready", timeout=60)
+        check(probe(args, bus, display, "label", question) == ["label " + asked], "one question about the origin")
+        probe(args, bus, display, "press", "Block")
+        try:
+            wait_for(lambda: blocked.count_closed() == COUNT or None, 60,
+                     "the client to cancel all %d blocked downloads" % COUNT)
+        except Failed:
+            raise Failed("the client cancelled %d of %d blocked downloads" % (blocked.count_closed(), COUNT))
+        probe(args, bus, display, "no-label", question)
+        check(downloads(scene.home, "block") == [], "no file of a blocked download (%s)"
+              % downloads(scene.home, "block"))
+        close_window(args, display, run)
+
+        server.routes["/"] = (200, [("Content-Type", "text/html")],
+                              b"<script>location.replace('/page?prefix=allow&count=%d')</script>" % COUNT)
+        run = scene.run(bus=bus.address, accessibility=True)
+        server.report("ready", timeout=60)
+        probe(args, bus, display, "label", question)
+        probe(args, bus, display, "press", "Allow")
+        expected = sorted("allow-%d.bin" % i for i in range(COUNT))
+        wait_for(lambda: downloads(scene.home, "allow") == expected or None, 60,
+                 "all %d downloads in the Downloads folder" % COUNT)
+        for i in range(COUNT):
+            with open(os.path.join(scene.home, "Downloads", "allow-%d.bin" % i), "rb") as f:
+                check(f.read() == b"%d" % i * 100, "allow-%d.bin is whole" % i)
+        done = probe(args, bus, display, "label", r"Downloaded allow-\d+\.bin to .*")
+        check(len(done) == 1 and done[0].endswith(" (%d)" % COUNT),
+              "the %d finished downloads are one notice with their count (%s)" % (COUNT, done))
+        close_window(args, display, run)
+    finally:
+        bus.close()
+
+
+def scenario_hostile_endless_download(args, scene):
+    """A click starts a download that never ends: the window shows its
+    progress, growing, with a Cancel button; Cancel ends it, says so and
+    leaves no file, neither under its name nor as .part."""
+    server = scene.server
+    endless = EndlessDownloads(server, "endless", 1, name="endless.bin")
+    server.routes["/"] = (200, [("Content-Type", "text/html")],
+                          b"<script>location.replace('/download.html?paths=/endless/0')</script>")
+    server.page("/download.html", "download.html")
+    display = scene.display.name
+    bus = SessionBus()
+    try:
+        run = scene.run(bus=bus.address, accessibility=True)
+        server.report("ready", timeout=60)
+        click(display, find_window(display))
+        server.report("started")
+        # Past a megabyte: the notice follows what arrives.
+        probe(args, bus, display, "label", r"Downloading endless\.bin: [0-9.]+ (MB|GB)")
+        # (The engine writes through a file of its own beside it.)
+        running = downloads(scene.home, "endless")
+        check("endless.bin.part" in running and all(n.startswith("endless.bin.part") for n in running),
+              "the data goes to endless.bin.part, nothing under its name yet (%s)" % running)
+        probe(args, bus, display, "press", "Cancel")
+        wait_for(lambda: endless.count_closed() == 1 or None, 60, "the client to end the download's connection")
+        probe(args, bus, display, "label", re.escape("The download of endless.bin was cancelled"))
+        check(downloads(scene.home, "endless") == [], "no file is left (%s)" % downloads(scene.home, "endless"))
+        close_window(args, display, run)
+    finally:
+        bus.close()

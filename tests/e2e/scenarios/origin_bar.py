@@ -3,6 +3,7 @@ than the web application's, a bar above the page names it, and its button
 brings the web application back."""
 import http.server
 import os
+import re
 import subprocess
 import threading
 
@@ -64,12 +65,14 @@ def scenario_origin_bar(args, scene):
     env = {**os.environ, "DBUS_SESSION_BUS_ADDRESS": bus.address, "DISPLAY": display}
     env.pop("NO_AT_BRIDGE", None)
 
-    def probe(*argv):
-        done = subprocess.run([args.system_python, PROBE, argv[0], "VANTO AI", *argv[1:]], env=env,
+    def probe(command, name):
+        """The probe's `command` for the label or button `name`, as it reads."""
+        target = name if command == "press" else re.escape(name)
+        done = subprocess.run([args.system_python, PROBE, command, "VANTO AI", target], env=env,
                               capture_output=True, text=True, timeout=120)
-        said = {"press": "pressed"}.get(argv[0], argv[0])
-        check(done.returncode == 0 and done.stdout.splitlines()[-1:] == [said],
-              "the accessibility tree: %s %s (%s%s)" % (argv[0], argv[1:], done.stdout, done.stderr[-500:]))
+        said = {"press": "pressed", "label": "label " + name}.get(command, command)
+        check(done.returncode == 0 and said in done.stdout.splitlines(),
+              "the accessibility tree: %s %s (%s%s)" % (command, name, done.stdout, done.stderr[-500:]))
     try:
         run = scene.run(bus=bus.address, accessibility=True)
         home = server.report("home", timeout=60)

@@ -205,8 +205,9 @@ def scenario_permissions(args, scene):
 
 
 def scenario_downloads(args, scene):
-    """Downloads land in the XDG Downloads folder under a plain name that
-    replaces nothing; a broken one leaves no file; the window says so."""
+    """Downloads the user's clicks start land in the XDG Downloads folder,
+    unasked, under a plain name that replaces nothing; a broken one leaves
+    no file; the window says so."""
     home = scene.home
     folder = os.path.join(home, "Fetched")
     os.makedirs(folder)
@@ -243,6 +244,10 @@ def scenario_downloads(args, scene):
     run = scene.run()
     server.report("ready", timeout=60)
     window = find_window(scene.display.name)
+    # Each download a click of the user's: none of them asks.
+    for path in ("/export", "/export", "/broken"):
+        click(scene.display.name, window)
+        check(server.report("started")["path"] == path, "a click started the download of " + path)
 
     def settled():
         names = sorted(os.listdir(folder))

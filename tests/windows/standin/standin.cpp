@@ -14,6 +14,7 @@
 #include <string>
 #include <utility>
 #include <algorithm>
+#include <atomic>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -562,11 +563,13 @@ ResourceArgs* make_resource_args(Request* request) {
 struct NavigationStartingArgs : Base<ICoreWebView2NavigationStartingEventArgs> {
   std::wstring uri;
   BOOL user_initiated = FALSE;
+  BOOL redirected = FALSE;
   BOOL cancel = FALSE;
   UINT64 id = 0;
 };
 
-NavigationStartingArgs* make_starting_args(const std::wstring& uri, bool user_initiated, UINT64 id) {
+NavigationStartingArgs* make_starting_args(const std::wstring& uri, bool user_initiated, UINT64 id,
+                                           bool redirected = false) {
   static const ICoreWebView2NavigationStartingEventArgsVtbl vt = [] {
     auto v = stub_vtable_ICoreWebView2NavigationStartingEventArgs();
     set_unknown<NavigationStartingArgs, ICoreWebView2NavigationStartingEventArgs>(
@@ -581,10 +584,10 @@ NavigationStartingArgs* make_starting_args(const std::wstring& uri, bool user_in
       *out = self_of<NavigationStartingArgs>(s)->user_initiated;
       return S_OK;
     };
-    v.get_IsRedirected = [](ICoreWebView2NavigationStartingEventArgs*, BOOL* out) -> HRESULT {
+    v.get_IsRedirected = [](ICoreWebView2NavigationStartingEventArgs* s, BOOL* out) -> HRESULT {
       log_call("ICoreWebView2NavigationStartingEventArgs::get_IsRedirected");
       if (!out) return E_POINTER;
-      *out = FALSE;
+      *out = self_of<NavigationStartingArgs>(s)->redirected;
       return S_OK;
     };
     v.get_Cancel = [](ICoreWebView2NavigationStartingEventArgs* s, BOOL* out) -> HRESULT {
@@ -610,6 +613,7 @@ NavigationStartingArgs* make_starting_args(const std::wstring& uri, bool user_in
   a->iface.lpVtbl = &vt;
   a->uri = uri;
   a->user_initiated = user_initiated;
+  a->redirected = redirected;
   a->id = id;
   return a;
 }
@@ -932,8 +936,11 @@ void run_steps(std::size_t index);
 // One top-level navigation as the engine runs it: NavigationStarting, the
 // document's request (through WebResourceRequested when a filter matches),
 // ContentLoading, the history, NavigationCompleted. `web_error` >= 0 fails it.
-void navigate(WebView* w, const std::wstring& uri, bool replace, int web_error, bool user_initiated,
-              std::function<void()> then) {
+// With `redirect`, the answer redirects there: NavigationStarting again, for
+// the same navigation; an address off the web the engine cannot show, and
+// commits its own error at it.
+void navigate(WebView* w, std::wstring uri, bool replace, int web_error, bool user_initiated,
+              std::function<void()> then, const std::wstring& redirect = L"") {
   const UINT64 id = w->next_navigation++;
   log_event("navigation_starting", {{"uri", utf8(uri.c_str())}, {"id", id}});
   auto* starting = make_starting_args(uri, user_initiated, id);
@@ -944,6 +951,13 @@ void navigate(WebView* w, const std::wstring& uri, bool replace, int web_error, 
     w->events.raise<ICoreWebView2NavigationCompletedEventHandler>("NavigationCompleted", &w->iface, &done->iface);
     if (then) then();
   };
+  if (!starting->cancel && !redirect.empty()) {
+    log_event("navigation_starting", {{"uri", utf8(redirect.c_str())}, {"id", id}, {"redirected", true}});
+    starting = make_starting_args(redirect, user_initiated, id, true);
+    w->events.raise<ICoreWebView2NavigationStartingEventHandler>("NavigationStarting", &w->iface, &starting->iface);
+    uri = redirect;
+    if (!starting->cancel && uri.rfind(L"http:", 0) != 0 && uri.rfind(L"https:", 0) != 0) web_error = 0;
+  }
   if (starting->cancel) {
     log_event("navigation_cancelled", {{"uri", utf8(uri.c_str())}});
     complete(false, 14);  // operation canceled
@@ -1219,6 +1233,48 @@ json window_json(HWND hwnd) {
           {"client", rect_json(client)},        {"dpi", dpi}};
 }
 
+// The windows inside `parent` (the shell's own, such as its notice strip):
+// class, text, whether shown, and where, in the parent's client area.
+json children_json(HWND parent) {
+  json list = json::array();
+  EnumChildWindows(
+      parent,
+      [](HWND child, LPARAM out) -> BOOL {
+        wchar_t name[64] = {}, text[512] = {};
+        GetClassNameW(child, name, 64);
+        GetWindowTextW(child, text, 512);
+        RECT r{};
+        GetWindowRect(child, &r);
+        MapWindowPoints(nullptr, GetParent(child), reinterpret_cast<POINT*>(&r), 2);
+        reinterpret_cast<json*>(out)->push_back({{"class", utf8(name)},
+                                                 {"text", utf8(text)},
+                                                 {"visible", IsWindowVisible(child) != FALSE},
+                                                 {"rect", rect_json(r)}});
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&list));
+  return list;
+}
+
+// Whether a window's thread answers: another thread sends it WM_NULL, which
+// is answered only when that thread runs its message loop.
+std::atomic<int> g_probe{0};  // 0 asking, 1 answered, 2 not answered within the safety net
+
+void start_probe(HWND window) {
+  g_probe = 0;
+  HANDLE thread = CreateThread(
+      nullptr, 0,
+      [](void* arg) -> DWORD {
+        DWORD_PTR result = 0;
+        const LRESULT sent = SendMessageTimeoutW(static_cast<HWND>(arg), WM_NULL, 0, 0, SMTO_NORMAL, 60000, &result);
+        g_probe = sent != 0 ? 1 : 2;
+        return 0;
+      },
+      window, 0, nullptr);
+  if (thread == nullptr) g_probe = 2;
+  else CloseHandle(thread);
+}
+
 Controller* make_controller(WebView* w) {
   static const ICoreWebView2ControllerVtbl vt = [] {
     auto v = stub_vtable_ICoreWebView2Controller();
@@ -1436,6 +1492,35 @@ void wait_for(std::size_t index, std::string call, int count, long deadline) {
   post_after(25, [=] { wait_for(index, call, count, deadline); });
 }
 
+void wait_for_probe(std::size_t index) {
+  if (g_probe == 0) return post_after(25, [index] { wait_for_probe(index); });
+  log_event("window_answered", {{"answered", g_probe == 1}});
+  next_step(index + 1);
+}
+
+// A page's click handler calling window.open in a loop: the runtime marks
+// the first request user-initiated (opening a window uses up the click),
+// the rest not, and raises them one after another. Meanwhile another thread
+// asks the window for an answer.
+void new_window_burst(WebView* w, const json& step, std::size_t index) {
+  const int count = step.value("count", 1000);
+  const std::string prefix = step.value("uri_prefix", "https://example.com/burst/");
+  start_probe(w->parent);
+  int handled = 0;
+  for (int i = 0; i < count; ++i) {
+    auto* args = make_new_window_args();
+    args->uri = wide(prefix + std::to_string(i));
+    args->user_initiated = i == 0;
+    w->events.raise<ICoreWebView2NewWindowRequestedEventHandler>("NewWindowRequested", &w->iface, &args->iface);
+    handled += args->handled != FALSE && args->new_window == nullptr;
+  }
+  log_event("burst", {{"count", count},
+                      {"handled", handled},
+                      {"children", children_json(w->parent)},
+                      {"bounds", g_controller ? rect_json(g_controller->bounds) : json()}});
+  wait_for_probe(index);
+}
+
 void run_steps(std::size_t index) {
   const json steps = g_scenario.value("steps", json::array());
   if (index >= steps.size()) {
@@ -1454,10 +1539,12 @@ void run_steps(std::size_t index) {
     auto [target, replace] = hand_over_target(w->document);
     log_event("hand_over", {{"uri", utf8(target.c_str())}, {"replace", replace}});
     if (target.empty()) return next_step(index + 1);
-    navigate(w, target, replace, step.value("web_error_status", -1), false, [index] { next_step(index + 1); });
+    navigate(w, target, replace, step.value("web_error_status", -1), false, [index] { next_step(index + 1); },
+             wide(step.value("redirect_to", "")));
   } else if (what == "navigate") {
     navigate(w, wide(step.value("uri", "")), step.value("replace", false), step.value("web_error_status", -1),
-             step.value("user_initiated", true), [index] { next_step(index + 1); });
+             step.value("user_initiated", true), [index] { next_step(index + 1); },
+             wide(step.value("redirect_to", "")));
   } else if (what == "message") {
     auto* args = make_message_args();
     args->source = wide(step.value("source", ""));
@@ -1516,6 +1603,8 @@ void run_steps(std::size_t index) {
                                     {"new_window", args->new_window != nullptr},
                                     {"runtime_popup", popup}});
     next_step(index + 1);
+  } else if (what == "new_window_burst") {
+    new_window_burst(w, step, index);
   } else if (what == "offline_retry") {
     // What the offline page's script does when its countdown ends (or Retry
     // is pressed): replaces itself with the address in its query. Waits for
@@ -1584,6 +1673,7 @@ void run_steps(std::size_t index) {
                             return list;
                           }()},
                          {"history_index", w->history_index},
+                         {"children", children_json(w->parent)},
                          {"source", utf8(w->source.c_str())}});
     next_step(index + 1);
   } else if (what == "resize_parent") {

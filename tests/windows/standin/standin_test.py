@@ -165,8 +165,12 @@ def check_window(log, dpi):
     check(client == want, f"the client area is {want[2]} x {want[3]} at {dpi} dpi ({client})")
     bounds = log.calls("ICoreWebView2Controller::put_Bounds")
     check(bounds, "the controller was given bounds")
-    wrong = [b for b in bounds if b["bounds"] != b["client"]]
-    check(not wrong, f"every bounds handed over equal the client area then ({len(bounds)} calls, wrong: {wrong[:2]})")
+    # The client area, less the notice strip across its top while one is shown.
+    strip = round(28 * scale)
+    wrong = [b for b in bounds
+             if b["bounds"] != b["client"] and b["bounds"] != [b["client"][0], strip] + b["client"][2:]]
+    check(not wrong, f"every bounds handed over equal the client area then, or what the notice leaves of it "
+                     f"({len(bounds)} calls, wrong: {wrong[:2]})")
     check(windows[0]["bounds"] == client, "the controller's bounds equal the client area")
 
 
@@ -446,7 +450,51 @@ def check_offline_without_script(log, args):
     check_closed_in_order(log)
 
 
+def opens_dropped_notice():
+    """The words the window shows for a dropped burst, from the core."""
+    header = os.path.join(HERE, "..", "..", "..", "shell", "include", "shell", "new_windows.hpp")
+    with open(header, encoding="utf-8") as f:
+        text = f.read()
+    start = text.index('"', text.index("kOpensDroppedText"))
+    return text[start + 1:text.index('"', start + 1)]
+
+
+def check_open_burst(log, args):
+    bursts = log.events("burst")
+    check(len(bursts) == 1, "the burst came")
+    burst = bursts[0]
+    check(burst["handled"] == burst["count"] == 1000, f"every request was handled, none opened a window ({burst})")
+    notices = [c for c in burst["children"] if c["class"] == "ShellNotice" and c["visible"]]
+    want = opens_dropped_notice()
+    check(len(notices) == 1 and notices[0]["text"] == want, f"the window says once: {want!r} ({burst['children']})")
+    strip = notices[0]["rect"]
+    check(strip[1] == 0 and strip[3] > 0 and burst["bounds"][1] == strip[3],
+          f"the strip is across the top, the page below it ({strip}, page {burst['bounds']})")
+    answered = log.events("window_answered")
+    check(len(answered) == 1 and answered[0]["answered"], f"the window answered a message after the burst ({answered})")
+    check_closed_in_order(log)
+
+
+def check_navigation_off_web(log, args):
+    committed = [e["uri"] for e in log.events("committed")]
+    check(all(u.startswith("http://") for u in committed), f"no address off the web replaced the page ({committed})")
+    cancelled = [e["uri"] for e in log.events("navigation_cancelled")]
+    want = ["foo:bar", "mailto:someone@example.com?subject=Hi", "foo:bar", "mailto:spam@example.com",
+            "ms-settings:display"]
+    check(cancelled == want, f"each navigation off the web was cancelled ({cancelled})")
+    shown = [offline_address(s["script"])[1].get("address") for s in log.calls("ICoreWebView2::ExecuteScript")]
+    check(shown == ["http://localhost:3001/", "http://localhost:3001/next"],
+          f"a redirect off the web showed the offline page for the address the load was for ({shown})")
+    windows = log.events("window")
+    check([w["source"] for w in windows] == ["http://localhost:3001/", "http://localhost:3001/next"],
+          f"the web application stayed on screen ({[w['source'] for w in windows]})")
+    check(not log.calls("ICoreWebView2::Navigate")[1:], "the shell navigated once, to the loader page")
+    check_closed_in_order(log)
+
+
 CHECKS = {
+    "open_burst": check_open_burst,
+    "navigation_off_web": check_navigation_off_web,
     "offline_without_script": check_offline_without_script,
     "permissions": check_permissions,
     "offline_page": check_offline_page,
