@@ -315,20 +315,12 @@ Result<std::string> parse_opaque_host(std::string_view in) {
   return percent_encode_all(in, in_c0_control_set);
 }
 
-// ASCII-only domain-to-ASCII: lower case, and the checks that apply to
-// domains. Anything that would need IDNA processing is refused.
-Result<std::string> domain_to_ascii(std::string_view domain) {
-  if (std::any_of(domain.begin(), domain.end(), [](char c) { return byte(c) >= 0x80; })) {
-    return make_error("internationalised domain names are not supported");
-  }
-  std::string ascii;
-  ascii.reserve(domain.size());
-  for (char c : domain) ascii.push_back(to_lower(c));
-  for (auto label : split_dots(ascii)) {
-    if (label.starts_with("xn--")) return make_error("internationalised domain names are not supported");
-  }
-  if (ascii.empty()) return make_error("empty host");
-  if (std::any_of(ascii.begin(), ascii.end(), forbidden_domain_code_point)) {
+// A special URL's domain in its ASCII form (see domain_to_ascii in url.hpp),
+// and the checks that apply to domains.
+Result<std::string> checked_domain(std::string_view domain) {
+  Result<std::string> ascii = domain_to_ascii(domain);
+  if (!ascii.ok()) return ascii;
+  if (std::any_of(ascii->begin(), ascii->end(), forbidden_domain_code_point)) {
     return make_error("forbidden code point in host");
   }
   return ascii;
@@ -341,7 +333,7 @@ Result<std::string> parse_host(std::string_view in, bool special) {
   }
   if (!special) return parse_opaque_host(in);
   if (in.empty()) return make_error("empty host");
-  auto ascii = domain_to_ascii(percent_decode(in));
+  auto ascii = checked_domain(percent_decode(in));
   if (!ascii) return ascii;
   if (ends_in_a_number(*ascii)) return parse_ipv4(*ascii);
   return ascii;

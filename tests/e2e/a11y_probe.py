@@ -13,7 +13,8 @@ Waits for a top-level window of that title in the accessibility tree and
 for a push button of that name inside it; "press" performs the button's
 first action, "sensitive" waits until the button can be used; "text"
 waits instead for a text field inside the window holding that text; "label"
-for a label whose whole text matches the regular expression, then prints
+for a label on show whose whole text matches the regular expression (a
+hidden one keeps its text but does not count), then prints
 "label <text>" for each label that matches; "no-label" until no label
 matches. Prints one line per step: "window <application name>", "button
 <action name>", then "pressed" or "sensitive"; ends non-zero, naming what it
@@ -99,7 +100,8 @@ def main():
                 following = []
                 for node in level:
                     try:
-                        if node.getRole() == pyatspi.ROLE_LABEL and pattern.fullmatch(node.name or ""):
+                        if (node.getRole() == pyatspi.ROLE_LABEL and pattern.fullmatch(node.name or "")
+                                and node.getState().contains(pyatspi.STATE_SHOWING)):
                             found.append(node.name)
                     except Exception:
                         continue

@@ -6,7 +6,8 @@ add_executable(fuzz_admission
   ${CMAKE_CURRENT_LIST_DIR}/fuzz_admission.cpp
   ${PROJECT_SOURCE_DIR}/shell/src/acl.cpp
   ${PROJECT_SOURCE_DIR}/shell/src/acl_resolve.cpp
-  ${PROJECT_SOURCE_DIR}/shell/src/url.cpp)
+  ${PROJECT_SOURCE_DIR}/shell/src/url.cpp
+  ${PROJECT_SOURCE_DIR}/shell/src/idna.cpp)
 target_include_directories(fuzz_admission PRIVATE ${PROJECT_SOURCE_DIR}/shell/include)
 target_compile_options(fuzz_admission PRIVATE -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined)
 target_link_options(fuzz_admission PRIVATE -fsanitize=fuzzer,address,undefined)

@@ -1,6 +1,6 @@
 # libFuzzer targets over the serving rule and the URL parser, each run for a
 # bounded number of inputs as a test. The code under test (assets.cpp,
-# url.cpp) is compiled into each target with the fuzzer's coverage and the
+# url.cpp, idna.cpp) is compiled into each target with the fuzzer's coverage and the
 # sanitizers, together with the Brotli decoder and its own copy of the
 # generated dictionary, so the targets need nothing else of shell_core.
 if(NOT TARGET PkgConfig::PARSERS_FUZZ_BROTLIENC)
@@ -37,4 +37,5 @@ parsers_fuzz_target(fuzz_serve
 parsers_fuzz_target(fuzz_url
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/fuzz_url.cpp
           ${PROJECT_SOURCE_DIR}/shell/src/url.cpp
+          ${PROJECT_SOURCE_DIR}/shell/src/idna.cpp
   RUN -seed=1 -runs=100000 -max_len=512 -max_total_time=120 -dict=${CMAKE_CURRENT_LIST_DIR}/url.dict)

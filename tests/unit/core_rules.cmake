@@ -6,7 +6,8 @@
 #                     context menu);
 #   page_limits_test  what a page cannot do to the user (replace the page
 #                     with a non-web address, flood the browser, show credentials,
-#                     download unasked, pile notices up);
+#                     download unasked, pile notices up, pass another site off as
+#                     the web application: the origin bar);
 #   recovery_test     what a web view does when its engine's processes fail,
 #                     and the shell's own pages;
 #   files_test        what files may do to the window (a dropped file's load);

@@ -1,7 +1,8 @@
 // What a page cannot do to the user, as tables: replace the window's page
 // with an address that is not on the web, flood the default browser from
 // one click, show credentials from an address on the offline page,
-// download without asking, or pile notices up.
+// download without asking, pile notices up, or pass another site off as the
+// web application.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,6 +12,8 @@
 #include "shell/new_windows.hpp"
 #include "shell/notices.hpp"
 #include "shell/offline_page.hpp"
+#include "shell/origin_bar.hpp"
+#include "shell/url.hpp"
 
 namespace shell {
 namespace {
@@ -154,6 +157,77 @@ TEST(Downloads, ACutOffDownloadWithAStatedLengthIsNotWhole) {
     EXPECT_EQ(download_whole(c.received, c.stated, c.coding), c.whole)
         << c.received << " of " << c.stated << " " << c.coding;
   }
+}
+
+TEST(BrowserAddress, InternationalDomainsGoOutInTheirAsciiForm) {
+  struct Case {
+    const char* requested;
+    const char* address;
+  } cases[] = {
+      {"https://bücher.example/path?q=ü", "https://xn--bcher-kva.example/path?q=%C3%BC"},
+      {"http://xn--mnchen-3ya.de/", "http://xn--mnchen-3ya.de/"},
+      {"https://例え.テスト/", "https://xn--r8jz45g.xn--zckzah/"},
+      {"mailto:team@bücher.example", "mailto:team@b%C3%BCcher.example"},  // no host: the mail program reads it
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(browser_address(c.requested, Initiator::user).value_or("(dropped)"), c.address) << c.requested;
+  }
+  EXPECT_FALSE(browser_address("https://bücher..example/", Initiator::user)) << "an empty label";
+  EXPECT_FALSE(browser_address("https://xn--bcher-kv.example/", Initiator::user)) << "an xn-- label that does not decode";
+}
+
+const AssetOrigin kAssets{"app", "localhost"};
+
+TEST(OriginBar, NamesEveryOriginButTheWebApplicationsAndTheShells) {
+  const Url web_app = *parse_url("http://localhost:3001/");
+  struct Case {
+    const char* uri;
+    std::optional<OriginBar> bar;
+  } cases[] = {
+      {"http://localhost:3001/", std::nullopt},
+      {"http://LOCALHOST:3001/chat?x#y", std::nullopt},
+      {"http://localhost:3001", std::nullopt},
+      {"blob:http://localhost:3001/1234", std::nullopt},
+      {"app://localhost/index.html", std::nullopt},  // the loader
+      {"APP://localhost/__shell/offline.html?address=x", std::nullopt},
+      {"app://elsewhere/", OriginBar{"app:", false}},  // not where the shell serves its pages
+      {"", std::nullopt},  // nothing committed yet
+      {"http://127.0.0.1:3001/", OriginBar{"http://127.0.0.1:3001", false}},  // same port, another host
+      {"http://localhost:3002/", OriginBar{"http://localhost:3002", false}},
+      {"https://localhost:3001/", OriginBar{"https://localhost:3001", true}},
+      {"https://accounts.example.com/signin?next=%2F", OriginBar{"https://accounts.example.com", true}},
+      {"https://accounts.example.com:443/", OriginBar{"https://accounts.example.com", true}},
+      {"http://user:secret@evil.example:8080/", OriginBar{"http://evil.example:8080", false}},
+      {"https://bücher.example/", OriginBar{"https://xn--bcher-kva.example", true}},
+      {"blob:https://evil.example/1234", OriginBar{"https://evil.example", true}},
+      {"about:blank", OriginBar{"about:blank", false}},
+      {"about:blank#x", OriginBar{"about:blank", false}},
+      {"data:text/html,<h1>VANTO AI</h1>", OriginBar{"data:", false}},
+      {"file:///home/user/page.html?x", OriginBar{"file:///home/user/page.html", false}},
+      {"http://bücher..example/", OriginBar{std::string(kUnknownOrigin), false}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(origin_bar(c.uri, web_app, kAssets), c.bar) << c.uri;
+  }
+}
+
+TEST(OriginBar, FollowsTheWebApplicationsOwnOriginAndTheShells) {
+  const Url web_app = *parse_url("https://chat.vanto.ai/app/");
+  EXPECT_EQ(origin_bar("https://chat.vanto.ai/other", web_app, kAssets), std::nullopt);
+  EXPECT_EQ(origin_bar("http://chat.vanto.ai/app/", web_app, kAssets), (OriginBar{"http://chat.vanto.ai", false}));
+  EXPECT_EQ(origin_bar("http://localhost:3001/", web_app, kAssets), (OriginBar{"http://localhost:3001", false}));
+  // Where the shell serves its pages over http (Windows), they are that host's.
+  const AssetOrigin http_assets{"http", "desktop.vanto.ai.localhost"};
+  EXPECT_EQ(origin_bar("http://desktop.vanto.ai.localhost/__shell/offline.html", web_app, http_assets), std::nullopt);
+  EXPECT_EQ(origin_bar("http://desktop.vanto.ai.localhost:8080/", web_app, http_assets),
+            (OriginBar{"http://desktop.vanto.ai.localhost:8080", false}));
+  EXPECT_EQ(origin_bar("app://localhost/", web_app, http_assets), (OriginBar{"app:", false}));
+}
+
+TEST(OriginBar, Texts) {
+  EXPECT_EQ(origin_bar_security_text(true), "Secure connection");
+  EXPECT_EQ(origin_bar_security_text(false), "Not secure");
+  EXPECT_EQ(origin_bar_button_text("VANTO AI"), "Back to VANTO AI");
 }
 
 TEST(DownloadConsent, AskedOncePerOriginUnlessAUserActionStartedIt) {

@@ -38,9 +38,30 @@ struct Url {
 };
 
 // Parses an absolute URL. Fails for relative input and every validation
-// failure that the URL standard treats as fatal. Domains that are not plain
-// ASCII (or carry "xn--" labels) would need IDNA tables: they are rejected.
+// failure that the URL standard treats as fatal. International domain names
+// are taken in their ASCII form (see domain_to_ascii).
 Result<Url> parse_url(std::string_view input);
+
+// A domain (already percent-decoded) in the ASCII form a special URL's host
+// takes. Plain ASCII is lower-cased. A domain with a label that is not plain
+// ASCII, or one in "xn--" form, is an international domain name: each label
+// is lower-cased (ASCII, Latin, Greek and Cyrillic capitals; no Unicode
+// normalisation or mapping tables), a label that is not plain ASCII becomes
+// "xn--" and its Punycode, and an "xn--" label must decode to a lower-case
+// label that encodes back to it. Such a domain fails for invalid UTF-8, an
+// empty label (a trailing dot, the root, is kept), a label over 63 bytes, a
+// domain over 253 bytes, controls and noncharacters, and the compatibility
+// forms (fullwidth letters, enclosed numbers, ...) that only the full IDNA
+// mapping tables could turn into their plain letters. The full stops U+3002,
+// U+FF0E and U+FF61 separate labels as "." does; the soft hyphen and other
+// invisible marks the mapping drops are dropped.
+Result<std::string> domain_to_ascii(std::string_view domain);
+
+// Punycode (RFC 3492) of a label's code points, without the "xn--" prefix;
+// nothing when the result would overflow. Decoding fails for text that is not
+// a well-formed Punycode encoding of valid code points.
+std::optional<std::string> punycode_encode(std::u32string_view label);
+std::optional<std::u32string> punycode_decode(std::string_view encoded);
 
 // The default port of a special scheme ("http" -> 80), nothing otherwise.
 std::optional<std::uint16_t> default_port(std::string_view scheme);

@@ -14,7 +14,7 @@ GtkWidget* attach(const Client& client, GtkWindow* window, WebKitWebView* view) 
   g_object_set_data(G_OBJECT(view), "shell-overlay", overlay);
   handle_links(client, window, overlay, view);
   gtk_widget_show(overlay);
-  return add_find_bar(view, overlay);
+  return add_origin_bar(client, view, add_find_bar(view, overlay));
 }
 
 }  // namespace shell::gtk

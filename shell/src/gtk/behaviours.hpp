@@ -52,6 +52,11 @@ void handle_notifications(const Client& client, WebKitWebView* view);
 // holds both.
 GtkWidget* add_find_bar(WebKitWebView* view, GtkWidget* page);
 
+// The origin bar above `page` (what holds the web view and the find bar),
+// shown while the window's document is not the web application's: the
+// returned widget holds both. Without a web application there is none.
+GtkWidget* add_origin_bar(const Client& client, WebKitWebView* view, GtkWidget* page);
+
 // Spelling in the user's languages, from the end of the first page's load.
 void handle_spelling(WebKitWebView* view);
 

@@ -27,7 +27,8 @@ def scenario_hostile_links(args, scene):
     its own setting a non-web address, and a same-window mailto link,
     leave the page in place; the link's address goes to the mail program
     once. A click that asks for 1000 new windows gives one launch and a
-    notice, and the page goes on."""
+    notice, and the page goes on. An address with an international domain
+    name goes out in its ASCII ("xn--") form."""
     record = record_default_handler(scene.home, ("http", "https", "mailto", "vanto-test"))
     server = scene.server
     with open(os.path.join(args.pages, "hostile.html"), "rb") as f:
@@ -77,9 +78,12 @@ def scenario_hostile_links(args, scene):
 
     click(display, window)
     check(server.report("step")["index"] == 2, "a later click still works")
-    expected = ["mailto:team@example.com", "http://127.0.0.1:3001/x0", "https://example.net/last"]
+    click(display, window)
+    check(server.report("step")["index"] == 3, "and the next")
+    expected = ["mailto:team@example.com", "http://127.0.0.1:3001/x0", "https://example.net/last",
+                "https://xn--bcher-kva.example/idn"]
     lines = wait_for(lambda: recorded(record) if recorded(record)[-1:] == expected[-1:] else None, 20,
-                     "the default browser to be asked for the last address")
+                     "the default browser to be asked for the last address (%s)" % expected[-1])
     check(lines == expected, "one launch per click, none for the redirect or the script's addresses (%s%s)"
           % (lines[:6], "..." if len(lines) > 6 else ""))
     close_window(args, display, run)

@@ -1,0 +1,45 @@
+// Where the user is when the window's document is not the web
+// application's: a same-window link, a redirect, a sign-in through another
+// site. A thin bar above the page names that origin and whether its
+// connection is secure, with a button that loads the web application again.
+// The texts are here so that every platform shows the same words.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "shell/origin_rules.hpp"
+#include "shell/url.hpp"
+
+namespace shell {
+
+struct OriginBar {
+  // The document's origin as the user reads it: "https://accounts.example.com",
+  // "http://127.0.0.2:3002" (the port only when it is not the scheme's
+  // default, never a user name or password); for a document without a
+  // network origin its scheme ("data:") or, for about: and file:, its
+  // address without query and fragment ("about:blank").
+  std::string origin;
+  bool secure = false;  // https (or wss): the connection is encrypted
+  bool operator==(const OriginBar&) const = default;
+};
+
+// The bar for a window whose top-level document is at `top_document_uri`,
+// or nothing: for the web application's origin, the shell's own pages (at
+// `assets`, such as the loader; the offline page stands at the web
+// application's address) and a window with no document yet (an empty
+// address). An address that does not parse gets
+// a bar that says so (kUnknownOrigin).
+std::optional<OriginBar> origin_bar(std::string_view top_document_uri, const Url& web_app,
+                                    const AssetOrigin& assets);
+
+inline constexpr std::string_view kUnknownOrigin = "Unknown site";
+
+// "Secure connection" or "Not secure".
+std::string_view origin_bar_security_text(bool secure);
+
+// The button that loads the web application again: "Back to <product name>".
+std::string origin_bar_button_text(std::string_view product_name);
+
+}  // namespace shell

@@ -1,0 +1,104 @@
+// The origin bar: while the window's document is not the web application's
+// (a same-window link, a redirect, a sign-in through another site), a thin
+// bar above the page names its origin and whether the connection is secure,
+// with a button that loads the web application again. The core decides
+// (shell/origin_bar.hpp); the bar takes its height from the page, never
+// from the window.
+//
+// The address followed is the committed document's: the web view's address
+// changes when a load starts, so it is read when a load commits or ends (a
+// provisional load that failed leaves the last document), and between loads
+// on every change (a same-document navigation).
+#include <string>
+
+#include "behaviours.hpp"
+#include "shell/origin_bar.hpp"
+
+namespace shell::gtk {
+namespace {
+
+struct OriginBarState {
+  const Client* client = nullptr;
+  WebKitWebView* view = nullptr;
+  GtkWidget* bar = nullptr;
+  GtkWidget* icon = nullptr;
+  GtkWidget* origin = nullptr;
+  GtkWidget* security = nullptr;
+  bool provisional = false;  // a load has started and not yet committed or ended
+};
+
+void update(OriginBarState& state) {
+  const gchar* uri = webkit_web_view_get_uri(state.view);
+  std::optional<OriginBar> shown =
+      origin_bar(uri != nullptr ? uri : "", *state.client->web_app, state.client->assets);
+  if (!shown) {
+    gtk_widget_hide(state.bar);
+    return;
+  }
+  gtk_label_set_text(GTK_LABEL(state.origin), shown->origin.c_str());
+  gtk_label_set_text(GTK_LABEL(state.security), std::string(origin_bar_security_text(shown->secure)).c_str());
+  gtk_image_set_from_icon_name(GTK_IMAGE(state.icon),
+                               shown->secure ? "channel-secure-symbolic" : "channel-insecure-symbolic",
+                               GTK_ICON_SIZE_MENU);
+  gtk_info_bar_set_message_type(GTK_INFO_BAR(state.bar), shown->secure ? GTK_MESSAGE_OTHER : GTK_MESSAGE_WARNING);
+  gtk_widget_show(state.bar);
+}
+
+void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+  auto& state = *static_cast<OriginBarState*>(data);
+  state.provisional = event == WEBKIT_LOAD_STARTED || event == WEBKIT_LOAD_REDIRECTED;
+  if (event == WEBKIT_LOAD_COMMITTED || event == WEBKIT_LOAD_FINISHED) update(state);
+}
+
+void on_uri(WebKitWebView*, GParamSpec*, gpointer data) {
+  auto& state = *static_cast<OriginBarState*>(data);
+  if (!state.provisional) update(state);
+}
+
+void on_response(GtkInfoBar*, gint response, gpointer data) {
+  if (response != GTK_RESPONSE_ACCEPT) return;
+  auto& state = *static_cast<OriginBarState*>(data);
+  webkit_web_view_load_uri(state.view, state.client->web_app->href().c_str());
+  gtk_widget_grab_focus(GTK_WIDGET(state.view));
+}
+
+GtkWidget* build(OriginBarState& state) {
+  state.bar = gtk_info_bar_new();
+  state.icon = gtk_image_new();
+  state.origin = gtk_label_new("");
+  gtk_label_set_selectable(GTK_LABEL(state.origin), FALSE);
+  gtk_label_set_ellipsize(GTK_LABEL(state.origin), PANGO_ELLIPSIZE_START);  // the end of a host names it
+  state.security = gtk_label_new("");
+  gtk_style_context_add_class(gtk_widget_get_style_context(state.security), "dim-label");
+  GtkWidget* content = gtk_info_bar_get_content_area(GTK_INFO_BAR(state.bar));
+  gtk_box_set_spacing(GTK_BOX(content), 6);
+  gtk_box_pack_start(GTK_BOX(content), state.icon, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(content), state.origin, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(content), state.security, FALSE, FALSE, 0);
+  std::string back = origin_bar_button_text(state.client->product_name);
+  gtk_info_bar_add_button(GTK_INFO_BAR(state.bar), back.c_str(), GTK_RESPONSE_ACCEPT);
+  gtk_widget_show_all(content);
+  gtk_widget_set_no_show_all(state.bar, TRUE);  // hidden until a document of another origin commits
+  g_signal_connect(state.bar, "response", G_CALLBACK(on_response), &state);
+  return state.bar;
+}
+
+}  // namespace
+
+GtkWidget* add_origin_bar(const Client& client, WebKitWebView* view, GtkWidget* page) {
+  if (!client.web_app) return page;
+  auto* state = new OriginBarState;
+  state->client = &client;
+  state->view = view;
+  g_object_set_data_full(G_OBJECT(view), "shell-origin-bar", state,
+                         [](gpointer p) { delete static_cast<OriginBarState*>(p); });
+  GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  gtk_box_pack_start(GTK_BOX(box), build(*state), FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(box), page, TRUE, TRUE, 0);
+  gtk_widget_show(box);
+  g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), state);
+  g_signal_connect(view, "notify::uri", G_CALLBACK(on_uri), state);
+  return box;
+}
+
+}  // namespace shell::gtk

@@ -1,0 +1,46 @@
+#include "shell/origin_bar.hpp"
+
+
+namespace shell {
+namespace {
+
+// A document whose origin is opaque (data:, about:, file:): what names it.
+std::string opaque_origin_text(const Url& url) {
+  if (url.scheme == "about" || url.scheme == "file") {
+    Url bare = url;
+    bare.query.reset();
+    bare.fragment.reset();
+    return bare.href();
+  }
+  return url.scheme + ":";
+}
+
+// A blob: document belongs to the origin of the address inside it.
+Url inner_of_blob(const Url& url) {
+  if (url.scheme != "blob") return url;
+  Result<Url> inner = parse_url(url.path);
+  return inner.ok() && (inner->scheme == "http" || inner->scheme == "https") ? *inner : url;
+}
+
+}  // namespace
+
+std::optional<OriginBar> origin_bar(std::string_view top_document_uri, const Url& web_app,
+                                    const AssetOrigin& assets) {
+  if (top_document_uri.empty()) return std::nullopt;
+  Result<Url> parsed = parse_url(top_document_uri);
+  if (!parsed.ok()) return OriginBar{std::string(kUnknownOrigin), false};
+  if (is_local_page(assets, *parsed)) return std::nullopt;
+  const Url url = inner_of_blob(*parsed);
+  const std::string origin = url.origin();
+  if (origin == "null") return OriginBar{opaque_origin_text(*parsed), false};
+  if (origin == web_app.origin()) return std::nullopt;
+  return OriginBar{origin, url.scheme == "https" || url.scheme == "wss"};
+}
+
+std::string_view origin_bar_security_text(bool secure) { return secure ? "Secure connection" : "Not secure"; }
+
+std::string origin_bar_button_text(std::string_view product_name) {
+  return "Back to " + std::string(product_name);
+}
+
+}  // namespace shell

@@ -1,0 +1,109 @@
+"""Where the user is: while the window shows a document of another origin
+than the web application's, a bar above the page names it, and its button
+brings the web application back."""
+import http.server
+import os
+import re
+import subprocess
+import threading
+
+from scene import NAVY, Server, SessionBus, close_window, find_window, frame, pixel
+from vanto_test import Failed, Handler, check, wait_for
+
+PROBE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "a11y_probe.py")
+ELSEWHERE = "http://127.0.0.2:3002"
+AWAY = b"""<!doctype html><html><head><meta charset="utf-8"><title>another site</title>
+<script src="http://127.0.0.1:3001/report.js"></script></head><body>another site<script>
+function tell() { report('away', { href: location.href, innerHeight: innerHeight }); }
+addEventListener('load', tell);
+addEventListener('resize', tell);
+</script></body></html>"""
+
+
+class Elsewhere:
+    """Another site: 127.0.0.2:3002, one page at /away."""
+
+    def __init__(self):
+        class Page(Handler):
+            def do_GET(self):
+                self.reply(200, [("Content-Type", "text/html; charset=utf-8")], AWAY)
+        self.httpd = http.server.ThreadingHTTPServer(("127.0.0.2", 3002), Page)
+        self.httpd.daemon_threads = True
+        threading.Thread(target=self.httpd.serve_forever, daemon=True).start()
+
+    def close(self):
+        self.httpd.shutdown()
+        self.httpd.server_close()
+
+
+def report_until(server, kind, accept, what):
+    """The page's first report of `kind` that `accept` takes: the page
+    reports again whenever its height changes."""
+    seen = []
+    while True:
+        try:
+            data = server.report(kind, timeout=60)
+        except Failed:
+            raise Failed("no report %s that %s (reports: %s)" % (kind, what, seen))
+        if accept(data):
+            return data
+        seen.append(data)
+
+
+def scenario_origin_bar(args, scene):
+    """The web application redirects the window to another site: a bar
+    above the page names its origin and says it is not secure; the page
+    area is that much shorter, the window keeps its size. With the web
+    application gone, the bar's button shows the offline page, without a
+    bar; when it answers again the page has its whole height back."""
+    server = scene.server
+    server.page("/", "origin-bar.html")
+    server.routes["/elsewhere"] = (302, [("Location", ELSEWHERE + "/away")], b"")
+    elsewhere = Elsewhere()
+    bus = SessionBus()
+    display = scene.display.name
+    env = {**os.environ, "DBUS_SESSION_BUS_ADDRESS": bus.address, "DISPLAY": display}
+    env.pop("NO_AT_BRIDGE", None)
+
+    def probe(command, name):
+        """The probe's `command` for the label or button `name`, as it reads."""
+        target = name if command == "press" else re.escape(name)
+        done = subprocess.run([args.system_python, PROBE, command, "VANTO AI", target], env=env,
+                              capture_output=True, text=True, timeout=120)
+        said = {"press": "pressed", "label": "label " + name}.get(command, command)
+        check(done.returncode == 0 and said in done.stdout.splitlines(),
+              "the accessibility tree: %s %s (%s%s)" % (command, name, done.stdout, done.stderr[-500:]))
+    try:
+        run = scene.run(bus=bus.address, accessibility=True)
+        home = server.report("home", timeout=60)
+        check(home["href"] == "http://localhost:3001/", "the web application is up (%s)" % home)
+        window = find_window(display)
+        size = frame(display, window)
+
+        probe("label", ELSEWHERE)
+        probe("label", "Not secure")
+        away = report_until(server, "away", lambda d: d["innerHeight"] < home["innerHeight"],
+                            "is shorter than the web application's %d px" % home["innerHeight"])
+        check(away["href"] == ELSEWHERE + "/away", "the other site is in the window (%s)" % away)
+        check(frame(display, window) == size, "the window keeps its size with the bar (%s, then %s)"
+              % (size, frame(display, window)))
+
+        server.close()
+        scene.server = None
+        probe("press", "Back to VANTO AI")
+        probe("no-label", ELSEWHERE)
+        left, top, _, _ = frame(display, window)
+        wait_for(lambda: pixel(display, left + 20, top + 4) == NAVY, 30,
+                 "the offline page, navy up to the window's top: no bar above it")
+
+        server = Server(args.pages)
+        scene.server = server
+        server.page("/", "origin-bar.html")
+        back = report_until(server, "home", lambda d: d["innerHeight"] == home["innerHeight"],
+                            "has the whole height back (%d px)" % home["innerHeight"])
+        check(back["href"] == "http://localhost:3001/", "the web application is back (%s)" % back)
+        check(frame(display, window) == size, "the window kept its size")
+        close_window(args, display, run)
+    finally:
+        bus.close()
+        elsewhere.close()
