@@ -10,19 +10,20 @@ CONFIGURE_FLAGS = $(if $(WERROR),-DVANTO_WERROR=$(WERROR))
 
 SHELL := /bin/bash
 
-.PHONY: run test deps build build-windows build-fuzz build-sanitize test-linux test-fuzz test-sanitize test-windows bench package package-windows clean
+.PHONY: run test deps build generator build-windows build-fuzz build-sanitize test-linux test-fuzz test-sanitize test-windows bench package package-windows clean
 
 run: build
 	scripts/run-dev build/dev/src/vanto-ai
 
-# Every stage, in two lanes side by side, each lane one stage after another:
-# while one lane waits (on Wine, on a web view) the other builds, so the two
-# cores stay busy. The Windows build needs only the Linux build's generator,
-# built first. Each line of output names its lane.
+# Every stage, in three lanes side by side, each lane one stage after
+# another: while one lane waits (on Wine, on a web view) the others build, so
+# the two cores stay busy. The longest lane starts first. The Windows and
+# fuzz builds run the Linux build's generator, built before the lanes start.
+# Each line of output names its stage.
 test: WERROR = ON
 test: deps
 	@$(MAKE) --no-print-directory stage-generator WERROR=$(WERROR)
-	@$(MAKE) --no-print-directory -j2 lane-linux lane-windows WERROR=$(WERROR)
+	@$(MAKE) --no-print-directory -j3 lane-sanitize lane-linux lane-windows WERROR=$(WERROR)
 
 # $(call LANE,stages): the stages one after another, each line of their
 # output after the stage's name, and how long each took.
@@ -32,11 +33,13 @@ LANE = set -o pipefail; for stage in $(1); do \
 	  echo "$$stage | done in $$((SECONDS - start)) s"; \
 	done
 
-.PHONY: lane-linux lane-windows
+.PHONY: lane-sanitize lane-linux lane-windows
+lane-sanitize:
+	@$(call LANE,stage-build-sanitize stage-test-sanitize)
 lane-linux:
 	@$(call LANE,stage-build stage-test-linux stage-build-fuzz stage-test-fuzz)
 lane-windows:
-	@$(call LANE,stage-build-windows stage-test-windows stage-build-sanitize stage-test-sanitize)
+	@$(call LANE,stage-build-windows stage-test-windows)
 
 deps:
 	@scripts/install-deps
@@ -45,9 +48,11 @@ deps:
 # what it needs; the stage-* targets are the stages alone.
 build: deps
 	@$(MAKE) --no-print-directory stage-build
+generator: deps
+	@$(MAKE) --no-print-directory stage-generator
 test-linux: build
 	@$(MAKE) --no-print-directory stage-test-linux
-build-fuzz: deps
+build-fuzz: generator
 	@$(MAKE) --no-print-directory stage-build-fuzz
 test-fuzz: build-fuzz
 	@$(MAKE) --no-print-directory stage-test-fuzz
@@ -55,7 +60,7 @@ build-sanitize: deps
 	@$(MAKE) --no-print-directory stage-build-sanitize
 test-sanitize: build-sanitize
 	@$(MAKE) --no-print-directory stage-test-sanitize
-build-windows: build
+build-windows: generator
 	@$(MAKE) --no-print-directory stage-build-windows
 test-windows: build-windows
 	@$(MAKE) --no-print-directory stage-test-windows
