@@ -15,15 +15,16 @@ SHELL := /bin/bash
 run: build
 	scripts/run-dev build/dev/src/vanto-ai
 
-# Every stage, in three lanes side by side, each lane one stage after
-# another: while one lane waits (on Wine, on a web view) the others build, so
-# the two cores stay busy. The longest lane starts first. The Windows and
-# fuzz builds run the Linux build's generator, built before the lanes start.
-# Each line of output names its stage.
+# Every stage, in two lanes side by side, each lane one stage after another:
+# while one lane waits (on Wine, on a web view) the other builds, so the two
+# cores stay busy. (A third lane at once made every stage wait on the CPU:
+# slower in all.) The Windows and fuzz builds run the Linux build's
+# generator, built before the lanes start. Each line of output names its
+# stage.
 test: WERROR = ON
 test: deps
 	@$(MAKE) --no-print-directory stage-generator WERROR=$(WERROR)
-	@$(MAKE) --no-print-directory -j3 lane-sanitize lane-linux lane-windows WERROR=$(WERROR)
+	@$(MAKE) --no-print-directory -j2 lane-linux lane-windows WERROR=$(WERROR)
 
 # $(call LANE,stages): the stages one after another, each line of their
 # output after the stage's name, and how long each took.
@@ -33,13 +34,11 @@ LANE = set -o pipefail; for stage in $(1); do \
 	  echo "$$stage | done in $$((SECONDS - start)) s"; \
 	done
 
-.PHONY: lane-sanitize lane-linux lane-windows
-lane-sanitize:
-	@$(call LANE,stage-build-sanitize stage-test-sanitize)
+.PHONY: lane-linux lane-windows
 lane-linux:
-	@$(call LANE,stage-build stage-test-linux stage-build-fuzz stage-test-fuzz)
+	@$(call LANE,stage-build stage-test-linux stage-build-sanitize stage-test-sanitize)
 lane-windows:
-	@$(call LANE,stage-build-windows stage-test-windows)
+	@$(call LANE,stage-build-windows stage-test-windows stage-build-fuzz stage-test-fuzz)
 
 deps:
 	@scripts/install-deps
