@@ -10,19 +10,24 @@ CONFIGURE_FLAGS = $(if $(WERROR),-DVANTO_WERROR=$(WERROR))
 
 SHELL := /bin/bash
 
-.PHONY: run test deps build generator build-windows build-fuzz build-sanitize test-linux test-fuzz test-sanitize test-windows bench package package-windows clean
+.PHONY: run test test-lanes deps build generator build-windows build-fuzz build-sanitize test-linux test-fuzz test-sanitize test-windows bench package package-windows clean
 
 run: build
 	scripts/run-dev build/dev/src/vanto-ai
 
-# Every stage, in two lanes side by side, each lane one stage after another:
-# while one lane waits (on Wine, on a web view) the other builds, so the two
-# cores stay busy. (A third lane at once made every stage wait on the CPU:
-# slower in all.) The Windows and fuzz builds run the Linux build's
-# generator, built before the lanes start. Each line of output names its
-# stage.
+# Every stage, one after another.
 test: WERROR = ON
 test: deps
+	@$(MAKE) --no-print-directory stage-generator WERROR=$(WERROR)
+	@$(call LANE,stage-build stage-test-linux stage-build-fuzz stage-test-fuzz stage-build-sanitize stage-test-sanitize stage-build-windows stage-test-windows)
+
+# The same stages in two lanes side by side, each lane one stage after
+# another: while one lane waits (on Wine, on a web view) the other builds, so
+# the two cores stay busy. (A third lane made every stage wait on the CPU:
+# slower in all.) Not yet the default: in one of its runs, wine regedit
+# failed in a Wine test beside the sanitized build.
+test-lanes: WERROR = ON
+test-lanes: deps
 	@$(MAKE) --no-print-directory stage-generator WERROR=$(WERROR)
 	@$(MAKE) --no-print-directory -j2 lane-linux lane-windows WERROR=$(WERROR)
 

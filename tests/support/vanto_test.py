@@ -255,8 +255,13 @@ def wine_cleanup(state, quiet=False):
 
 def wine_regedit(env, reg_file):
     """Imports the .reg file `reg_file` silently with `wine regedit`."""
-    return subprocess.run(["wine", "regedit", "/S", windows_path(reg_file)], env=env, check=True,
-                          stdin=subprocess.DEVNULL, capture_output=True, timeout=120)
+    done = subprocess.run(["wine", "regedit", "/S", windows_path(reg_file)], env=env, stdin=subprocess.DEVNULL,
+                          capture_output=True, timeout=120)
+    if done.returncode != 0:
+        raise Failed("wine regedit /S %s ended with status %d: %s %s" % (
+            reg_file, done.returncode, done.stdout.decode(errors="replace")[-2000:],
+            done.stderr.decode(errors="replace")[-2000:]))
+    return done
 
 
 def wine_set_dpi(env_state, dpi):
