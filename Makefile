@@ -10,26 +10,33 @@ CONFIGURE_FLAGS = $(if $(WERROR),-DVANTO_WERROR=$(WERROR))
 
 SHELL := /bin/bash
 
-.PHONY: run test test-lanes deps build generator build-windows build-fuzz build-sanitize test-linux test-fuzz test-sanitize test-windows bench package package-windows clean
+.PHONY: run test test-sequential deps build generator build-windows build-fuzz build-sanitize test-linux test-fuzz test-sanitize test-windows bench package package-windows clean
 
 run: build
 	scripts/run-dev build/dev/src/vanto-ai
 
-# Every stage, one after another.
+# Every stage, in two lanes side by side, each lane one stage after another:
+# the Linux build, its tests, the Windows build and its Wine tests; beside
+# them the sanitized build, its tests, the fuzz build and its runs. The
+# generator is built first: the Windows and fuzz builds take it from the
+# Linux build. While one lane waits (on a web view, on Wine) the other
+# builds, so both cores stay busy; the Wine tests, which mostly wait, run
+# beside the fuzz runs, which only compute. (A third lane made every stage
+# wait on the CPU: slower in all.)
 test: WERROR = ON
 test: deps
 	@$(MAKE) --no-print-directory stage-generator WERROR=$(WERROR)
-	@$(call LANE,stage-build stage-test-linux stage-build-fuzz stage-test-fuzz stage-build-sanitize stage-test-sanitize stage-build-windows stage-test-windows)
+	@$(MAKE) --no-print-directory -j2 lane-linux lane-sanitize WERROR=$(WERROR)
 
-# The same stages in two lanes side by side, each lane one stage after
-# another: while one lane waits (on Wine, on a web view) the other builds, so
-# the two cores stay busy. (A third lane made every stage wait on the CPU:
-# slower in all.) Not yet the default: in one of its runs, wine regedit
-# failed in a Wine test beside the sanitized build.
-test-lanes: WERROR = ON
-test-lanes: deps
+# The same stages one after another: each stage's own time, as the README's
+# table has it.
+test-sequential: WERROR = ON
+test-sequential: deps
 	@$(MAKE) --no-print-directory stage-generator WERROR=$(WERROR)
-	@$(MAKE) --no-print-directory -j2 lane-linux lane-windows WERROR=$(WERROR)
+	@$(call LANE,$(LINUX_LANE) $(SANITIZE_LANE))
+
+LINUX_LANE = stage-build stage-test-linux stage-build-windows stage-test-windows
+SANITIZE_LANE = stage-build-sanitize stage-test-sanitize stage-build-fuzz stage-test-fuzz
 
 # $(call LANE,stages): the stages one after another, each line of their
 # output after the stage's name, and how long each took.
@@ -39,11 +46,11 @@ LANE = set -o pipefail; for stage in $(1); do \
 	  echo "$$stage | done in $$((SECONDS - start)) s"; \
 	done
 
-.PHONY: lane-linux lane-windows
+.PHONY: lane-linux lane-sanitize
 lane-linux:
-	@$(call LANE,stage-build stage-test-linux stage-build-sanitize stage-test-sanitize)
-lane-windows:
-	@$(call LANE,stage-build-windows stage-test-windows stage-build-fuzz stage-test-fuzz)
+	@$(call LANE,$(LINUX_LANE))
+lane-sanitize:
+	@$(call LANE,$(SANITIZE_LANE))
 
 deps:
 	@scripts/install-deps

@@ -8,6 +8,7 @@ Python, where Debian puts pyatspi.
     a11y_probe.py text <window title> <text>
     a11y_probe.py label <window title> <pattern>
     a11y_probe.py no-label <window title> <pattern>
+    a11y_probe.py page-text <window title> <pattern>
 
 Waits for a top-level window of that title in the accessibility tree and
 for a push button of that name inside it; "press" performs the button's
@@ -16,7 +17,9 @@ waits instead for a text field inside the window holding that text; "label"
 for a label on show whose whole text matches the regular expression (a
 hidden one keeps its text but does not count), then prints
 "label <text>" for each label that matches; "no-label" until no label
-matches. Prints one line per step: "window <application name>", "button
+matches; "page-text" for any node on show of the page or the window whose
+text matches the regular expression, then prints "page-text <text>". Prints
+one line per step: "window <application name>", "button
 <action name>", then "pressed" or "sensitive"; ends non-zero, naming what it
 did not find, after 60 seconds.
 """
@@ -114,6 +117,22 @@ def main():
             return 0
         for text in until("a label matching " + button_name, lambda: labels() or None):
             print("label " + text, flush=True)
+        return 0
+    if command == "page-text":
+        pattern = re.compile(button_name)
+
+        def shows(node):
+            # Not every node has a text (and a failed match would prune the
+            # node's children from the search).
+            try:
+                text = node.queryText()
+            except NotImplementedError:
+                return False
+            return (node.getState().contains(pyatspi.STATE_SHOWING)
+                    and pattern.fullmatch(text.getText(0, text.characterCount)) is not None)
+        node = until("a text on show matching " + button_name, lambda: find(frame, shows))
+        text = node.queryText()
+        print("page-text " + text.getText(0, text.characterCount), flush=True)
         return 0
     button = until("a button named " + button_name, lambda: find(
         frame, lambda n: n.getRole() == pyatspi.ROLE_PUSH_BUTTON and n.name == button_name))

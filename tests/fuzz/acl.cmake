@@ -13,5 +13,9 @@ target_compile_options(fuzz_admission PRIVATE -fsanitize=fuzzer,address,undefine
 target_link_options(fuzz_admission PRIVATE -fsanitize=fuzzer,address,undefined)
 target_compile_definitions(fuzz_admission PRIVATE VANTO_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 target_link_libraries(fuzz_admission PRIVATE nlohmann_json::nlohmann_json)
+# A fixed count, not a time cap: a cap that cuts the run short passes with
+# however many inputs the machine had time for. 30,000 inputs take about
+# 10 CPU-s; each input costs more than the one before as the corpus grows.
 add_test(NAME fuzz_admission
-         COMMAND fuzz_admission -seed=1 -runs=100000 -max_len=1024 -rss_limit_mb=2048 -max_total_time=90)
+         COMMAND fuzz_admission -seed=1 -runs=30000 -max_len=1024 -rss_limit_mb=2048)
+set_tests_properties(fuzz_admission PROPERTIES TIMEOUT 300)

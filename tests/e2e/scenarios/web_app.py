@@ -7,9 +7,11 @@ import subprocess
 import threading
 import time
 
-from scene import (NAVY, Server, Watcher, click, close_window, find_window, frame, pixel, press, record_default_handler,
-                   x)
+from scene import (NAVY, Server, SessionBus, Watcher, click, close_window, find_window, frame, pixel, press,
+                   record_default_handler, x)
 from vanto_test import Failed, check, poll, wait_for
+
+PROBE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "a11y_probe.py")
 
 
 class Resetter:
@@ -44,14 +46,25 @@ class Resetter:
 
 def scenario_offline(args, scene):
     """Nothing answers: the offline page, navy, retrying on a growing
-    interval; F5 tries at once; a server that comes up replaces it with the
-    web application at history length 1; it goes away, F5 shows the offline
-    page again, and it comes back."""
+    interval; F5, Ctrl+R and Return (on Retry) try at once; a server that
+    comes up replaces it with the web application at history length 1; it
+    goes away, F5 shows the offline page again, and it comes back."""
     scene.server.close()
     scene.server = None
     resetter = Resetter()
-    run = scene.run()
-    window = find_window(scene.display.name)
+    bus = SessionBus()
+    try:
+        run = scene.run(bus=bus.address, accessibility=True)
+        window = find_window(scene.display.name)
+        offline_keys(args, scene, run, window, bus, resetter)
+        offline_comes_back(args, scene, window)
+        close_window(args, scene.display.name, run)
+    finally:
+        bus.close()
+
+
+def offline_keys(args, scene, run, window, bus, resetter):
+    """The offline page's retries and the keys that try at once."""
     left, top, _, _ = frame(scene.display.name, window)
     wait_for(lambda: len(resetter.times) >= 4, 60, "four attempts on the web application's address")
     check(run.proc.poll() is None, "the process stays up while the web application cannot be reached")
@@ -74,13 +87,32 @@ def scenario_offline(args, scene):
               % (keys, gap, countdown))
 
     # The next attempts are 8, 16 and 30 s away: F5 and Ctrl+R try at once,
-    # and so does Return, which presses the Retry button (it has the focus).
+    # the shell taking them whatever the page. Return presses the page's own
+    # Retry button, which has the focus: only on the page that replaced the
+    # failed attempt, whose countdown starts at 30 s where the one before
+    # counted from 16 at most.
     attempt_after("F5", 8)
     attempt_after("ctrl+r", 16)
+    offline_probe(args, scene, bus, "page-text", r"Trying again in (1[7-9]|2[0-9]|30) seconds.*")
     attempt_after("Return", 30)
     check(run.proc.poll() is None and not "Could not connect" in run.stderr(), "still running, no engine error")
-
     resetter.close()
+
+
+def offline_probe(args, scene, bus, command, pattern):
+    """The accessibility probe's `command` on the client's window, which
+    must succeed."""
+    env = {**os.environ, "DBUS_SESSION_BUS_ADDRESS": bus.address, "DISPLAY": scene.display.name}
+    env.pop("NO_AT_BRIDGE", None)
+    done = subprocess.run([args.system_python, PROBE, command, "VANTO AI", pattern], env=env,
+                          capture_output=True, text=True, timeout=120)
+    check(done.returncode == 0, "the accessibility tree: %s %s (%s%s)" % (command, pattern, done.stdout,
+                                                                         done.stderr[-500:]))
+
+
+def offline_comes_back(args, scene, window):
+    """The web application answers again: it replaces the offline page; it
+    goes away, F5 shows the offline page, whose next attempt finds it back."""
     server = Server(args.pages)
     scene.server = server
     server.page("/", "history.html")
@@ -90,8 +122,6 @@ def scenario_offline(args, scene):
     check(page["href"] == "http://localhost:3001/", "the web application is at http://localhost:3001/")
     server.report("stayed", timeout=60)
 
-    # It goes away; reloading fails and shows the offline page, whose next
-    # attempt finds it back.
     server.close()
     scene.server = None
     resetter = Resetter()
@@ -103,7 +133,6 @@ def scenario_offline(args, scene):
     server.page("/", "history.html")
     page = server.report("history", timeout=60)
     check(page["historyLength"] == 1, "coming back again keeps history length 1 (got %s)" % page["historyLength"])
-    close_window(args, scene.display.name, run)
 
 
 def scenario_http_error(args, scene):
