@@ -12,6 +12,7 @@ one per core), started before the first run and stopped after the last.
 import argparse
 import collections
 import os
+import signal
 import subprocess
 import sys
 import time
@@ -51,6 +52,8 @@ def main():
     select = (["-L", args.label] if args.label else []) + (["-R", args.regex] if args.regex else [])
     failures = collections.Counter()
     seen = collections.Counter()
+    # A stopped run stops its load and the ctest under way with it.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
     load = [spin() for _ in range(args.load)]
     try:
         for k in range(1, args.runs + 1):
