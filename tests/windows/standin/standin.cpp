@@ -1756,9 +1756,10 @@ void run_steps(std::size_t index) {
     }
     next_step(index + 1);
   } else if (what == "minimize_parent") {
+    // Minimised within the call, as the log says.
     ShowWindow(w->parent, SW_MINIMIZE);
     log_event("minimized", {{"iconic", IsIconic(w->parent) != FALSE}});
-    next_step(index + 1, 50);
+    next_step(index + 1);
   } else if (what == "launch_again") {
     // The same executable, started again while this one runs (inheriting its
     // variables, so it would find this runtime too); this thread keeps
