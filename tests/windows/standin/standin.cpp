@@ -1492,6 +1492,54 @@ void wait_for(std::size_t index, std::string call, int count, long deadline) {
   post_after(25, [=] { wait_for(index, call, count, deadline); });
 }
 
+long deadline_of(const json& step) {
+  return static_cast<long>(GetTickCount()) + step.value("timeout_ms", 10000);
+}
+
+// Goes on once `ready` holds, looking every 25 ms; past the deadline, a
+// safety net only, it logs what it waited for (the harness fails on that).
+void wait_until(std::size_t index, std::string what, std::function<bool()> ready, long deadline) {
+  if (ready()) return next_step(index + 1);
+  if (static_cast<long>(GetTickCount()) - deadline >= 0) {
+    log_event("wait_for_timed_out", {{"for", what}});
+    return next_step(index + 1);
+  }
+  post_after(25, [=] { wait_until(index, what, ready, deadline); });
+}
+
+// The lines the open recorder has written: one per address the client handed
+// to the user's browser or mail program. The harness names its file.
+int opened_lines() {
+  wchar_t path[MAX_PATH * 4] = {};
+  if (GetEnvironmentVariableW(L"STANDIN_OPENED_FILE", path, static_cast<DWORD>(std::size(path))) == 0) return -1;
+  FILE* f = _wfopen(path, L"rb");
+  if (f == nullptr) return 0;
+  int lines = 0;
+  for (int c = std::fgetc(f); c != EOF; c = std::fgetc(f)) lines += c == '\n';
+  std::fclose(f);
+  return lines;
+}
+
+// A round trip through the client: a message naming a document (without a
+// request, so any page's gets the malformed-message answer), and the wait for
+// that answer. This step runs from the UI thread's queue behind whatever the
+// client posted in answer to the steps before, and the client answers from
+// that same thread, so once the answer is in, all of that has run and is in
+// the log. It is how a scenario shows that something did NOT follow.
+void round_trip(WebView* w, const json& step, std::size_t index) {
+  const std::string answer = "ICoreWebView2::PostWebMessageAsString";
+  const int want = g_calls[answer] + 1;
+  auto* args = make_message_args();
+  args->source = w->source;
+  args->is_string = true;
+  args->as_string = LR"({"doc":"ee"})";
+  args->as_json = wide(json(utf8(args->as_string.c_str())).dump());
+  log_event("round_trip", {{"source", utf8(w->source.c_str())}});
+  w->events.raise<ICoreWebView2WebMessageReceivedEventHandler>("WebMessageReceived", &w->iface, &args->iface);
+  wait_until(index, "the answer to the round trip's message", [answer, want] { return g_calls[answer] >= want; },
+             deadline_of(step));
+}
+
 void wait_for_probe(std::size_t index) {
   if (g_probe == 0) return post_after(25, [index] { wait_for_probe(index); });
   log_event("window_answered", {{"answered", g_probe == 1}});
@@ -1659,8 +1707,18 @@ void run_steps(std::size_t index) {
       w->events.raise<ICoreWebView2ProcessFailedEventHandler>("ProcessFailed", &w->iface, &args->iface);
     }
     next_step(index + 1);
-  } else if (what == "wait") {
-    next_step(index + 1, step.value("ms", 100u));
+  } else if (what == "round_trip") {
+    round_trip(w, step, index);
+  } else if (what == "wait_for_page") {
+    // The page shown (in the web view the scenario acts on then) has this in its address.
+    const std::string part = step.value("contains", "");
+    wait_until(index, "a page whose address has " + part,
+               [part] { return g_current && utf8(g_current->source.c_str()).find(part) != std::string::npos; },
+               deadline_of(step));
+  } else if (what == "wait_for_opened") {
+    const int count = step.value("count", 1);
+    wait_until(index, "the open recorder's line " + std::to_string(count),
+               [count] { return opened_lines() >= count; }, deadline_of(step));
   } else if (what == "wait_for") {
     wait_for(index, step.value("call", ""), step.value("count", 1),
              static_cast<long>(GetTickCount()) + step.value("timeout_ms", 10000));
@@ -1678,9 +1736,11 @@ void run_steps(std::size_t index) {
     next_step(index + 1);
   } else if (what == "resize_parent") {
     // As a user's drag would: the outer size, physical pixels.
+    // WM_SIZE comes within the call: what the shell does about it is done
+    // (or queued ahead of the next step) when it returns.
     SetWindowPos(w->parent, nullptr, 0, 0, step.value("width", 0), step.value("height", 0),
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    next_step(index + 1, 50);
+    next_step(index + 1);
   } else if (what == "close_parent") {
     log_event("close_requested", {{"window", window_json(w->parent)}});
     PostMessageW(w->parent, WM_CLOSE, 0, 0);
@@ -1696,9 +1756,10 @@ void run_steps(std::size_t index) {
     }
     next_step(index + 1);
   } else if (what == "minimize_parent") {
+    // Minimised within the call, as the log says.
     ShowWindow(w->parent, SW_MINIMIZE);
     log_event("minimized", {{"iconic", IsIconic(w->parent) != FALSE}});
-    next_step(index + 1, 50);
+    next_step(index + 1);
   } else if (what == "launch_again") {
     // The same executable, started again while this one runs (inheriting its
     // variables, so it would find this runtime too); this thread keeps

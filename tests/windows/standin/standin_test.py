@@ -550,6 +550,8 @@ def main():
         wine_set_dpi(env_state, dpi)
     # Nothing a test opens leaves the prefix: the recorder plays the browser.
     opened_path, replaced = register_recorder(env, args.work, args.recorder)
+    # The stand-in's wait_for_opened step reads the recorder's file.
+    env["STANDIN_OPENED_FILE"] = windows_path(opened_path)
 
     stderr = tempfile.TemporaryFile()
     status = None
@@ -580,6 +582,8 @@ def main():
         check(not unimplemented, f"only methods the stand-in plays were called (also called: {unimplemented})")
         overreleased = [e["call"] for e in log.entries if "error" in e and e.get("call")]
         check(not overreleased, f"no object released more often than referenced ({overreleased})")
+        waited = [e["for"] for e in log.events("wait_for_timed_out")]
+        check(not waited, f"every step that waits saw what it waited for (in vain: {waited})")
         check(status == expect.get("status", 0), f"exit status {status}, expected {expect.get('status', 0)}")
         for text in expect.get("stderr_contains", []):
             check(text in report, f"stderr has {text!r}")
