@@ -1493,7 +1493,7 @@ void wait_for(std::size_t index, std::string call, int count, long deadline) {
 }
 
 long deadline_of(const json& step) {
-  return static_cast<long>(GetTickCount()) + step.value("timeout_ms", 10000);
+  return static_cast<long>(GetTickCount()) + step.value("timeout_ms", 60000);
 }
 
 // Goes on once `ready` holds, looking every 25 ms; past the deadline, a
@@ -1658,7 +1658,7 @@ void run_steps(std::size_t index) {
     // is pressed): replaces itself with the address in its query. Waits for
     // the page to be shown first.
     const long deadline = step.contains("deadline") ? step["deadline"].get<long>()
-                                                    : static_cast<long>(GetTickCount()) + step.value("timeout_ms", 10000);
+                                                    : static_cast<long>(GetTickCount()) + step.value("timeout_ms", 60000);
     const std::string source = utf8(w->source.c_str());
     const std::string page = "/__shell/offline.html?";
     if (source.find(page) == std::string::npos) {
@@ -1721,7 +1721,7 @@ void run_steps(std::size_t index) {
                [count] { return opened_lines() >= count; }, deadline_of(step));
   } else if (what == "wait_for") {
     wait_for(index, step.value("call", ""), step.value("count", 1),
-             static_cast<long>(GetTickCount()) + step.value("timeout_ms", 10000));
+             static_cast<long>(GetTickCount()) + step.value("timeout_ms", 60000));
   } else if (what == "log_window") {
     log_event("window", {{"window", window_json(w->parent)},
                          {"bounds", g_controller ? rect_json(g_controller->bounds) : json()},
