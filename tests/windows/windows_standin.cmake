@@ -89,6 +89,9 @@ standin_test(standin_open_burst open_burst)
 # Navigations of the window off the web: cancelled, mailto on a user action
 # goes out, a redirect off the web shows the offline page.
 standin_test(standin_navigation_off_web navigation_off_web)
+# Another origin's document in the window: the origin bar, its words from the
+# core, its button back to the web application; none for the shell's own pages.
+standin_test(standin_origin_bar origin_bar)
 # The web application cannot be reached: the offline page, its retries, coming
 # back, the history; other failures keep the engine's page.
 standin_test(standin_offline_page offline_page)

@@ -27,16 +27,6 @@ void register_class() {
   RegisterClassExW(&wc);
 }
 
-// The system's message font at the window's DPI.
-HFONT message_font(HWND hwnd) {
-  NONCLIENTMETRICSW metrics{};
-  metrics.cbSize = sizeof metrics;
-  if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) return nullptr;
-  LOGFONTW font = metrics.lfMessageFont;
-  font.lfHeight = static_cast<LONG>(std::lround(font.lfHeight * scale_of(dpi_for_window(hwnd))));
-  return CreateFontIndirectW(&font);
-}
-
 }  // namespace
 
 Notice::Notice(HWND parent, std::function<void()> on_change) : parent_(parent), on_change_(std::move(on_change)) {}
@@ -61,9 +51,7 @@ void Notice::show(std::string_view text) {
     font_ = message_font(hwnd_);
   }
   SetWindowTextW(hwnd_, text_.c_str());  // what accessibility tools (and the tests) read
-  RECT client{};
-  GetClientRect(parent_, &client);
-  SetWindowPos(hwnd_, HWND_TOP, 0, 0, client.right - client.left, height(), SWP_SHOWWINDOW | SWP_NOACTIVATE);
+  ShowWindow(hwnd_, SW_SHOWNA);  // placed by layout(), which on_change_ leads to
   InvalidateRect(hwnd_, nullptr, TRUE);
   SetTimer(hwnd_, kLifetimeTimer, static_cast<UINT>(kNoticeLifetime.count()), nullptr);
   if (on_change_) on_change_();
@@ -82,8 +70,9 @@ int Notice::height() const {
 
 RECT Notice::layout(RECT client) {
   if (hwnd_ != nullptr && IsWindowVisible(hwnd_)) {
-    client.top = std::min(client.bottom, client.top + height());
-    SetWindowPos(hwnd_, HWND_TOP, 0, 0, client.right - client.left, height(), SWP_NOACTIVATE);
+    const int strip = std::min<int>(height(), client.bottom - client.top);
+    SetWindowPos(hwnd_, HWND_TOP, client.left, client.top, client.right - client.left, strip, SWP_NOACTIVATE);
+    client.top += strip;
   }
   return client;
 }
