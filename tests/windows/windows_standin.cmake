@@ -86,6 +86,9 @@ standin_test(standin_new_windows new_windows)
 # A thousand requests from one click: one launch, the rest said once in the
 # window's notice; the window keeps answering.
 standin_test(standin_open_burst open_burst)
+# The notices are the core's column: a second burst counts in the first's
+# notice; its Close button closes it.
+standin_test(standin_notices notices)
 # Navigations of the window off the web: cancelled, mailto on a user action
 # goes out, a redirect off the web shows the offline page.
 standin_test(standin_navigation_off_web navigation_off_web)

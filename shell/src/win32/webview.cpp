@@ -44,7 +44,7 @@ Result<std::unique_ptr<WebView>> attach_webview(App& app, const WindowSpec& spec
     view->origin_bar_ = std::make_unique<OriginBarView>(hwnd, origin_bar_button_text(app_name(config)),
                                                         [raw = view.get()] { raw->back_to_web_app(); }, lay_out);
   }
-  view->notice_ = std::make_unique<Notice>(hwnd, lay_out);
+  view->notice_ = std::make_unique<NoticeColumn>(hwnd, lay_out);
 
   if (Result<void> ready = view->set_up(spec, hwnd); !ready.ok()) return ready.error();
   const std::wstring address = widen(page_address(view->asset_origin(), spec.url));

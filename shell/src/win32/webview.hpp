@@ -4,7 +4,7 @@
 // bridge), links.cpp (new windows and addresses off the web),
 // permissions.cpp, offline.cpp (the offline page), engine_recovery.cpp
 // (failed engine processes), origin_bar.cpp (the bar naming another
-// origin); notice.hpp is the strip above the page.
+// origin); notice.hpp is the column of notices above the page.
 #pragma once
 
 #include <windows.h>
@@ -144,7 +144,7 @@ class WebView {
   std::optional<OfflinePage> offline_;
   HWND parent_ = nullptr;
   std::unique_ptr<OriginBarView> origin_bar_;  // while another origin's document is shown; none without a web app
-  std::unique_ptr<Notice> notice_;             // the strip above the page, below the origin bar
+  std::unique_ptr<NoticeColumn> notice_;       // the notices above the page, below the origin bar
   ExternalOpens opens_;             // addresses handed to other programs
   bool opened_any_ = false;         // one has gone out
 };

@@ -475,6 +475,25 @@ def check_open_burst(log, args):
     check_closed_in_order(log)
 
 
+def check_notices(log, args):
+    bursts = log.events("burst")
+    check(len(bursts) == 2, f"both bursts came ({len(bursts)})")
+    want = opens_dropped_notice()
+    for burst, text in zip(bursts, [want, want + " (2)"]):
+        notices = [c for c in burst["children"] if c["class"] == "ShellNotice" and c["visible"]]
+        check(len(notices) == 1 and notices[0]["text"] == text, f"one notice says {text!r} ({burst['children']})")
+        strip = notices[0]["rect"]
+        check(strip[1] == 0 and strip[3] > 0 and burst["bounds"][1] == strip[3],
+              f"the notice is across the top, the page below it ({strip}, page {burst['bounds']})")
+    pressed = log.events("pressed")
+    check(len(pressed) == 1 and pressed[0]["shown"], f"the notice's Close button was there to press ({pressed})")
+    window = log.events("window")[-1]
+    shown = [c for c in window["children"] if c["class"] == "ShellNotice" and c["visible"]]
+    check(not shown, f"closed, the notice is gone ({window['children']})")
+    check(window["bounds"] == window["window"]["client"], f"the page has the whole client area ({window['bounds']})")
+    check_closed_in_order(log)
+
+
 def check_navigation_off_web(log, args):
     committed = [e["uri"] for e in log.events("committed")]
     check(all(u.startswith("http://") for u in committed), f"no address off the web replaced the page ({committed})")
@@ -541,6 +560,7 @@ def check_origin_bar(log, args):
 
 
 CHECKS = {
+    "notices": check_notices,
     "origin_bar": check_origin_bar,
     "open_burst": check_open_burst,
     "navigation_off_web": check_navigation_off_web,
