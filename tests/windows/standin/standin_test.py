@@ -477,7 +477,7 @@ def check_open_burst(log, args):
 
 def check_notices(log, args):
     bursts = log.events("burst")
-    check(len(bursts) == 2, f"both bursts came ({len(bursts)})")
+    check(len(bursts) == 3, f"the three bursts came ({len(bursts)})")
     want = opens_dropped_notice()
     for burst, text in zip(bursts, [want, want + " (2)"]):
         notices = [c for c in burst["children"] if c["class"] == "ShellNotice" and c["visible"]]
@@ -491,6 +491,15 @@ def check_notices(log, args):
     shown = [c for c in window["children"] if c["class"] == "ShellNotice" and c["visible"]]
     check(not shown, f"closed, the notice is gone ({window['children']})")
     check(window["bounds"] == window["window"]["client"], f"the page has the whole client area ({window['bounds']})")
+    # Another origin's document: the bar, then the notice, then the page.
+    children = bursts[2]["children"]
+    bars = [c["rect"] for c in children if c["class"] == "ShellOriginBar" and c["visible"]]
+    notices = [c for c in children if c["class"] == "ShellNotice" and c["visible"]]
+    check(len(bars) == 1 and len(notices) == 1 and notices[0]["text"] == want,
+          f"the origin bar and one notice are shown ({children})")
+    strip = notices[0]["rect"]
+    check(bars[0][1] == 0 and strip[1] == bars[0][3] and strip[3] > strip[1] and bursts[2]["bounds"][1] == strip[3],
+          f"the notice is below the bar, the page below both (bar {bars[0]}, notice {strip}, page {bursts[2]['bounds']})")
     check_closed_in_order(log)
 
 
