@@ -86,9 +86,15 @@ standin_test(standin_new_windows new_windows)
 # A thousand requests from one click: one launch, the rest said once in the
 # window's notice; the window keeps answering.
 standin_test(standin_open_burst open_burst)
+# The notices are the core's column: a second burst counts in the first's
+# notice; its Close button closes it.
+standin_test(standin_notices notices)
 # Navigations of the window off the web: cancelled, mailto on a user action
 # goes out, a redirect off the web shows the offline page.
 standin_test(standin_navigation_off_web navigation_off_web)
+# Another origin's document in the window: the origin bar, its words from the
+# core, its button back to the web application; none for the shell's own pages.
+standin_test(standin_origin_bar origin_bar)
 # The web application cannot be reached: the offline page, its retries, coming
 # back, the history; other failures keep the engine's page.
 standin_test(standin_offline_page offline_page)

@@ -99,7 +99,7 @@ void WebView::ask_to_open(std::string_view requested, bool user_initiated) {
       launch_outside(std::move(*address));
       return;
     case OpenVerdict::drop_and_say:
-      if (notice_) notice_->show(kOpensDroppedText);
+      if (notice_) notice_->show(NoticeKind::opens_dropped, kOpensDroppedText);
       return;
     case OpenVerdict::drop:
       return;

@@ -1,47 +1,61 @@
-// A window's notice: one line of text in a strip across the top of the
-// window, above the web view, for what the client tells the user about the
-// page (an address it did not open, say). One at a time: a new text
-// replaces the one shown. It goes when clicked or after kNoticeLifetime.
+// A window's notices: short lines of text in a column across the top of the
+// window, above the web view (below the origin bar), for what the client
+// tells the user about the page (opens it dropped, say). What the column
+// holds is the core's Notices model (shell/notices.hpp): newest at the
+// bottom, kMostNoticesShown at most, a burst of one kind one notice with a
+// count; this class only draws it. Each notice goes when clicked, with its
+// Close button, or when the model lets it expire.
 #pragma once
 
 #include <windows.h>
 
-#include <chrono>
+#include <array>
 #include <functional>
 #include <string>
 #include <string_view>
 
+#include "shell/notices.hpp"
+
 namespace shell::win32 {
 
-inline constexpr std::chrono::milliseconds kNoticeLifetime{8000};
-
-// The class name of the notice's window, for whoever looks for it.
+// The class name of a notice's window, for whoever looks for it; its text
+// is the notice's.
 inline constexpr wchar_t kNoticeClassName[] = L"ShellNotice";
 
-class Notice {
+class NoticeColumn {
  public:
-  // `on_change` is called when the strip appears or goes, so that the web
+  // `on_change` is called when the column grows or shrinks, so that the web
   // view below it can be laid out again.
-  Notice(HWND parent, std::function<void()> on_change);
-  ~Notice();
-  Notice(const Notice&) = delete;
-  Notice& operator=(const Notice&) = delete;
+  NoticeColumn(HWND parent, std::function<void()> on_change);
+  ~NoticeColumn();
+  NoticeColumn(const NoticeColumn&) = delete;
+  NoticeColumn& operator=(const NoticeColumn&) = delete;
 
-  void show(std::string_view text);
-  void hide();
-  // Lays the strip out across the top of `client`; the part left below it
-  // (all of it when none is shown).
+  void show(NoticeKind kind, std::string_view text);
+  // Lays the column out across the top of `client`; the part left below it
+  // (all of it when no notice is shown).
   RECT layout(RECT client);
 
  private:
+  struct Row {
+    HWND hwnd = nullptr;
+    HWND close = nullptr;  // its Close button
+    Notices::Id id = 0;    // 0: not in use
+  };
   static LRESULT CALLBACK proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
-  void paint();
-  [[nodiscard]] int height() const;
+  bool create_rows();
+  // The rows from the model, and the timer for its next expiry.
+  void sync();
+  void close(std::size_t row);
+  void expire();
+  void paint(std::size_t row);
+  [[nodiscard]] int row_height() const;
+  [[nodiscard]] std::size_t rows_shown() const;
 
   HWND parent_ = nullptr;
-  HWND hwnd_ = nullptr;
   HFONT font_ = nullptr;
-  std::wstring text_;
+  std::array<Row, kMostNoticesShown> rows_{};
+  Notices model_;
   std::function<void()> on_change_;
 };
 

@@ -35,11 +35,16 @@ Result<std::unique_ptr<WebView>> attach_webview(App& app, const WindowSpec& spec
   view->web_app_ = web_app_address(config);
   view->offline_.emplace(view->assets_, view->web_app_, app_name(config));
   view->parent_ = hwnd;
-  view->notice_ = std::make_unique<Notice>(hwnd, [raw = view.get()] {
+  const auto lay_out = [raw = view.get()] {
     RECT client{};
     GetClientRect(raw->parent_, &client);
     raw->resize(client);
-  });
+  };
+  if (view->web_app_) {
+    view->origin_bar_ = std::make_unique<OriginBarView>(hwnd, origin_bar_button_text(app_name(config)),
+                                                        [raw = view.get()] { raw->back_to_web_app(); }, lay_out);
+  }
+  view->notice_ = std::make_unique<NoticeColumn>(hwnd, lay_out);
 
   if (Result<void> ready = view->set_up(spec, hwnd); !ready.ok()) return ready.error();
   const std::wstring address = widen(page_address(view->asset_origin(), spec.url));
@@ -56,7 +61,8 @@ Result<void> setup_step(HRESULT hr, std::string_view what) {
 Result<void> WebView::set_up(const WindowSpec& spec, HWND hwnd) {
   if (Result<void> done = apply_settings(spec); !done.ok()) return done;
   for (auto step : {&WebView::serve_assets, &WebView::connect_bridge, &WebView::report_process_failures,
-                    &WebView::open_new_windows_outside, &WebView::answer_permissions, &WebView::watch_navigations}) {
+                    &WebView::open_new_windows_outside, &WebView::answer_permissions, &WebView::watch_navigations,
+                    &WebView::follow_origin}) {
     if (Result<void> done = (this->*step)(); !done.ok()) return done;
   }
   RECT client{};
@@ -86,6 +92,7 @@ Result<void> WebView::apply_settings(const WindowSpec& spec) {
 WebView::~WebView() { close(); }
 
 void WebView::resize(RECT client) {
+  if (origin_bar_) client = origin_bar_->layout(client);
   if (notice_) client = notice_->layout(client);
   if (controller_) controller_->put_Bounds(client);
 }

@@ -3,7 +3,8 @@
 // file of its concept: assets.cpp (asset serving), transport.cpp (the
 // bridge), links.cpp (new windows and addresses off the web),
 // permissions.cpp, offline.cpp (the offline page), engine_recovery.cpp
-// (failed engine processes); notice.hpp is the strip above the page.
+// (failed engine processes), origin_bar.cpp (the bar naming another
+// origin); notice.hpp is the column of notices above the page.
 #pragma once
 
 #include <windows.h>
@@ -22,6 +23,7 @@
 #include "win32/com.hpp"
 #include "win32/notice.hpp"
 #include "win32/offline.hpp"
+#include "win32/origin_bar.hpp"
 #include "win32/webview2.hpp"
 
 namespace shell::win32 {
@@ -124,6 +126,12 @@ class WebView {
   void on_navigation_completed(ICoreWebView2NavigationCompletedEventArgs* args);
   // engine_recovery.cpp
   Result<void> report_process_failures();
+  // origin_bar.cpp
+  Result<void> follow_origin();
+  // The bar for the document shown now: shown, changed or hidden.
+  void show_origin();
+  // Loads the web application again (the bar's button).
+  void back_to_web_app();
 
   App* app_ = nullptr;
   AssetOrigin assets_;
@@ -135,7 +143,8 @@ class WebView {
   std::optional<Url> web_app_;  // the web application's address, when there is one
   std::optional<OfflinePage> offline_;
   HWND parent_ = nullptr;
-  std::unique_ptr<Notice> notice_;  // the strip above the page
+  std::unique_ptr<OriginBarView> origin_bar_;  // while another origin's document is shown; none without a web app
+  std::unique_ptr<NoticeColumn> notice_;       // the notices above the page, below the origin bar
   ExternalOpens opens_;             // addresses handed to other programs
   bool opened_any_ = false;         // one has gone out
 };

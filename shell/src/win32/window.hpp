@@ -68,4 +68,8 @@ unsigned dpi_for_window(HWND hwnd);
 unsigned dpi_for_monitor(HMONITOR monitor);
 FrameInsets frame_insets(WindowStyles styles, unsigned dpi);
 
+// The system's message font at the window's DPI, for the shell's own
+// controls; the caller deletes it. Null when the system does not say.
+HFONT message_font(HWND hwnd);
+
 }  // namespace shell::win32

@@ -1256,6 +1256,27 @@ json children_json(HWND parent) {
   return list;
 }
 
+// The button labelled `text` among the windows inside `parent`, or null.
+HWND button_labelled(HWND parent, const std::wstring& text) {
+  struct Search {
+    std::wstring text;
+    HWND found = nullptr;
+  } search{text};
+  EnumChildWindows(
+      parent,
+      [](HWND child, LPARAM arg) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(arg);
+        wchar_t name[64] = {}, label[512] = {};
+        GetClassNameW(child, name, 64);
+        GetWindowTextW(child, label, 512);
+        if (_wcsicmp(name, L"Button") != 0 || s->text != label) return TRUE;
+        s->found = child;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
 // Whether a window's thread answers: another thread sends it WM_NULL, which
 // is answered only when that thread runs its message loop.
 std::atomic<int> g_probe{0};  // 0 asking, 1 answered, 2 not answered within the safety net
@@ -1733,6 +1754,14 @@ void run_steps(std::size_t index) {
                          {"history_index", w->history_index},
                          {"children", children_json(w->parent)},
                          {"source", utf8(w->source.c_str())}});
+    next_step(index + 1);
+  } else if (what == "press") {
+    // As the user's click on a button of the shell's own: only one that is
+    // shown can be pressed.
+    HWND button = button_labelled(w->parent, wide(step.value("text", "")));
+    const bool shown = button != nullptr && IsWindowVisible(button);
+    log_event("pressed", {{"text", step.value("text", "")}, {"found", button != nullptr}, {"shown", shown}});
+    if (shown) SendMessageW(button, BM_CLICK, 0, 0);
     next_step(index + 1);
   } else if (what == "resize_parent") {
     // As a user's drag would: the outer size, physical pixels.

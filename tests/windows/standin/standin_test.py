@@ -475,6 +475,34 @@ def check_open_burst(log, args):
     check_closed_in_order(log)
 
 
+def check_notices(log, args):
+    bursts = log.events("burst")
+    check(len(bursts) == 3, f"the three bursts came ({len(bursts)})")
+    want = opens_dropped_notice()
+    for burst, text in zip(bursts, [want, want + " (2)"]):
+        notices = [c for c in burst["children"] if c["class"] == "ShellNotice" and c["visible"]]
+        check(len(notices) == 1 and notices[0]["text"] == text, f"one notice says {text!r} ({burst['children']})")
+        strip = notices[0]["rect"]
+        check(strip[1] == 0 and strip[3] > 0 and burst["bounds"][1] == strip[3],
+              f"the notice is across the top, the page below it ({strip}, page {burst['bounds']})")
+    pressed = log.events("pressed")
+    check(len(pressed) == 1 and pressed[0]["shown"], f"the notice's Close button was there to press ({pressed})")
+    window = log.events("window")[-1]
+    shown = [c for c in window["children"] if c["class"] == "ShellNotice" and c["visible"]]
+    check(not shown, f"closed, the notice is gone ({window['children']})")
+    check(window["bounds"] == window["window"]["client"], f"the page has the whole client area ({window['bounds']})")
+    # Another origin's document: the bar, then the notice, then the page.
+    children = bursts[2]["children"]
+    bars = [c["rect"] for c in children if c["class"] == "ShellOriginBar" and c["visible"]]
+    notices = [c for c in children if c["class"] == "ShellNotice" and c["visible"]]
+    check(len(bars) == 1 and len(notices) == 1 and notices[0]["text"] == want,
+          f"the origin bar and one notice are shown ({children})")
+    strip = notices[0]["rect"]
+    check(bars[0][1] == 0 and strip[1] == bars[0][3] and strip[3] > strip[1] and bursts[2]["bounds"][1] == strip[3],
+          f"the notice is below the bar, the page below both (bar {bars[0]}, notice {strip}, page {bursts[2]['bounds']})")
+    check_closed_in_order(log)
+
+
 def check_navigation_off_web(log, args):
     committed = [e["uri"] for e in log.events("committed")]
     check(all(u.startswith("http://") for u in committed), f"no address off the web replaced the page ({committed})")
@@ -492,7 +520,57 @@ def check_navigation_off_web(log, args):
     check_closed_in_order(log)
 
 
+def origin_bars(window):
+    """The origin bar's windows shown in a logged window, and what is inside the bar."""
+    children = window["children"]
+    bars = [c for c in children if c["class"] == "ShellOriginBar" and c["visible"]]
+    inside = [(c["class"].lower(), c["text"]) for c in children
+              if c["visible"] and c["class"].lower() in ("static", "button")]
+    return bars, inside
+
+
+def check_origin_bar(log, args):
+    windows = log.events("window")
+    check(len(windows) == 5, f"the window was looked at five times ({len(windows)})")
+    client = windows[0]["window"]["client"]
+    check(all(w["window"]["client"] == client for w in windows), "the window kept its size throughout")
+    app = "http://localhost:3001/"
+    back = ("button", "Back to VANTO AI")
+    # What each look saw: the document, then the bar's origin and security, or no bar.
+    want = [(None, None),
+            (app, None),
+            ("https://accounts.example.com/signin?next=%2F", ("https://accounts.example.com", "Secure connection")),
+            ("http://someone:secret@127.0.0.2:3002/landing", ("http://127.0.0.2:3002", "Not secure")),
+            (app, None)]
+    for i, (window, (source, bar)) in enumerate(zip(windows, want)):
+        if source is not None:
+            check(window["source"] == source, f"look {i}: the window shows {source} ({window['source']})")
+        bars, inside = origin_bars(window)
+        if bar is None:
+            check(not bars and not inside, f"look {i}: no origin bar ({window['children']})")
+            check(window["bounds"] == client, f"look {i}: the page has the whole client area ({window['bounds']})")
+            continue
+        check(len(bars) == 1, f"look {i}: one origin bar is shown ({window['children']})")
+        rect = bars[0]["rect"]
+        check(rect[0] == 0 and rect[1] == 0 and rect[2] == client[2] and 0 < rect[3] < client[3] // 4,
+              f"look {i}: the bar is a thin strip across the top ({rect})")
+        check(window["bounds"] == [0, rect[3], client[2], client[3]],
+              f"look {i}: the page is below the bar ({window['bounds']}, bar {rect})")
+        check(inside == [("static", bar[0]), ("static", bar[1]), back],
+              f"look {i}: the bar says {bar} and offers {back[1]!r} ({inside})")
+    check(not windows[0]["source"].startswith(app), f"the first look was at the shell's own page ({windows[0]['source']})")
+    check("secret" not in json.dumps([w["children"] for w in windows]), "the address's credentials were never shown")
+    pressed = log.events("pressed")
+    check(len(pressed) == 1 and pressed[0]["shown"], f"the button was there to press ({pressed})")
+    navigations = [n["uri"] for n in log.calls("ICoreWebView2::Navigate")]
+    check(navigations[1:] == [app] and log.first("pressed") < log.calls("ICoreWebView2::Navigate")[1]["seq"],
+          f"pressing it loaded the web application ({navigations})")
+    check_closed_in_order(log)
+
+
 CHECKS = {
+    "notices": check_notices,
+    "origin_bar": check_origin_bar,
     "open_burst": check_open_burst,
     "navigation_off_web": check_navigation_off_web,
     "offline_without_script": check_offline_without_script,
