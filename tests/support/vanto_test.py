@@ -206,9 +206,10 @@ def wine_reg(env, *argv, check_rc=True):
                           capture_output=True, text=True, timeout=120)
 
 
-def wine_setup(state):
+def wine_setup(state, keeper=None):
     """A private Xvfb, a fresh prefix under `state` and a wineserver that
-    stays for the whole test run; recorded in state/env.json."""
+    stays for the whole test run; recorded in state/env.json. With `keeper`
+    (desktop_keeper.exe), the prefix's desktop stays up as long."""
     wine_cleanup(state, quiet=True)
     os.makedirs(state, exist_ok=True)
     prefix = os.path.join(state, "prefix")
@@ -230,6 +231,12 @@ def wine_setup(state):
     subprocess.run(["wine", "wineboot", "-i"], env=env, timeout=300, **quiet)
     if not os.path.isdir(os.path.join(prefix, "drive_c", "windows")):
         raise Failed("the Wine prefix was not created")
+    if keeper:
+        ready = os.path.join(state, "desktop-ready")
+        keeping = subprocess.Popen(["wine", keeper, windows_path(ready)], env=env, start_new_session=True, **quiet)
+        wait_for(lambda: os.path.exists(ready) or keeping.poll() is not None, 120, "the desktop keeper's ready file")
+        if not os.path.exists(ready):
+            raise Failed("the desktop keeper ended with status %s" % keeping.returncode)
     print(f"Wine prefix {prefix} on display {env_state['display']}")
 
 

@@ -17,8 +17,13 @@ add_subdirectory(/usr/src/googletest "${CMAKE_BINARY_DIR}/googletest" EXCLUDE_FR
 target_compile_options(gtest PRIVATE -Og)  # test code: a quick build, as the tests' own
 target_compile_options(gtest_main PRIVATE -Og)
 
-# One Xvfb display and one throwaway prefix for the whole run.
-add_test(NAME wine_setup COMMAND "${Python3_EXECUTABLE}" "${_dir}/wine_env.py" setup "${_state}")
+# One Xvfb display and one throwaway prefix for the whole run, its desktop
+# kept up from start to end (desktop_keeper.cpp says why).
+add_executable(desktop_keeper WIN32 "${_dir}/desktop_keeper.cpp")
+target_link_libraries(desktop_keeper PRIVATE shell32)
+target_link_options(desktop_keeper PRIVATE -static)
+add_test(NAME wine_setup
+  COMMAND "${Python3_EXECUTABLE}" "${_dir}/wine_env.py" setup "${_state}" "$<TARGET_FILE:desktop_keeper>")
 add_test(NAME wine_cleanup COMMAND "${Python3_EXECUTABLE}" "${_dir}/wine_env.py" cleanup "${_state}")
 set_tests_properties(wine_setup PROPERTIES FIXTURES_SETUP wine TIMEOUT 300)
 set_tests_properties(wine_cleanup PROPERTIES FIXTURES_CLEANUP wine TIMEOUT 120)

@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """A throwaway Wine environment for the Windows tests.
 
-  wine_env.py setup STATE     start Xvfb, create a fresh WINEPREFIX, keep a
-                              wineserver running for the whole test run
+  wine_env.py setup STATE [KEEPER]
+                              start Xvfb, create a fresh WINEPREFIX, keep a
+                              wineserver running for the whole test run, and
+                              with KEEPER (desktop_keeper.exe) its desktop
   wine_env.py cleanup STATE   stop wineserver and Xvfb, remove the prefix
   wine_env.py run STATE [--dpi N] -- PROGRAM [ARGS...]
                               run a Windows program in that environment and
@@ -25,7 +27,7 @@ def main():
     command, state = sys.argv[1], sys.argv[2]
     if command == "setup":
         try:
-            wine_setup(state)
+            wine_setup(state, keeper=sys.argv[3] if len(sys.argv) > 3 else None)
         except Failed as e:
             sys.exit(str(e))
     elif command == "cleanup":
