@@ -16,26 +16,24 @@ run: build
 	scripts/run-dev build/dev/src/vanto-ai
 
 # Every stage, in two lanes side by side, each lane one stage after another:
-# the Linux build, its tests, the Windows build and its Wine tests; beside
-# them the sanitized build, its tests, the fuzz build and its runs. The
-# generator is built first: the Windows and fuzz builds take it from the
-# Linux build. While one lane waits (on a web view, on Wine) the other
-# builds, so both cores stay busy; the Wine tests, which mostly wait, run
-# beside the fuzz runs, which only compute. (A third lane made every stage
-# wait on the CPU: slower in all.)
+# the generator, the Windows build, its Wine tests, the Linux build and its
+# tests; beside them the sanitized build, its tests, the fuzz build and its
+# runs. While one lane waits (on Wine, on a web view) the other builds, so
+# both cores stay busy: the Wine tests, which mostly wait, run beside the
+# sanitized build, and the Linux tests beside the fuzz build and runs. The
+# Windows and fuzz builds take the generator from the Linux build: it comes
+# first in its lane, minutes before the fuzz build starts in the other.
+# (A third lane made every stage wait on the CPU: slower in all.)
 test: WERROR = ON
 test: deps
-	@$(MAKE) --no-print-directory stage-generator WERROR=$(WERROR)
 	@$(MAKE) --no-print-directory -j2 lane-linux lane-sanitize WERROR=$(WERROR)
 
-# The same stages one after another: each stage's own time, as the README's
-# table has it.
+# The same stages one after another: each stage's own time.
 test-sequential: WERROR = ON
 test-sequential: deps
-	@$(MAKE) --no-print-directory stage-generator WERROR=$(WERROR)
 	@$(call LANE,$(LINUX_LANE) $(SANITIZE_LANE))
 
-LINUX_LANE = stage-build stage-test-linux stage-build-windows stage-test-windows
+LINUX_LANE = stage-generator stage-build-windows stage-test-windows stage-build stage-test-linux
 SANITIZE_LANE = stage-build-sanitize stage-test-sanitize stage-build-fuzz stage-test-fuzz
 
 # $(call LANE,stages): the stages one after another, each line of their
@@ -89,6 +87,7 @@ stage-test-linux:
 	ctest --preset dev -j $(CTEST_JOBS)
 
 stage-build-fuzz:
+	@test -x build/dev/tools/contextgen/contextgen || { echo "the fuzz build runs build/dev's generator: make generator"; exit 1; }
 	cmake --preset fuzz $(CONFIGURE_FLAGS)
 	cmake --build --preset fuzz -j $(JOBS)
 
