@@ -464,15 +464,20 @@ def check_open_burst(log, args):
     check(len(bursts) == 1, "the burst came")
     burst = bursts[0]
     check(burst["handled"] == burst["count"] == 1000, f"every request was handled, none opened a window ({burst})")
-    notices = [c for c in burst["children"] if c["class"] == "ShellNotice" and c["visible"]]
-    want = opens_dropped_notice()
-    check(len(notices) == 1 and notices[0]["text"] == want, f"the window says once: {want!r} ({burst['children']})")
-    strip = notices[0]["rect"]
-    check(strip[1] == 0 and strip[3] > 0 and burst["bounds"][1] == strip[3],
-          f"the strip is across the top, the page below it ({strip}, page {burst['bounds']})")
+    one_notice_atop(burst, opens_dropped_notice())
     answered = log.events("window_answered")
     check(len(answered) == 1 and answered[0]["answered"], f"the window answered a message after the burst ({answered})")
     check_closed_in_order(log)
+
+
+def one_notice_atop(burst, text):
+    """The window after `burst` shows one notice, saying `text`, across the
+    top, and the page below it."""
+    notices = [c for c in burst["children"] if c["class"] == "ShellNotice" and c["visible"]]
+    check(len(notices) == 1 and notices[0]["text"] == text, f"one notice says {text!r} ({burst['children']})")
+    strip = notices[0]["rect"]
+    check(strip[1] == 0 and strip[3] > 0 and burst["bounds"][1] == strip[3],
+          f"the notice is across the top, the page below it ({strip}, page {burst['bounds']})")
 
 
 def check_notices(log, args):
@@ -480,11 +485,7 @@ def check_notices(log, args):
     check(len(bursts) == 3, f"the three bursts came ({len(bursts)})")
     want = opens_dropped_notice()
     for burst, text in zip(bursts, [want, want + " (2)"]):
-        notices = [c for c in burst["children"] if c["class"] == "ShellNotice" and c["visible"]]
-        check(len(notices) == 1 and notices[0]["text"] == text, f"one notice says {text!r} ({burst['children']})")
-        strip = notices[0]["rect"]
-        check(strip[1] == 0 and strip[3] > 0 and burst["bounds"][1] == strip[3],
-              f"the notice is across the top, the page below it ({strip}, page {burst['bounds']})")
+        one_notice_atop(burst, text)
     pressed = log.events("pressed")
     check(len(pressed) == 1 and pressed[0]["shown"], f"the notice's Close button was there to press ({pressed})")
     window = log.events("window")[-1]
