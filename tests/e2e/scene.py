@@ -331,12 +331,11 @@ def descendants(pid):
 
 
 def kill_9(run):
-    """SIGKILL to the client; returns once the engine's processes have
-    ended too (they end when they see the client gone)."""
-    engine = descendants(run.proc.pid)
+    """SIGKILL to the client; returns once it has ended. Its engine's
+    processes may still be writing what they hold: the next launch is the
+    client's to hold back until they have ended, as for a user's."""
     run.proc.kill()
     run.proc.wait()
-    wait_for(lambda: not any(os.path.exists("/proc/%d" % p) for p in engine), 30, "the engine's processes to end")
 
 
 class SessionBus:

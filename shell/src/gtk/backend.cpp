@@ -14,6 +14,26 @@ namespace shell::gtk {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// Storage an earlier launch's engine has not written yet would be missing
+// from this launch, or written over by it. Its processes end within moments
+// of their client; the limit is there for one that never does (a page's
+// process stuck in a script, say).
+void wait_for_engine_of_earlier_launch(const fs::path& data) {
+  constexpr std::chrono::seconds kLimit{10};
+  Result<bool> waited = wait_for_earlier_engine(data, kLimit);
+  if (!waited.ok()) {
+    g_printerr("%s: %s; starting without knowing whether an earlier run's engine has ended\n", g_get_prgname(),
+               waited.error().message.c_str());
+  } else if (!*waited) {
+    g_printerr("%s: an earlier run's engine still uses %s after %lld s; starting beside it\n", g_get_prgname(),
+               data.c_str(), static_cast<long long>(kLimit.count()));
+  }
+}
+
+}  // namespace
+
 Result<void> Shell::create_context() {
   Result<std::string> folder = data_folder_name(app_.config().identifier);
   if (!folder.ok()) return folder.error();
@@ -26,6 +46,7 @@ Result<void> Shell::create_context() {
   }
   Result<bool> held = hold_data_folder(data);
   if (held.ok() && *held) {
+    wait_for_engine_of_earlier_launch(data);
     data_manager_ = webkit_website_data_manager_new("base-data-directory", data.c_str(), "base-cache-directory",
                                                     cache.c_str(), nullptr);
     context_ = webkit_web_context_new_with_website_data_manager(data_manager_);

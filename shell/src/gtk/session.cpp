@@ -7,7 +7,10 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 #include "shell.hpp"
 
@@ -91,6 +94,44 @@ Result<bool> hold_data_folder(const std::filesystem::path& folder) {
     return Error{"cannot lock the file " + lock.string() + ": " + g_strerror(error)};
   }
   return true;  // the descriptor stays open, and the lock held, until the process ends
+}
+
+namespace {
+
+// An exclusive lock on `fd` within `limit`. A wait past the limit goes on in
+// its own thread: the lock is then taken late, and kept all the same.
+bool lock_within(int fd, std::chrono::milliseconds limit) {
+  if (flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+  struct Wait {
+    std::mutex mutex;
+    std::condition_variable done;
+    bool ended = false;
+    bool locked = false;
+  };
+  auto wait = std::make_shared<Wait>();
+  std::thread([fd, wait] {
+    int status = 0;
+    do status = flock(fd, LOCK_EX);
+    while (status != 0 && errno == EINTR);
+    const std::lock_guard hold(wait->mutex);
+    wait->ended = true;
+    wait->locked = status == 0;
+    wait->done.notify_all();
+  }).detach();
+  std::unique_lock hold(wait->mutex);
+  wait->done.wait_for(hold, limit, [&] { return wait->ended; });
+  return wait->locked;
+}
+
+}  // namespace
+
+Result<bool> wait_for_earlier_engine(const std::filesystem::path& folder, std::chrono::milliseconds limit) {
+  const std::filesystem::path lock = folder / "engine.lock";
+  // Not closed on exec: every process the engine starts holds the lock too,
+  // so it is free only once the last of them has ended.
+  int fd = open(lock.c_str(), O_RDWR | O_CREAT, 0600);
+  if (fd < 0) return Error{"cannot open the lock file " + lock.string() + ": " + g_strerror(errno)};
+  return lock_within(fd, limit);  // the descriptor stays open until the process ends
 }
 
 }  // namespace shell::gtk

@@ -5,6 +5,7 @@
 
 #include <gio/gio.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -47,5 +48,13 @@ class SingleInstance {
 // write one folder; an error when the lock file cannot be opened or locked,
 // which keeps no other process out either.
 Result<bool> hold_data_folder(const std::filesystem::path& folder);
+
+// The engine's processes outlive the process that started them, by as long
+// as they take to write what they still hold (after a close as after a
+// kill -9): a launch that holds the folder waits, up to `limit`, until those
+// of an earlier launch have ended, and from then on its own hold the folder
+// the same way (a second lock file, which every process the engine starts
+// inherits). False when the limit passed first.
+Result<bool> wait_for_earlier_engine(const std::filesystem::path& folder, std::chrono::milliseconds limit);
 
 }  // namespace shell::gtk

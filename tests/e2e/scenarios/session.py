@@ -1,5 +1,6 @@
 """What outlives a run: cookies and storage across restarts, the session's
 end, kill -9, a second launch."""
+import fcntl
 import os
 import signal
 import time
@@ -123,6 +124,44 @@ def scenario_second_launch(args, scene):
     last, found = store(args, scene, "last")
     check(found == stored("first"), "the data folder holds the first launch's data, not the second's (%r)" % found)
     close_window(args, display, last)
+
+
+def waiting_for_lock(pid):
+    """Whether a thread of process `pid` waits for a file lock (/proc/locks
+    marks a waiting request with "->")."""
+    with open("/proc/locks") as f:
+        return any("->" in line and line.split("->")[1].split()[3] == str(pid) for line in f)
+
+
+def scenario_earlier_engine(args, scene):
+    """The engine's processes outlive their client while they write what
+    they hold: a launch waits for an earlier launch's to let go of the data
+    folder before it reads it, and gives up waiting on one that never does
+    after 10 s. The test's own lock plays that earlier engine."""
+    folder = os.path.join(scene.home, "data", "ai.vanto.desktop")
+    os.makedirs(folder)
+    lock = os.path.join(folder, "engine.lock")
+    with open(lock, "w") as earlier:
+        fcntl.flock(earlier, fcntl.LOCK_EX)
+        serve_storage(args, scene.server, "after-wait")
+        run = scene.run()
+        wait_for(lambda: waiting_for_lock(run.proc.pid), 60, "the client to wait for the earlier engine's lock")
+        check(scene.server.count("/") == 0, "nothing is loaded while the earlier engine holds the folder")
+    found = scene.server.report("found")
+    check(scene.server.report("stored") == "after-wait", "once it lets go the web application runs and stores")
+    check(found == {"cookie": None, "local": None, "idb": None}, "the folder was new (%r)" % found)
+    check(run.stderr() == "", "nothing on stderr (%r)" % run.stderr())
+    close_window(args, scene.display.name, run)
+
+    with open(lock, "w") as earlier:
+        # Granted once the last run's own engine processes have ended.
+        fcntl.flock(earlier, fcntl.LOCK_EX)
+        run, found = store(args, scene, "beside")
+        check(found == {"cookie": "after-wait", "local": "after-wait", "idb": "after-wait"},
+              "the last run's engine wrote everything before it let go (%r)" % found)
+        check("an earlier run's engine still uses %s after 10 s; starting beside it" % folder in run.stderr(),
+              "a launch that gave up waiting says so (%r)" % run.stderr())
+    close_window(args, scene.display.name, run)
 
 
 def scenario_lock_unusable(args, scene):
