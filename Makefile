@@ -46,9 +46,9 @@ LANE = set -o pipefail; for stage in $(1); do \
 
 .PHONY: lane-linux lane-sanitize
 lane-linux:
-	@$(call LANE,$(LINUX_LANE))
+	@+$(call LANE,$(LINUX_LANE))
 lane-sanitize:
-	@$(call LANE,$(SANITIZE_LANE))
+	@+$(call LANE,$(SANITIZE_LANE))
 
 deps:
 	@scripts/install-deps
