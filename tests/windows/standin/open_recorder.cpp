@@ -17,13 +17,23 @@ int main() {
   std::string line(static_cast<std::size_t>(n), '\0');
   WideCharToMultiByte(CP_UTF8, 0, address.c_str(), static_cast<int>(address.size()), line.data(), n, nullptr, nullptr);
   line += '\n';
-  // Appends are whole lines even when two runs overlap.
+  // Runs overlap (a burst of opens starts many at once), and Wine appends at
+  // the end of the file as it last read it: two runs could write one place
+  // and a line be lost. A mutex of the prefix makes them take turns.
+  HANDLE turn = CreateMutexW(nullptr, FALSE, L"Local\\vanto-open-recorder");
+  if (turn == nullptr) return 1;
+  const DWORD waited = WaitForSingleObject(turn, INFINITE);  // an abandoned mutex is ours all the same
+  if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) return 1;
   HANDLE log = CreateFileW(argv[1], FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (log == INVALID_HANDLE_VALUE) return 1;
+  BOOL ok = FALSE;
   DWORD written = 0;
-  const BOOL ok = WriteFile(log, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
-  CloseHandle(log);
+  if (log != INVALID_HANDLE_VALUE) {
+    ok = WriteFile(log, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+    CloseHandle(log);
+  }
+  ReleaseMutex(turn);
+  CloseHandle(turn);
   LocalFree(argv);
   return ok && written == line.size() ? 0 : 1;
 }

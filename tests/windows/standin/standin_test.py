@@ -83,14 +83,18 @@ def lay_out_runtime(work, dll, scenario_file):
 CLASSES = "HKEY_LOCAL_MACHINE\\Software\\Classes"
 
 
-def open_commands(env):
-    """The "open" command of each scheme in OUTSIDE_SCHEMES, as the prefix has it."""
+def open_commands(env, failures=None):
+    """The "open" command of each scheme in OUTSIDE_SCHEMES, as the prefix
+    has it. A query that fails (the key is missing, say) goes to `failures`:
+    the scheme, `wine reg`'s status and what it printed."""
     commands = {}
     for scheme in OUTSIDE_SCHEMES:
-        out = wine_reg(env, "query", f"{CLASSES}\\{scheme}\\shell\\open\\command", "/ve", check_rc=False).stdout
-        for line in out.splitlines():
+        done = wine_reg(env, "query", f"{CLASSES}\\{scheme}\\shell\\open\\command", "/ve", check_rc=False)
+        for line in done.stdout.splitlines():
             if "REG_SZ" in line:
                 commands[scheme] = line.split("REG_SZ", 1)[1].strip()
+        if done.returncode != 0 and failures is not None:
+            failures.append((scheme, done.returncode, done.stdout.strip(), done.stderr.strip()))
     return commands
 
 
@@ -106,7 +110,14 @@ def set_open_commands(env, work, commands):
     reg_file = os.path.join(work, "open_commands.reg")
     with open(reg_file, "w", encoding="utf-16") as f:
         f.write("\r\n".join(lines))
-    wine_regedit(env, reg_file)
+    return wine_regedit(env, reg_file)
+
+
+def screenshot(env, path):
+    """The Wine display saved at `path`; the path, or why there is none."""
+    shot = subprocess.run(["import", "-display", env["DISPLAY"], "-window", "root", path], capture_output=True,
+                          text=True, timeout=60)
+    return path if shot.returncode == 0 else "none (%s)" % shot.stderr.strip()
 
 
 def register_recorder(env, work, recorder):
@@ -118,10 +129,12 @@ def register_recorder(env, work, recorder):
     shutil.copy(recorder, exe)
     before = open_commands(env)
     command = f'"{windows_path(exe)}" "{windows_path(opened)}" "%1"'
-    set_open_commands(env, work, {scheme: command for scheme in OUTSIDE_SCHEMES})
-    now = open_commands(env)
+    imported = set_open_commands(env, work, {scheme: command for scheme in OUTSIDE_SCHEMES})
+    failures = []
+    now = open_commands(env, failures)
     if any(now.get(scheme) != command for scheme in OUTSIDE_SCHEMES):
-        raise SystemExit(f"the recorder could not be registered ({now})")
+        raise SystemExit(f"the recorder could not be registered ({now}); before: {before}; queries that failed: "
+                         f"{failures}; regedit printed {imported.stdout!r} {imported.stderr!r}")
     return opened, before
 
 
@@ -634,6 +647,7 @@ def main():
 
     stderr = tempfile.TemporaryFile()
     status = None
+    shot = None
     try:
         proc = subprocess.Popen(["wine", args.exe], env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                 stderr=stderr, start_new_session=True)
@@ -644,6 +658,7 @@ def main():
             dialogs += window_titled(env, "Error") is not None
             time.sleep(0.25)
         if proc.poll() is None:
+            shot = screenshot(env, os.path.join(args.work, "timeout.png"))
             kill_group(proc)
             status = "timeout"
         else:
@@ -685,6 +700,7 @@ def main():
         return 0
     except Failed as e:
         print(f"FAIL: {e}", file=sys.stderr)
+        print("screenshot:", shot or screenshot(env, os.path.join(args.work, "failure.png")), file=sys.stderr)
         return 1
     finally:
         set_open_commands(env, args.work, replaced)
