@@ -200,9 +200,18 @@ def wine_environ(env_state, extra=None):
     return env
 
 
+# Wine's own programs by their full paths: `wine reg` (a name, no path)
+# starts start.exe, which looks the name up and starts the program through
+# ShellExecuteEx, and that now and then fails on a busy machine ("ShellExecuteEx
+# failed: Internal error"); a path is run as it is.
+WINE_REG = "C:\\windows\\system32\\reg.exe"
+WINE_REGEDIT = "C:\\windows\\regedit.exe"
+WINE_BOOT = "C:\\windows\\system32\\wineboot.exe"
+
+
 def wine_reg(env, *argv, check_rc=True):
     """`wine reg ...` in the environment `env`; its output as text."""
-    return subprocess.run(["wine", "reg", *argv], env=env, check=check_rc, stdin=subprocess.DEVNULL,
+    return subprocess.run(["wine", WINE_REG, *argv], env=env, check=check_rc, stdin=subprocess.DEVNULL,
                           capture_output=True, text=True, timeout=120)
 
 
@@ -228,7 +237,7 @@ def wine_setup(state, keeper=None):
     quiet = dict(stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     subprocess.run(["wineserver", "-k"], env=env, timeout=60, **quiet)
     subprocess.run(["wineserver", "-p"], env=env, check=True, timeout=60, **quiet)
-    subprocess.run(["wine", "wineboot", "-i"], env=env, timeout=300, **quiet)
+    subprocess.run(["wine", WINE_BOOT, "-i"], env=env, timeout=300, **quiet)
     if not os.path.isdir(os.path.join(prefix, "drive_c", "windows")):
         raise Failed("the Wine prefix was not created")
     if keeper:
@@ -262,7 +271,7 @@ def wine_cleanup(state, quiet=False):
 
 def wine_regedit(env, reg_file):
     """Imports the .reg file `reg_file` silently with `wine regedit`."""
-    done = subprocess.run(["wine", "regedit", "/S", windows_path(reg_file)], env=env, stdin=subprocess.DEVNULL,
+    done = subprocess.run(["wine", WINE_REGEDIT, "/S", windows_path(reg_file)], env=env, stdin=subprocess.DEVNULL,
                           capture_output=True, timeout=120)
     if done.returncode != 0:
         raise Failed("wine regedit /S %s ended with status %d: %s %s" % (

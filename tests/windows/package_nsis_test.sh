@@ -27,6 +27,9 @@ user_dir=$(ls -d "$WINEPREFIX"/drive_c/users/* | grep -v -i '/public$' | head -n
 app_dir="$user_dir/AppData/Local/Programs/VANTO AI"
 shortcut="$user_dir/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/VANTO AI.lnk"
 key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\ai.vanto.desktop'
+# By its path: `wine reg` would go through start.exe and ShellExecuteEx,
+# which now and then fails on a busy machine.
+reg='C:\windows\system32\reg.exe'
 
 # Every file of the prefix except temporary ones, and the user's registry.
 snapshot() {
@@ -45,7 +48,7 @@ check "same resources as the built program" \
 check "Start-menu shortcut" test -f "$shortcut"
 check "nothing installed for all users" \
   bash -c "! find '$WINEPREFIX/drive_c/Program Files' '$WINEPREFIX/drive_c/Program Files (x86)' '$WINEPREFIX/drive_c/ProgramData' -iname '*vanto*' | grep -q ."
-wine reg query "$key" >"$tmp/reg" 2>/dev/null || true
+wine "$reg" query "$key" >"$tmp/reg" 2>/dev/null || true
 tr -d '\r' <"$tmp/reg" >"$tmp/reg.txt"
 for value in "DisplayName.*VANTO AI" "DisplayVersion.*0\.1\.0" "Publisher.*vanto" \
              "UninstallString.*Uninstall\.exe" "QuietUninstallString.*Uninstall\.exe\" /S" "DisplayIcon.*vanto-ai\.exe"; do
@@ -56,7 +59,7 @@ wine "$app_dir/Uninstall.exe" /S
 wineserver --wait
 snapshot >"$tmp/after"
 check "no files left behind" diff "$tmp/before" "$tmp/after"
-check "uninstall entry removed" bash -c "! wine reg query '$key' >/dev/null 2>&1"
+check "uninstall entry removed" bash -c "! wine '$reg' query '$key' >/dev/null 2>&1"
 wineserver --wait
 
 check_summary
