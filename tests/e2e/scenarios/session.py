@@ -84,6 +84,18 @@ def scenario_kill_9(args, scene):
               "a kill -9 %g s after storing loses nothing (kept %s)" % (delay, survived[delay]))
 
 
+def engine_ended(scene):
+    """Whether the engine's processes of the client that held the data
+    folder last have all ended: they hold engine.lock until then."""
+    with open(os.path.join(scene.home, "data", "ai.vanto.desktop", "engine.lock"), "a") as lock:
+        try:
+            fcntl.flock(lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
+        except BlockingIOError:
+            return False
+        fcntl.flock(lock, fcntl.LOCK_UN)
+        return True
+
+
 def scenario_second_launch(args, scene):
     """With a session bus a second launch brings the running window to the
     front and ends with status 0; without one both run, and only the first
@@ -106,6 +118,9 @@ def scenario_second_launch(args, scene):
         check(visible_windows(display) == [window], "one window, the first's (%s)" % visible_windows(display))
         check(first.proc.poll() is None, "the first client still runs")
         close_window(args, display, first)
+        # The session outlives its programs: the engine's processes, which
+        # are on the bus too and end when it goes, finish writing first.
+        wait_for(lambda: engine_ended(scene), 60, "the first client's engine to end")
     finally:
         bus.close()
 
