@@ -84,16 +84,22 @@ def scenario_kill_9(args, scene):
               "a kill -9 %g s after storing loses nothing (kept %s)" % (delay, survived[delay]))
 
 
-def engine_ended(scene):
-    """Whether the engine's processes of the client that held the data
-    folder last have all ended: they hold engine.lock until then."""
-    with open(os.path.join(scene.home, "data", "ai.vanto.desktop", "engine.lock"), "a") as lock:
+def take_engine_lock(scene, what):
+    """The data folder's engine.lock, held by the test as an earlier
+    launch's engine would hold it, once it is free: the engine's processes
+    of the client that held the folder last hold it until they have ended."""
+    folder = os.path.join(scene.home, "data", "ai.vanto.desktop")
+    os.makedirs(folder, exist_ok=True)
+    lock = open(os.path.join(folder, "engine.lock"), "a")
+
+    def taken():
         try:
             fcntl.flock(lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
+            return True
         except BlockingIOError:
             return False
-        fcntl.flock(lock, fcntl.LOCK_UN)
-        return True
+    wait_for(taken, 60, what)
+    return lock
 
 
 def scenario_second_launch(args, scene):
@@ -120,7 +126,7 @@ def scenario_second_launch(args, scene):
         close_window(args, display, first)
         # The session outlives its programs: the engine's processes, which
         # are on the bus too and end when it goes, finish writing first.
-        wait_for(lambda: engine_ended(scene), 60, "the first client's engine to end")
+        take_engine_lock(scene, "the first client's engine to end").close()
     finally:
         bus.close()
 
@@ -154,10 +160,7 @@ def scenario_earlier_engine(args, scene):
     folder before it reads it, and gives up waiting on one that never does
     after 10 s. The test's own lock plays that earlier engine."""
     folder = os.path.join(scene.home, "data", "ai.vanto.desktop")
-    os.makedirs(folder)
-    lock = os.path.join(folder, "engine.lock")
-    with open(lock, "w") as earlier:
-        fcntl.flock(earlier, fcntl.LOCK_EX)
+    with take_engine_lock(scene, "the engine lock of a new folder"):
         serve_storage(args, scene.server, "after-wait")
         run = scene.run()
         wait_for(lambda: waiting_for_lock(run.proc.pid), 60, "the client to wait for the earlier engine's lock")
@@ -168,9 +171,7 @@ def scenario_earlier_engine(args, scene):
     check(run.stderr() == "", "nothing on stderr (%r)" % run.stderr())
     close_window(args, scene.display.name, run)
 
-    with open(lock, "w") as earlier:
-        # Granted once the last run's own engine processes have ended.
-        fcntl.flock(earlier, fcntl.LOCK_EX)
+    with take_engine_lock(scene, "the last run's engine to end"):
         run, found = store(args, scene, "beside")
         check(found == {"cookie": "after-wait", "local": "after-wait", "idb": "after-wait"},
               "the last run's engine wrote everything before it let go (%r)" % found)
