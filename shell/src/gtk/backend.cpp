@@ -18,8 +18,8 @@ namespace {
 
 // Storage an earlier launch's engine has not written yet would be missing
 // from this launch, or written over by it. Its processes end within moments
-// of their client; the limit is there for one that never does (a page's
-// process stuck in a script, say).
+// of their client; the limit is there for one that, for whatever reason,
+// does not.
 void wait_for_engine_of_earlier_launch(const fs::path& data) {
   constexpr std::chrono::seconds kLimit{10};
   Result<bool> waited = wait_for_earlier_engine(data, kLimit);
