@@ -13,7 +13,8 @@ import tempfile
 import threading
 import time
 import urllib.parse
-from vanto_test import Failed, Handler as QuietHandler, Xvfb, check, serve_loopback, wait_for, window_titled
+from vanto_test import (Failed, Handler as QuietHandler, Xvfb, check, screenshot, serve_loopback, wait_for,
+                        window_titled)
 
 
 NAVY = (0x08, 0x19, 0x2D)
@@ -294,10 +295,7 @@ class Scene:
 
     def screenshot(self, path):
         """The whole display saved at `path`; the path, or why there is none."""
-        os.makedirs(os.path.dirname(path), exist_ok=True)
-        shot = subprocess.run(["import", "-display", self.display.name, "-window", "root", path],
-                              capture_output=True, text=True, timeout=60)
-        return path if shot.returncode == 0 else "none (%s)" % shot.stderr.strip()
+        return screenshot(self.display.name, path)
 
     def close(self):
         for r in self.runs:

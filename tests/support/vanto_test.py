@@ -79,6 +79,15 @@ def kill_group(proc, sig=signal.SIGKILL):
 
 # ---------------------------------------------------------------- X display
 
+def screenshot(display, path):
+    """The whole of X display `display` saved at `path`; the path, or why
+    there is none."""
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    shot = subprocess.run(["import", "-display", display, "-window", "root", path],
+                          capture_output=True, text=True, timeout=60)
+    return path if shot.returncode == 0 else "none (%s)" % shot.stderr.strip()
+
+
 class Xvfb:
     """A private X server on the first free display; `name` is its DISPLAY."""
 

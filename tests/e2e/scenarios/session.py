@@ -84,11 +84,16 @@ def scenario_kill_9(args, scene):
               "a kill -9 %g s after storing loses nothing (kept %s)" % (delay, survived[delay]))
 
 
+def data_folder(scene):
+    """The engine's data folder of the client run in `scene`."""
+    return os.path.join(scene.home, "data", "ai.vanto.desktop")
+
+
 def take_engine_lock(scene, what):
     """The data folder's engine.lock, held by the test as an earlier
     launch's engine would hold it, once it is free: the engine's processes
     of the client that held the folder last hold it until they have ended."""
-    folder = os.path.join(scene.home, "data", "ai.vanto.desktop")
+    folder = data_folder(scene)
     os.makedirs(folder, exist_ok=True)
     lock = open(os.path.join(folder, "engine.lock"), "a")
 
@@ -159,7 +164,7 @@ def scenario_earlier_engine(args, scene):
     they hold: a launch waits for an earlier launch's to let go of the data
     folder before it reads it, and gives up waiting on one that never does
     after 10 s. The test's own lock plays that earlier engine."""
-    folder = os.path.join(scene.home, "data", "ai.vanto.desktop")
+    folder = data_folder(scene)
     with take_engine_lock(scene, "the engine lock of a new folder"):
         serve_storage(args, scene.server, "after-wait")
         run = scene.run()
@@ -185,7 +190,7 @@ def scenario_lock_unusable(args, scene):
     where the file goes; as root, permissions would not stop the client):
     the client still runs, keeps its data in memory, and says why, not that
     another instance runs."""
-    lock = os.path.join(scene.home, "data", "ai.vanto.desktop", "instance.lock")
+    lock = os.path.join(data_folder(scene), "instance.lock")
     os.makedirs(lock)
     run, _ = store(args, scene, "unlocked")
     said = wait_for(lambda: "keeps no data" in run.stderr() and run.stderr(), 20, "the report on stderr")

@@ -25,8 +25,8 @@ import urllib.parse
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "support"))
-from vanto_test import (NOT_FOUND, REFUSAL, Failed, app_version, check, kill_group, poll, wine_environ,  # noqa: E402
-                        wine_load, wine_reg, wine_regedit, wine_set_dpi, window_titled, windows_path)
+from vanto_test import (NOT_FOUND, REFUSAL, Failed, app_version, check, kill_group, poll, screenshot,  # noqa: E402
+                        wine_environ, wine_load, wine_reg, wine_regedit, wine_set_dpi, window_titled, windows_path)
 
 VERSION = "120.0.2210.91"
 STABLE = "{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}"
@@ -111,13 +111,6 @@ def set_open_commands(env, work, commands):
     with open(reg_file, "w", encoding="utf-16") as f:
         f.write("\r\n".join(lines))
     return wine_regedit(env, reg_file)
-
-
-def screenshot(env, path):
-    """The Wine display saved at `path`; the path, or why there is none."""
-    shot = subprocess.run(["import", "-display", env["DISPLAY"], "-window", "root", path], capture_output=True,
-                          text=True, timeout=60)
-    return path if shot.returncode == 0 else "none (%s)" % shot.stderr.strip()
 
 
 def register_recorder(env, work, recorder):
@@ -658,7 +651,7 @@ def main():
             dialogs += window_titled(env, "Error") is not None
             time.sleep(0.25)
         if proc.poll() is None:
-            shot = screenshot(env, os.path.join(args.work, "timeout.png"))
+            shot = screenshot(env["DISPLAY"], os.path.join(args.work, "timeout.png"))
             kill_group(proc)
             status = "timeout"
         else:
@@ -700,7 +693,7 @@ def main():
         return 0
     except Failed as e:
         print(f"FAIL: {e}", file=sys.stderr)
-        print("screenshot:", shot or screenshot(env, os.path.join(args.work, "failure.png")), file=sys.stderr)
+        print("screenshot:", shot or screenshot(env["DISPLAY"], os.path.join(args.work, "failure.png")), file=sys.stderr)
         return 1
     finally:
         set_open_commands(env, args.work, replaced)
