@@ -25,6 +25,9 @@ struct Links {
   // (read at ready-to-show): where it goes as a popup, and otherwise.
   std::optional<NewWindowAnswer> as_popup;
   std::optional<NewWindowAnswer> as_tab;
+  // Of a window the engine made: whether for a link, and its opener's size.
+  bool link = false;
+  PixelSize opener_size;
 };
 
 std::chrono::milliseconds now() { return std::chrono::milliseconds(g_get_monotonic_time() / 1000); }
@@ -107,58 +110,67 @@ GtkWidget* on_create(WebKitWebView* view, WebKitNavigationAction* action, gpoint
   const char* uri = request != nullptr ? webkit_uri_request_get_uri(request) : nullptr;
   // A link has no opener unless it asks (rel=opener), which the engine does
   // not say: taken as none.
-  const bool keeps_opener = webkit_navigation_action_get_navigation_type(action) != WEBKIT_NAVIGATION_TYPE_LINK_CLICKED;
+  const bool link = webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED;
   const Client& client = *state(view).client;
   const std::size_t open = client.windows->open_count();
-  NewWindowAnswer as_popup = new_window(request_of(view, uri, keeps_opener, true, initiator_of(action)), client.web_app, open);
-  NewWindowAnswer as_tab = new_window(request_of(view, uri, keeps_opener, false, initiator_of(action)), client.web_app, open);
+  const Initiator initiator = initiator_of(action);
+  NewWindowAnswer as_popup = new_window(request_of(view, uri, !link, true, initiator), client.web_app, open);
+  NewWindowAnswer as_tab = new_window(request_of(view, uri, !link, false, initiator), client.web_app, open);
   // Beyond the bound on windows the request is dropped, popup or not.
-  if (as_popup == as_tab || as_popup.place != NewWindowAnswer::Place::client_window) {
-    return as_widget(carry_out(view, as_popup, {}));
-  }
-  // The client's window or the browser: a user action's open either way.
+  const bool settled = as_popup == as_tab || as_popup.place != NewWindowAnswer::Place::client_window;
   WebKitWebView* opened = carry_out(view, as_popup, {});
   if (opened == nullptr) return nullptr;
-  state(opened).as_popup = std::move(as_popup);
-  state(opened).as_tab = std::move(as_tab);
+  Links& made = state(opened);
+  made.link = link;
+  gtk_window_get_size(GTK_WINDOW(gtk_widget_get_toplevel(GTK_WIDGET(view))), &made.opener_size.width,
+                      &made.opener_size.height);
+  if (!settled) {
+    // The client's window or the browser: a user action's open either way.
+    made.as_popup = std::move(as_popup);
+    made.as_tab = std::move(as_tab);
+  }
   return as_widget(opened);
 }
 
-RequestedGeometry requested_geometry(WebKitWindowProperties* properties) {
-  GdkRectangle at{};
-  webkit_window_properties_get_geometry(properties, &at);
+// What the page's features asked for. The engine gives a window without a
+// size its opener's, and one without a place 0, 0; a link gives none.
+RequestedGeometry requested_geometry(WebKitWebView* view) {
+  const Links& links = state(view);
   RequestedGeometry requested;
-  // The engine leaves what the features did not give at 0.
+  if (links.link) return requested;
+  GdkRectangle at{};
+  webkit_window_properties_get_geometry(webkit_web_view_get_window_properties(view), &at);
   if (at.x != 0 || at.y != 0) {
     requested.x = at.x;
     requested.y = at.y;
   }
-  if (at.width > 0) requested.width = at.width;
-  if (at.height > 0) requested.height = at.height;
+  if (at.width != links.opener_size.width || at.height != links.opener_size.height) {
+    if (at.width > 0) requested.width = at.width;
+    if (at.height > 0) requested.height = at.height;
+  }
   return requested;
 }
 
-// A window the engine made is ready: features given (a size, a place, or
-// the bars turned off) make it a popup.
-void on_ready_to_show(WebKitWebView* view, gpointer) {
-  WebKitWindowProperties* properties = webkit_web_view_get_window_properties(view);
-  const RequestedGeometry requested = requested_geometry(properties);
+// Settles where a window the engine made for a page goes, when that waited
+// on its features (a size or a place make it a popup). Whether it stays a
+// window of the client; if not, it is closed.
+bool settle(WebKitWebView* view) {
   Links& links = state(view);
-  if (links.as_popup) {
-    const bool popup = requested.width || requested.height || requested.x ||
-                       !webkit_window_properties_get_toolbar_visible(properties) ||
-                       !webkit_window_properties_get_locationbar_visible(properties);
-    const NewWindowAnswer answer = popup ? *links.as_popup : *links.as_tab;
-    links.as_popup.reset();
-    links.as_tab.reset();
-    if (answer.place != NewWindowAnswer::Place::client_window) {
-      // The browser's, then: the user action was taken for this window.
-      if (answer.place == NewWindowAnswer::Place::browser) launch_outside(view, answer.address);
-      gtk_widget_destroy(gtk_widget_get_toplevel(GTK_WIDGET(view)));
-      return;
-    }
-  }
-  links.client->windows->show(view, requested);
+  if (!links.as_popup) return true;
+  const RequestedGeometry requested = requested_geometry(view);
+  const bool popup = requested.width || requested.height || requested.x;
+  const NewWindowAnswer answer = popup ? *links.as_popup : *links.as_tab;
+  links.as_popup.reset();
+  links.as_tab.reset();
+  if (answer.place == NewWindowAnswer::Place::client_window) return true;
+  // The browser's, then: the user action was taken for this window.
+  if (answer.place == NewWindowAnswer::Place::browser) launch_outside(view, answer.address);
+  gtk_widget_destroy(gtk_widget_get_toplevel(GTK_WIDGET(view)));
+  return false;
+}
+
+void on_ready_to_show(WebKitWebView* view, gpointer) {
+  if (settle(view)) state(view).client->windows->show(view, requested_geometry(view));
 }
 
 ClickButton button_of(WebKitNavigationAction* action) {
@@ -193,6 +205,11 @@ bool opens_elsewhere(WebKitWebView* view, WebKitNavigationAction* action, const 
 gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                           gpointer) {
   if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
+  // A window whose place waits on its features loads nothing before then.
+  if (!settle(view)) {
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+  }
   WebKitNavigationAction* action =
       webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
   const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
