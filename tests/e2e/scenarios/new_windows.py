@@ -2,6 +2,7 @@
 origin, its own pages (target=_blank, a middle click, an empty window it
 fills), a download through a new window, a burst from one click, and the
 end of the client with such windows open."""
+import json
 import os
 
 from scene import click, close_window, find_window, frame, record_default_handler, x
@@ -67,62 +68,112 @@ def scenario_new_windows_signin(args, scene):
     close_window(args, display, run)
 
 
-def scenario_new_windows_own_pages(args, scene):
-    """The web application's own pages open in windows of the client, in its
-    session: a target=_blank link, a middle click on a same-window link
-    (which leaves the application in place) and an empty window the page
-    navigates afterwards. A link to another origin without an opener goes
-    to the default browser. Closing the main window with them open ends the
-    client with status 0."""
-    record = record_default_handler(scene.home, ("http", "https"))
-    server = scene.server
-    server.page("/", "own-pages.html", headers=[("Set-Cookie", "session=s3cret; Path=/; HttpOnly")])
-    for name in ("page", "notebook", "other"):
-        server.page("/%s.html" % name, "%s.html" % name)
-    server.routes["/api/new"] = (200, [("Content-Type", "application/json")], b"{}")
-    run = scene.run()
-    ready = server.report("ready", timeout=60)
-    display = scene.display.name
-    main = find_window(display)
+class OwnPages:
+    """The web application's page with a plan of new windows, one per click
+    on its upper half (own-pages.html), a same-window link on its lower
+    half, and a session cookie; the default browser records what it gets."""
 
-    def cookie_of(path):
-        headers = [h for p, h in server.requests if p == path]
+    def __init__(self, scene, plan):
+        self.record = record_default_handler(scene.home, ("http", "https"))
+        self.server = server = scene.server
+        server.page("/", "own-pages.html", headers=[("Set-Cookie", "session=s3cret; Path=/; HttpOnly")])
+        for name in ("page", "notebook", "other"):
+            server.page("/%s.html" % name, "%s.html" % name)
+        server.routes["/api/new"] = (200, [("Content-Type", "application/json")], b"{}")
+        server.routes["/plan"] = (200, [("Content-Type", "application/json")], json.dumps(plan).encode())
+        self.run = scene.run()
+        self.ready = server.report("ready", timeout=60)
+        self.display = scene.display.name
+        self.main = find_window(self.display)
+
+    def next(self, step):
+        click_in(self.display, self.main, at=(640, 200))
+        got = self.server.report("step")
+        check(got["step"] == step and got["href"] == self.ready["href"],
+              "a click on the application asked for its %s window (%s)" % (step, got))
+
+    def cookie_of(self, path):
+        headers = [h for p, h in self.server.requests if p == path]
         return headers[-1].get("Cookie") if headers else None
 
-    click_in(display, main, at=(640, 200))
-    check(server.report("step")["index"] == 0, "the click asked for the target=_blank link")
-    page = server.report("page")
-    check(not page["opener"], "a target=_blank link's page has no opener (%s)" % page)
-    find_window(display, "Own page")
-    check(cookie_of("/page.html") == "session=s3cret", "its request carried the session cookie (%s)"
-          % cookie_of("/page.html"))
+    def windows(self):
+        return client_windows(self.display, self.run)
 
-    click_in(display, main, at=(640, 620), button="2")
-    other = server.report("other")
-    find_window(display, "Other page")
-    check(cookie_of("/other.html") == "session=s3cret", "the middle click's page is in the session too")
 
-    click_in(display, main, at=(640, 200))
-    step = server.report("step")
-    check(step["index"] == 1 and step["href"] == ready["href"],
-          "the middle click left the application in place, the same document (%s)" % step)
-    notebook = server.report("notebook")
+def scenario_new_windows_blank_link(args, scene):
+    """A same-origin target=_blank link opens a window of the client whose
+    request carries the session cookie; the main window keeps the
+    application."""
+    app = OwnPages(scene, ["blank"])
+    app.next("blank")
+    page = app.server.report("page")
+    check(page["href"] == "http://localhost:3001/page.html" and not page["opener"],
+          "the link's page is in a window of its own, without an opener (%s)" % page)
+    find_window(app.display, "Own page")
+    check(app.cookie_of("/page.html") == "session=s3cret", "its request carried the session cookie (%s)"
+          % app.cookie_of("/page.html"))
+    click_in(app.display, app.main, at=(640, 200))
+    check(app.server.report("step")["index"] == 1, "the main window still shows the application, the same document")
+    check(not recorded(app.record), "nothing went to the default browser (%s)" % recorded(app.record))
+    close_window(args, app.display, app.run)
+
+
+def scenario_new_windows_middle_click(args, scene):
+    """A middle click on a same-window link of the application opens the
+    link in a window of the client and leaves the application in place."""
+    app = OwnPages(scene, [])
+    click_in(app.display, app.main, at=(640, 620), button="2")
+    other = app.server.report("other")
+    check(other["href"] == "http://localhost:3001/other.html", "the link's page loaded (%s)" % other)
+    find_window(app.display, "Other page")
+    check(app.cookie_of("/other.html") == "session=s3cret", "in the application's session")
+    click_in(app.display, app.main, at=(640, 200))
+    step = app.server.report("step")
+    check(step["index"] == 0 and step["href"] == app.ready["href"],
+          "the main window still shows the application, the same document (%s)" % step)
+    check(len(app.windows()) == 2, "the main window and the link's (%s)" % app.windows())
+    close_window(args, app.display, app.run)
+
+
+def scenario_new_windows_empty_window(args, scene):
+    """An empty window.open() that the opener navigates afterwards, as
+    Jupyter opens a notebook, shows its page in a window of the client."""
+    app = OwnPages(scene, ["empty"])
+    app.next("empty")
+    notebook = app.server.report("notebook")
     check(notebook["opener"] and notebook["href"] == "http://localhost:3001/notebook.html",
-          "the empty window shows the page its opener gave it (%s)" % notebook)
-    find_window(display, "Notebook")
-    check(cookie_of("/notebook.html") == "session=s3cret", "and its request carried the session cookie")
+          "the empty window shows the page its opener gave it, and keeps its opener (%s)" % notebook)
+    find_window(app.display, "Notebook")
+    check(app.cookie_of("/notebook.html") == "session=s3cret", "its request carried the session cookie")
+    check(len(app.windows()) == 2, "the main window and the notebook's (%s)" % app.windows())
+    close_window(args, app.display, app.run)
 
-    click_in(display, main, at=(640, 200))
-    check(server.report("step")["index"] == 2, "the click asked for the other origin's link")
-    lines = wait_for(lambda: recorded(record) or None, 30, "the default browser to be asked for the link")
-    check(lines == ["http://127.0.0.1:3001/elsewhere"], "the other origin's link went to the default browser "
-          "and nothing else did (%s)" % lines)
-    check(server.count("/elsewhere") == 0, "the client itself never loaded it")
-    check(len(client_windows(display, run)) == 4, "the main window and three of the application's pages (%s)"
-          % client_windows(display, run))
-    check(other["href"] == "http://localhost:3001/other.html", "the middle click's window shows its link")
-    close_window(args, display, run)
-    check(not client_windows(display, run), "every window went with the main window")
+
+def scenario_new_windows_external_link(args, scene):
+    """A link to another origin without an opener still goes to the default
+    browser, and no window of the client opens for it."""
+    app = OwnPages(scene, ["elsewhere", "blank"])
+    app.next("elsewhere")
+    lines = wait_for(lambda: recorded(app.record) or None, 30, "the default browser to be asked for the link")
+    check(lines == ["http://127.0.0.1:3001/elsewhere"], "the link went to the default browser (%s)" % lines)
+    # The next window the application asks for is the next one to show.
+    app.next("blank")
+    find_window(app.display, "Own page")
+    check(len(app.windows()) == 2, "no window opened for the other origin's link (%s)" % app.windows())
+    check(app.server.count("/elsewhere") == 0, "the client itself never loaded it")
+    close_window(args, app.display, app.run)
+
+
+def scenario_new_windows_close_main(args, scene):
+    """Closing the main window with a popup open closes both and ends the
+    client with status 0."""
+    app = OwnPages(scene, ["popup"])
+    app.next("popup")
+    popup = find_window(app.display, "Own page")
+    _, _, width, height = frame(app.display, popup)
+    check((width, height) == (400, 300), "the popup has the size it asked for (%dx%d)" % (width, height))
+    close_window(args, app.display, app.run)
+    check(not app.windows(), "no window of the client is left")
 
 
 def scenario_new_windows_download(args, scene):
