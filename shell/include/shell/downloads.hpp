@@ -120,6 +120,9 @@ inline constexpr std::string_view kBlockDownloadsButton = "Block";
 inline constexpr std::string_view kCancelDownloadButton = "Cancel";
 inline constexpr std::string_view kShowFolderButton = "Show folder";
 std::string download_question_text(std::string_view origin);  // "<origin> wants to download files"
+// Said (as a failed download is) when a download whose origin cannot be
+// named is refused: the user sees why nothing came.
+inline constexpr std::string_view kDownloadOfNoOriginRefused = "A download of unknown origin was refused";
 // "Downloading name: 1.2 MB of 3.4 MB" (`total` 0: unknown, "Downloading name: 1.2 MB").
 std::string download_progress_text(std::string_view name, std::uint64_t received, std::uint64_t total);
 std::string download_done_text(std::string_view name, std::string_view folder);

@@ -271,6 +271,9 @@ void decide(WebKitDownload* download, Download& d, const std::optional<std::stri
     case DownloadStart::refuse:
       d.waiting = false;
       webkit_download_cancel(download);
+      if (!origin && view != nullptr) {
+        show_notice(view, NoticeKind::download_failed, std::string(kDownloadOfNoOriginRefused), {});
+      }
       return;
     case DownloadStart::ask:
       if (view != nullptr) ask(view, *origin);

@@ -90,8 +90,10 @@ void count_user_actions(WebKitWebView* view) {
   // ask for an open or a download): these handlers run before the view's
   // own, and after the shell's own keys' (connected earlier), which keep
   // what they take (Ctrl+F, F5) from the page and from this count.
-  auto pressed = +[](GtkWidget* widget, GdkEvent*, gpointer) -> gboolean {
-    new_action(WEBKIT_WEB_VIEW(widget));
+  auto pressed = +[](GtkWidget* widget, GdkEvent* event, gpointer) -> gboolean {
+    // A second or third press of a double or triple click comes again as
+    // its own event: the press is counted once.
+    if (event->type == GDK_BUTTON_PRESS || event->type == GDK_KEY_PRESS) new_action(WEBKIT_WEB_VIEW(widget));
     return FALSE;
   };
   g_signal_connect(view, "button-press-event", G_CALLBACK(pressed), nullptr);
