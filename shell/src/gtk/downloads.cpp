@@ -2,9 +2,12 @@
 // own that never replaces a file. The data arrives under "<name>.part" and
 // takes its name only once complete (download_files.cpp), so a failed or
 // cancelled download leaves nothing under the final name, and its partial
-// file goes. A download that no user action started waits on a question
-// about its origin, asked once for the session (the core's
-// DownloadConsent). A running download's notice shows its progress and has
+// file goes. A download that no user action of its page started waits on
+// a question about its origin, asked once for the session, and one of an
+// origin that cannot be named is refused (the core's DownloadConsent and
+// download_origin; a data: download's origin depends on whether the page
+// holds documents of other origins, which the shell's own script world
+// finds out while the download waits). A running download's notice shows its progress and has
 // a Cancel button; its end replaces that notice. A finished download is
 // never deleted.
 #include <glib/gstdio.h>
@@ -313,14 +316,14 @@ void consent(WebKitDownload* download, Download& d) {
   WebKitURIRequest* request = webkit_download_get_request(download);
   const char* uri = request != nullptr ? webkit_uri_request_get_uri(request) : nullptr;
   const char* page = webkit_web_view_get_uri(view);
-  auto* check = new PageCheck{download, uri != nullptr ? uri : "", page != nullptr ? page : ""};
-  if (!download_origin_needs_page(check->request)) {
-    decide(download, d, download_origin(check->request, check->page, false));
-    delete check;
+  std::string address = uri != nullptr ? uri : "";
+  std::string page_address = page != nullptr ? page : "";
+  if (!download_origin_needs_page(address)) {
+    decide(download, d, download_origin(address, page_address, false));
     return;
   }
   d.waiting = true;
-  g_object_ref(download);
+  auto* check = new PageCheck{WEBKIT_DOWNLOAD(g_object_ref(download)), std::move(address), std::move(page_address)};
   webkit_web_view_evaluate_javascript(view, scripts::kOneOrigin.data(), static_cast<gssize>(scripts::kOneOrigin.size()),
                                       kShellWorld, nullptr, nullptr, checked, check);
 }

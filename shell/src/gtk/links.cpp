@@ -4,7 +4,8 @@
 // setting location to one) never replaces its page. Web and mail addresses
 // asked for by a user action go to the user's default browser or mail
 // program through GIO, launched without waiting for it, and at most one per
-// user action; a burst beyond it is dropped and said once in a notice.
+// user action (a key or button pressed in the web view itself); a burst
+// beyond it is dropped and said once in a notice.
 // Everything else is ignored.
 #include <chrono>
 #include <optional>
