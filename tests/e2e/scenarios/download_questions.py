@@ -288,29 +288,45 @@ a.click();
 </script></body></html>""" % (href_js, name)).encode()
 
 
+def framed(frame):
+    return (b"""<!doctype html><html><head><title>web application</title></head><body>%s</body></html>"""
+            % frame.encode())
+
+
+# Frames whose data: download nothing can name: the frame, each in a run of
+# its own.
+NAMELESS = (
+    ("a frame of another site", '<iframe src="http://127.0.0.2:3002/data.html"></iframe>'),
+    ("a sandboxed frame of the web application's site",
+     '<iframe sandbox="allow-scripts allow-downloads" src="/data.html"></iframe>'),
+)
+
+
 def scenario_download_origin(args, scene):
-    """A frame of another site downloads a data: address with no user action:
-    nothing tells which document it comes from, and it is refused without a
-    question (never asked about as the web application). The same frame's
-    blob: download is asked about in its own name; Allow writes it. The web
-    application alone downloading a data: address is asked about in its
-    own name; Allow writes it."""
+    """A frame downloads a data: address with no user action: nothing tells
+    which document it comes from, and it is refused without a question (a
+    notice says so), never asked about as the web application: so for a
+    frame of another site, and for a sandboxed frame of the web
+    application's own site (an opaque origin). A frame's blob: download is asked about in its
+    own name; Allow writes it. The web application alone downloading a
+    data: address is asked about in its own name; Allow writes it."""
     server, display = scene.server, scene.display.name
-    elsewhere = Origin(3002, {"/data.html": anchor_download("'data:application/octet-stream,from%20a%20frame'",
-                                                            "frame-data.bin"),
+    data = anchor_download("'data:application/octet-stream,from%20a%20frame'", "frame-data.bin")
+    elsewhere = Origin(3002, {"/data.html": data,
                               "/blob.html": anchor_download("URL.createObjectURL(new Blob(['blob of a frame']))",
                                                             "frame-blob.bin")},
                        Streams(), "unused-")
-    server.routes["/"] = (200, [("Content-Type", "text/html; charset=utf-8")],
-                          b"""<!doctype html><html><head><title>web application</title></head><body>
-<iframe src="http://127.0.0.2:3002/data.html"></iframe></body></html>""")
+    server.routes["/data.html"] = (200, [("Content-Type", "text/html; charset=utf-8")], data)
     bus = SessionBus()
     try:
-        run = scene.run(bus=bus.address, accessibility=True)
-        said = probe(args, bus, display, "label", "%s|%s" % (re.escape(REFUSED), re.escape(question(WEB_APP))))
-        check(said == ["label " + REFUSED], "the frame's data: download is refused, not asked about (%s)" % said)
-        probe(args, bus, display, "no-label", re.escape(question(WEB_APP)))
-        close_window(args, display, run)
+        for what, frame in NAMELESS:
+            server.routes["/"] = (200, [("Content-Type", "text/html; charset=utf-8")], framed(frame))
+            run = scene.run(bus=bus.address, accessibility=True)
+            said = probe(args, bus, display, "label", "%s|%s" % (re.escape(REFUSED), re.escape(question(WEB_APP))))
+            check(said == ["label " + REFUSED], "%s: its data: download is refused, not asked about (%s)"
+                  % (what, said))
+            probe(args, bus, display, "no-label", re.escape(question(WEB_APP)))
+            close_window(args, display, run)
 
         server.routes["/"] = (200, [("Content-Type", "text/html; charset=utf-8")],
                               b"""<!doctype html><html><head><title>web application</title></head><body>
