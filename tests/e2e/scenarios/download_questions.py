@@ -253,7 +253,7 @@ def scenario_download_storm(args, scene):
             check(text not in answered, "a question for a site not answered yet (%s)" % text)
             answered.add(text)
             probe(args, bus, display, "no-label", re.escape(text))
-            stray = [n for n in downloads(scene.home, "o")]
+            stray = downloads(scene.home, "o")
             check(stray == [], "no site's file after %d clicks on Block (%s)" % (len(answered), stray))
         check(answered == {question(o.origin) for o in origins}, "every site was asked about once")
         probe(args, bus, display, "no-label", any_storm)
