@@ -4,6 +4,7 @@ fills), a download through a new window, a burst from one click, and the
 end of the client with such windows open."""
 import json
 import os
+import subprocess
 
 from scene import click, close_window, find_window, frame, record_default_handler, x
 from vanto_test import REFUSAL, check, wait_for
@@ -122,8 +123,9 @@ def scenario_new_windows_blank_link(args, scene):
 
 
 def scenario_new_windows_middle_click(args, scene):
-    """A middle click on a same-window link of the application opens the
-    link in a window of the client and leaves the application in place."""
+    """A middle click, and a Ctrl+click, on a same-window link of the
+    application open the link in a window of the client and leave the
+    application in place."""
     app = OwnPages(scene, [])
     click_in(app.display, app.main, at=(640, 620), button="2")
     other = app.server.report("other")
@@ -135,6 +137,15 @@ def scenario_new_windows_middle_click(args, scene):
     check(step["index"] == 0 and step["href"] == app.ready["href"],
           "the main window still shows the application, the same document (%s)" % step)
     check(len(app.windows()) == 2, "the main window and the link's (%s)" % app.windows())
+    x(app.display, "xdotool", "windowraise", app.main)
+    x(app.display, "xdotool", "mousemove", "--window", app.main, "640", "620")
+    x(app.display, "xdotool", "keydown", "ctrl", "click", "1", "keyup", "ctrl")
+    check(app.server.report("other")["href"] == "http://localhost:3001/other.html", "the Ctrl+click's page loaded")
+    wait_for(lambda: len(app.windows()) == 3, 30, "a window for the Ctrl+click's page")
+    click_in(app.display, app.main, at=(640, 200))
+    step = app.server.report("step")
+    check(step["index"] == 1 and step["href"] == app.ready["href"],
+          "after the Ctrl+click the main window still shows the application, the same document (%s)" % step)
     close_window(args, app.display, app.run)
 
 
@@ -177,6 +188,34 @@ def scenario_new_windows_close_main(args, scene):
     check((width, height) == (400, 300), "the popup has the size it asked for (%dx%d)" % (width, height))
     close_window(args, app.display, app.run)
     check(not app.windows(), "no window of the client is left")
+
+
+NOTICE = (0x12, 0x31, 0x52)  # a notice's background
+
+
+def scenario_new_windows_bound(args, scene):
+    """At most 8 windows pages opened are open at once: one more is dropped,
+    and a notice in the window that asked says so."""
+    app = OwnPages(scene, ["blank"] * 10)
+    for i in range(8):
+        app.next("blank")
+        app.server.report("page")
+        wait_for(lambda: len(app.windows()) == 2 + i, 30, "window %d of the application's pages" % (i + 1))
+    app.next("blank")
+    left, top, width, height = frame(app.display, app.main)
+
+    def notice():
+        x(app.display, "xdotool", "windowraise", app.main)
+        row = subprocess.run(["import", "-display", app.display, "-window", "root", "-crop",
+                              "%dx1+%d+%d" % (width, left, top + height - 30), "-depth", "8", "rgb:-"],
+                             capture_output=True, timeout=30).stdout
+        return sum(1 for i in range(0, len(row), 3) if tuple(row[i:i + 3]) == NOTICE) > 100
+    wait_for(notice, 30, "the notice that the window was dropped")
+    app.next("blank")
+    check(app.server.count("/page.html") == 8, "the pages of the 9th and 10th asks never loaded (%d loads)"
+          % app.server.count("/page.html"))
+    check(len(app.windows()) == 9, "the main window and 8 more (%s)" % app.windows())
+    close_window(args, app.display, app.run)
 
 
 def scenario_new_windows_download(args, scene):
