@@ -7,6 +7,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -17,6 +18,14 @@
 namespace shell::gtk {
 
 void Shell::close_all() {
+  // Dialogs first: one that runs a loop of its own (the engine's print
+  // dialog) would keep the event loop from ending after the last window.
+  GList* toplevels = gtk_window_list_toplevels();
+  for (GList* t = toplevels; t != nullptr; t = t->next) {
+    const bool ours = std::any_of(windows_.begin(), windows_.end(), [&](const auto& w) { return w->window == t->data; });
+    if (!ours) gtk_widget_destroy(GTK_WIDGET(t->data));
+  }
+  g_list_free(toplevels);
   // Destroying a window is what a close the window manager asked for ends
   // in; the web view goes with it and the engine writes what it holds.
   for (const auto& w : windows_) {
