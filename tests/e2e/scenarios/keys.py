@@ -2,17 +2,20 @@
 shell acts on what the page let pass (find bar, reload, print, history);
 a close by the user asks a page with unsaved work, the session's end never
 does."""
+import os
 import signal
+import subprocess
 
-from scene import Watcher, click, find_window, frame, pixel, press, x
-from vanto_test import check, wait_for
+from scene import SessionBus, Watcher, click, find_window, frame, pixel, press, x
+from vanto_test import Failed, check, wait_for
 
 
 def other_window_mapped(watcher, window, timeout=60):
     """The id of the next top-level window mapped that is not `window`."""
     while True:
         line = watcher.next(timeout)
-        check(line is not None, "a window of the client's own comes up beside the main window")
+        if line is None:
+            raise Failed("no window of the client's own came up beside the main window within %d s" % timeout)
         kind, _, shown = line.partition(" ")
         if kind == "map" and int(shown, 16) != int(window):
             return shown
@@ -25,6 +28,20 @@ def unmapped(watcher, shown, timeout=60):
 
 def window_name(display, window):
     return x(display, "xdotool", "getwindowname", str(int(window, 16))).strip()
+
+
+PROBE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "a11y_probe.py")
+
+
+def labels(args, scene, bus, command, pattern):
+    """What the accessibility probe says of the labels of the question (a
+    message dialog, which the tree names by its kind)."""
+    env = {**os.environ, "DBUS_SESSION_BUS_ADDRESS": bus.address, "DISPLAY": scene.display.name}
+    env.pop("NO_AT_BRIDGE", None)
+    probe = subprocess.run([args.system_python, PROBE, command, "Question", pattern], env=env,
+                           capture_output=True, text=True, timeout=120)
+    check(probe.returncode == 0, "%s %r (%s%s)" % (command, pattern, probe.stdout[-300:], probe.stderr[-300:]))
+    return probe.stdout.splitlines()[1:]
 
 
 def draft_typed(scene, window):
@@ -43,7 +60,8 @@ def scenario_close_asks(args, scene):
     Leave closes it, and the run ends with 0."""
     server = scene.server
     server.page("/", "leave.html")
-    run = scene.run()
+    bus = SessionBus()
+    run = scene.run(bus=bus.address, accessibility=True)
     server.report("ready")
     display = scene.display.name
     window = find_window(display)
@@ -54,6 +72,10 @@ def scenario_close_asks(args, scene):
         question = other_window_mapped(watcher, window)
         check(window_name(display, question) == "VANTO AI", "the question is the client's")
         server.report("asked")
+        check(labels(args, scene, bus, "label", r"Leave this page\?") == ["label Leave this page?"],
+              "the question asks in the client's words")
+        labels(args, scene, bus, "label", r"Changes you made may not be saved\.")
+        labels(args, scene, bus, "no-label", r".*choose Leave.*")
         press(display, question, "Escape")
         seen = unmapped(watcher, question)
         seen += watcher.settled()
@@ -66,6 +88,7 @@ def scenario_close_asks(args, scene):
         check(status == 0, "Leave closes the window and ends the run with 0 (got %s)" % status)
     finally:
         watcher.close()
+        bus.close()
 
 
 def scenario_close_asks_session_end(args, scene):
