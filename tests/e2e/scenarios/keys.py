@@ -119,7 +119,7 @@ def scenario_page_keys(args, scene):
     Ctrl+P the print dialog."""
     server = scene.server
     server.page("/", "keys.html")
-    run = scene.run()
+    run = scene.run(extra_env=opens_print_dialog())
     check(server.report("ready") == {"loads": 1, "prevent": True}, "the page prevents the keys")
     display = scene.display.name
     window = find_window(display)
@@ -163,7 +163,7 @@ def scenario_print(args, scene):
     end while it is up still ends the run with 0."""
     server = scene.server
     server.page("/", "find.html")
-    run = scene.run()
+    run = scene.run(extra_env=opens_print_dialog())
     server.report("ready")
     display = scene.display.name
     window = find_window(display)
@@ -177,6 +177,16 @@ def scenario_print(args, scene):
         check(status == 0, "SIGTERM ends the run with 0 (got %s)" % status)
     finally:
         watcher.close()
+
+
+def opens_print_dialog():
+    """The environment of a run that opens the print dialog: under the
+    sanitizers, its leaks are unwound the slow way, so that GLib's own block
+    left behind once the dialog grows its tables is seen to come from the
+    library's constructor (tests/sanitize/lsan.supp)."""
+    if "ASAN_OPTIONS" not in os.environ:
+        return None
+    return {"ASAN_OPTIONS": os.environ["ASAN_OPTIONS"] + ":fast_unwind_on_malloc=0"}
 
 
 def landed(server, n):
