@@ -40,8 +40,10 @@ target_link_libraries(shell_backend PUBLIC shell_core PRIVATE shell_bridge shell
 # which take most of its compile time: they are parsed once per build.
 target_precompile_headers(shell_backend PRIVATE <webkit2/webkit2.h>)
 
-# The page script that reports the keys a page let pass (keys.cpp).
+# The scripts of the backend's own script world: one it evaluates, and the
+# one that reports the keys a page let pass (keys.cpp).
 shell_embed_scripts("${CMAKE_CURRENT_BINARY_DIR}/gtk_scripts/gtk_scripts.hpp"
-  KeysScript "${CMAKE_CURRENT_LIST_DIR}/keys.js")
+  OneOrigin "${CMAKE_CURRENT_LIST_DIR}/scripts/one_origin.js"
+  KeysScript "${CMAKE_CURRENT_LIST_DIR}/scripts/keys.js")
 target_sources(shell_backend PRIVATE "${CMAKE_CURRENT_BINARY_DIR}/gtk_scripts/gtk_scripts.hpp")
 target_include_directories(shell_backend PRIVATE "${CMAKE_CURRENT_BINARY_DIR}/gtk_scripts")

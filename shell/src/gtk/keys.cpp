@@ -3,21 +3,24 @@
 // says what a key means and whether the shell acts on it now or only after
 // the page let it pass.
 //
-// The key handlers of a window, in the order GTK runs them:
-//   1. the window's key-press-event (links.cpp): counts the press as a
-//      user action, before the web view hands the key to the page;
-//   2. the web view's key-press-event (here, connected before the engine's
-//      own handling): the shell's own pages and a page without a process
-//      get the shell's action at once; any other key goes on to the page;
+// The key handlers of a web view, in the order GTK runs them:
+//   1. on_key() here, connected first (attach() calls handle_keys() before
+//      the rest): the shell's own pages and a page without a process get
+//      the shell's action at once, and the key goes no further; any other
+//      key goes on;
+//   2. the user-action count (links.cpp, count_user_actions(), connected
+//      last of all): a key that goes on to the page is one of its actions;
 //   3. the engine's own handling, which hands the key to the page's process
 //      and later, when the page did not take it, dispatches it once more
-//      from the top (so 1 and 2 see such a key twice: 2 lets it pass again);
-//   4. the page's keydown, and then keys.js in the shell's world, which
-//      reports the key to on_page_passed() when no handler of the page
-//      called preventDefault().
+//      from the top, through the window (so 1 and 2 see such a key twice;
+//      1 lets it pass again);
+//   4. the page's keydown, and then scripts/keys.js in the shell's world,
+//      which reports the key to on_page_passed() when no handler of the
+//      page called preventDefault().
 // The engine's answer of 3 cannot be used instead of 4: it counts as taken
 // what the engine's own default action takes (Alt+Left scrolls, so it never
-// comes back), not what the page prevented.
+// comes back), not what the page prevented. The mouse's back and forward
+// buttons are taken in 1 (on_button()), before the count.
 // The find bar's field has its own keys (find_bar.cpp), on its own widget.
 #include <gdk/gdkkeysyms.h>
 
