@@ -57,7 +57,8 @@ def scenario_close_asks(args, scene):
     """The window manager's close on a page with an unsaved draft and a
     beforeunload handler: the shell's question (its own words, not the
     page's) comes up and the window stays; Stay keeps it, with the draft;
-    Leave closes it, and the run ends with 0."""
+    F5 asks the same and Stay keeps the page; Leave closes the window, and
+    the run ends with 0."""
     server = scene.server
     server.page("/", "leave.html")
     bus = SessionBus()
@@ -81,6 +82,16 @@ def scenario_close_asks(args, scene):
         seen += watcher.settled()
         check("unmap " + hex(int(window)) not in seen and run.proc.poll() is None,
               "Stay (Esc) keeps the window and the run (%s)" % seen)
+        # A reload asks the same question, in the same words.
+        press(display, window, "F5")
+        question = other_window_mapped(watcher, window)
+        server.report("asked")
+        labels(args, scene, bus, "label", r"Leave this page\?")
+        press(display, question, "Escape")
+        unmapped(watcher, question)
+        click(display, window, (200, 100))
+        x(display, "xdotool", "type", "x")
+        check(server.report("typed")["value"] == "draftx", "Stay keeps the page, with the draft")
         x(display, args.xprobe, "close", window)
         question = other_window_mapped(watcher, window)
         press(display, question, "alt+l")
