@@ -66,7 +66,8 @@ foreach(scenario launch refused local offline http-error links permissions downl
                  drop file-chooser accessibility wayland-launch wayland-second-launch
                  renderer unresponsive find spelling notifications hostile-links hostile-offline
                  hostile-downloads hostile-endless-download origin-bar
-                 download-block-holds download-storm download-origin download-in-view new-windows-signin
+                 download-block-holds download-storm download-origin download-in-view
+                 close-asks close-asks-session-end page-keys print history-keys new-windows-signin
                  new-windows-blank-link new-windows-middle-click new-windows-empty-window
                  new-windows-external-link new-windows-close-main new-windows-bound
                  new-windows-download new-windows-burst)
