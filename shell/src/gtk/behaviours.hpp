@@ -1,6 +1,6 @@
 // What the client does around the web application on Linux, beside the
-// window and its bridge: the offline page and its retries, new windows in
-// the user's browser, downloads into the Downloads folder, permission
+// window and its bridge: the offline page and its retries, new windows (in
+// a window of the client or the user's browser), downloads into the Downloads folder, permission
 // questions, the context menu, the keys and the leave question. Every decision comes
 // from the portable core (shell/offline_page.hpp, new_windows.hpp,
 // downloads.hpp, permissions.hpp, context_menu.hpp); these files carry

@@ -4,7 +4,8 @@
 // signals), scheme.cpp (the asset scheme), navigation_hold.cpp (the loader
 // page's paint before a navigation away), transport.cpp (bridge messages in
 // and events out), host_queries.cpp (what bridge handlers ask about windows,
-// monitors and folders).
+// monitors and folders), page_windows.cpp (the windows pages open for
+// themselves).
 #pragma once
 
 #include <gtk/gtk.h>
