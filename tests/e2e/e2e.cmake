@@ -55,12 +55,9 @@ set(_e2e_args
   --icon ${PROJECT_SOURCE_DIR}/icons/icon.ico
   --failures ${CMAKE_BINARY_DIR}/e2e-failures)
 
-# Each scenario has its own network (its own port 3001), its own /tmp, where
-# its X server's socket and lock file are, and its own /var/lib/xkb, where
-# the X server compiles its keymap to a file named after the display: every
-# scenario's server is display 0, and two writing one file at once fail to
-# start. Scenarios run side by side without meeting, and nothing of one run
-# is left for the next.
+# Each scenario has its own network (its own port 3001) and its own /tmp and
+# /var/lib/xkb (private_folders.sh says what each holds): scenarios run side
+# by side without meeting, and nothing of one run is left for the next.
 foreach(scenario launch refused local offline http-error links permissions downloads standin context-menu zoom
                  cookie no-display bad-dev-url settle session-end kill-9 second-launch earlier-engine lock-unusable
                  drop file-chooser accessibility wayland-launch wayland-second-launch
@@ -68,7 +65,7 @@ foreach(scenario launch refused local offline http-error links permissions downl
                  hostile-downloads hostile-endless-download origin-bar)
   add_test(NAME e2e_${scenario}
     COMMAND ${E2E_UNSHARE} -n -m --propagation private --
-            sh -c "mount -t tmpfs -o mode=1777 tmpfs /tmp && mount -t tmpfs -o mode=0755 tmpfs /var/lib/xkb && ip link set lo up && exec \"$0\" \"$@\""
+            sh ${CMAKE_CURRENT_LIST_DIR}/private_folders.sh ${PROJECT_SOURCE_DIR} ${CMAKE_BINARY_DIR}
             python3 ${CMAKE_CURRENT_LIST_DIR}/harness.py ${scenario} ${_e2e_args})
   set_tests_properties(e2e_${scenario} PROPERTIES TIMEOUT 240 LABELS e2e)
 endforeach()
