@@ -69,3 +69,10 @@ foreach(scenario launch refused local offline http-error links permissions downl
             python3 ${CMAKE_CURRENT_LIST_DIR}/harness.py ${scenario} ${_e2e_args})
   set_tests_properties(e2e_${scenario} PROPERTIES TIMEOUT 240 LABELS e2e)
 endforeach()
+
+# The namespace's folders themselves, for a clone under /tmp with spaces in
+# its path.
+add_test(NAME e2e_private_folders
+  COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/private_folders_test.py ${E2E_UNSHARE}
+          ${CMAKE_CURRENT_LIST_DIR}/private_folders.sh)
+set_tests_properties(e2e_private_folders PROPERTIES TIMEOUT 60 LABELS e2e)
