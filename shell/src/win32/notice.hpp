@@ -50,7 +50,6 @@ class NoticeColumn {
   void expire();
   void paint(std::size_t row);
   [[nodiscard]] int row_height() const;
-  [[nodiscard]] std::size_t rows_shown() const;
 
   HWND parent_ = nullptr;
   HFONT font_ = nullptr;
