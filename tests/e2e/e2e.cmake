@@ -88,3 +88,10 @@ add_test(NAME e2e_private_folders
   COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/private_folders_test.py ${E2E_UNSHARE}
           ${CMAKE_CURRENT_LIST_DIR}/private_folders.sh)
 set_tests_properties(e2e_private_folders PROPERTIES TIMEOUT 60 LABELS e2e)
+
+# The X server the tests start, as they start it.
+add_test(NAME e2e_xvfb_never_resets
+  COMMAND ${E2E_UNSHARE} -n -m --propagation private --
+          sh ${CMAKE_CURRENT_LIST_DIR}/private_folders.sh ${PROJECT_SOURCE_DIR} ${CMAKE_BINARY_DIR}
+          python3 ${CMAKE_CURRENT_LIST_DIR}/xvfb_test.py)
+set_tests_properties(e2e_xvfb_never_resets PROPERTIES TIMEOUT 60 LABELS e2e)
