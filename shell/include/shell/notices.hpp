@@ -2,9 +2,10 @@
 // download's progress, a finished download, a question about downloads,
 // opens that were dropped); where the column sits is the backend's (over
 // the bottom of the page on Linux, across the top on Windows). They never
-// overprint each other: they stack, newest at the bottom, a few at most,
-// and a burst of the same kind is one notice with a count. What is shown
-// is decided here; a backend draws what shown() says.
+// overprint each other: they stack, newest at the bottom, a few at most
+// (running downloads first), and a burst of the same kind is one notice
+// with a count. What is shown is decided here; a backend draws what
+// shown() says.
 #pragma once
 
 #include <chrono>
@@ -65,8 +66,10 @@ class Notices {
   [[nodiscard]] std::optional<std::chrono::milliseconds> next_expiry() const;
   [[nodiscard]] bool open(Id id) const;
 
-  // The notices to draw, top to bottom: the newest kMostNoticesShown
-  // (the others wait, open, until those above them close).
+  // The notices to draw, top to bottom, in the order they came: at most
+  // kMostNoticesShown, running downloads' first (no question or other
+  // notice ever pushes a download's progress and its Cancel out of view),
+  // then the newest of the others. The rest wait, open, for room.
   [[nodiscard]] std::vector<Shown> shown() const;
 
  private:
