@@ -73,6 +73,10 @@ standin_test(standin_render_process_failures render_process_failures)
 # The browser process failing: recreated once; failing again ends the run.
 standin_test(standin_browser_process_recovers browser_process_recovers)
 standin_test(standin_browser_process_fails_twice browser_process_fails_twice)
+# Failing again after the restart ends the run, its controller closed first.
+standin_test(standin_browser_process_fails_again browser_process_fails_again)
+# Events of the old web view still on their way after the restart do nothing.
+standin_test(standin_stale_events stale_events)
 # With two windows, each web view reports the browser process's end: it
 # counts once, and both windows get a new web view.
 standin_test(standin_browser_process_two_windows browser_process_two_windows EXE vanto-two-windows)

@@ -91,9 +91,9 @@ Result<void> WebView::watch_navigations() {
     // web application's, the offline page, never a wait.
     if (redirected) offline_->redirected_off_web(id);
   };
-  HRESULT hr = listen(webview_.get(), &ICoreWebView2::add_NavigationStarting, on);
+  HRESULT hr = listen(&ICoreWebView2::add_NavigationStarting, &ICoreWebView2::remove_NavigationStarting, on);
   if (SUCCEEDED(hr)) {
-    hr = listen(webview_.get(), &ICoreWebView2::add_NavigationCompleted,
+    hr = listen(&ICoreWebView2::add_NavigationCompleted, &ICoreWebView2::remove_NavigationCompleted,
                 [this](ICoreWebView2NavigationCompletedEventArgs* args) { on_navigation_completed(args); });
   }
   return setup_step(hr, "the web view's navigations could not be followed");

@@ -185,10 +185,10 @@ LRESULT CALLBACK OriginBarView::proc(HWND hwnd, UINT message, WPARAM wparam, LPA
 // Same-document navigations keep the origin, and so the bar.
 Result<void> WebView::follow_origin() {
   if (!origin_bar_) return {};
-  HRESULT hr = listen(webview_.get(), &ICoreWebView2::add_ContentLoading,
+  HRESULT hr = listen(&ICoreWebView2::add_ContentLoading, &ICoreWebView2::remove_ContentLoading,
                       [this](ICoreWebView2ContentLoadingEventArgs*) { show_origin(); });
   if (SUCCEEDED(hr)) {
-    hr = listen(webview_.get(), &ICoreWebView2::add_NavigationCompleted,
+    hr = listen(&ICoreWebView2::add_NavigationCompleted, &ICoreWebView2::remove_NavigationCompleted,
                 [this](ICoreWebView2NavigationCompletedEventArgs*) { show_origin(); });
   }
   return setup_step(hr, "the web view's origin could not be followed");

@@ -30,17 +30,18 @@ COREWEBVIEW2_PERMISSION_STATE permission_state(COREWEBVIEW2_PERMISSION_KIND kind
 // the web view's Source: for a frame's request the runtime reports the
 // frame's address, which is not what is judged.
 Result<void> WebView::answer_permissions() {
-  HRESULT hr = listen(webview_.get(), &ICoreWebView2::add_PermissionRequested,
-         [this](ICoreWebView2PermissionRequestedEventArgs* args) {
-           CoString top;
-           COREWEBVIEW2_PERMISSION_KIND kind = COREWEBVIEW2_PERMISSION_KIND_UNKNOWN_PERMISSION;
-           if (!webview_ || FAILED(webview_->get_Source(top.put())) || FAILED(args->get_PermissionKind(&kind))) {
-             args->put_State(COREWEBVIEW2_PERMISSION_STATE_DENY);
-             return;
-           }
-           const auto state = permission_state(kind, narrow(top.view()), web_app_ ? &*web_app_ : nullptr);
-           if (state != COREWEBVIEW2_PERMISSION_STATE_DEFAULT) args->put_State(state);
-         });
+  HRESULT hr =
+      listen(&ICoreWebView2::add_PermissionRequested, &ICoreWebView2::remove_PermissionRequested,
+             [this](ICoreWebView2PermissionRequestedEventArgs* args) {
+               CoString top;
+               COREWEBVIEW2_PERMISSION_KIND kind = COREWEBVIEW2_PERMISSION_KIND_UNKNOWN_PERMISSION;
+               if (!webview_ || FAILED(webview_->get_Source(top.put())) || FAILED(args->get_PermissionKind(&kind))) {
+                 args->put_State(COREWEBVIEW2_PERMISSION_STATE_DENY);
+                 return;
+               }
+               const auto state = permission_state(kind, narrow(top.view()), web_app_ ? &*web_app_ : nullptr);
+               if (state != COREWEBVIEW2_PERMISSION_STATE_DEFAULT) args->put_State(state);
+             });
   return setup_step(hr, "permission requests could not be answered");
 }
 

@@ -105,7 +105,14 @@ void WebView::focus() {
   if (controller_) controller_->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
 }
 
+// Every handler goes before the controller: none is called for a web view
+// that has gone, and an event already on its way finds the lifeline ended.
 void WebView::close() {
+  lifeline_.end();
+  if (webview_) {
+    for (const Registration& r : registrations_) (webview_.get()->*r.remove)(r.token);
+  }
+  registrations_.clear();
   if (controller_) controller_->Close();
   webview_.reset();
   controller_.reset();

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "shell/app.hpp"
 #include "shell/bridge.hpp"
@@ -66,19 +67,25 @@ struct invoke_arguments<HRESULT (STDMETHODCALLTYPE I::*)(Sender, Args)> {
   using args = Args;
 };
 
-// Calls `on(args)` for each of the web view's events that `add` registers
-// for (ICoreWebView2::add_...).
-template <typename HandlerI, typename Fn>
-HRESULT listen(ICoreWebView2* webview,
-               HRESULT (STDMETHODCALLTYPE ICoreWebView2::*add)(HandlerI*, EventRegistrationToken*), Fn on) {
-  using Args = typename invoke_arguments<decltype(&HandlerI::Invoke)>::args;
-  EventRegistrationToken token{};
-  auto handler = Handler<HandlerI, ICoreWebView2*, Args>::make([on](ICoreWebView2*, Args args) {
-    on(args);
-    return S_OK;
-  });
-  return (webview->*add)(handler.get(), &token);
-}
+// Whether the web view a handler was made for is still open. The engine
+// holds a handler for as long as it likes, and an event already on its way
+// when the web view closed still arrives: the handler asks this first and
+// does nothing once the web view is gone (its object may be too).
+class Lifeline {
+ public:
+  Lifeline() : open_(std::make_shared<bool>(true)) {}
+  [[nodiscard]] bool open() const { return *open_; }
+  void end() { *open_ = false; }
+
+ private:
+  std::shared_ptr<bool> open_;  // shared with every handler made while open
+};
+
+// One handler the web view registered, and how to remove it.
+struct Registration {
+  HRESULT (STDMETHODCALLTYPE ICoreWebView2::*remove)(EventRegistrationToken);
+  EventRegistrationToken token;
+};
 
 class WebView {
  public:
@@ -95,6 +102,23 @@ class WebView {
   void show_shell_page(std::string_view path);
 
  private:
+  // Calls `on(args)` for each of the web view's events that `add` registers
+  // for (ICoreWebView2::add_...) while the web view is open; close()
+  // removes the handler with `remove`.
+  template <typename HandlerI, typename Fn>
+  HRESULT listen(HRESULT (STDMETHODCALLTYPE ICoreWebView2::*add)(HandlerI*, EventRegistrationToken*),
+                 HRESULT (STDMETHODCALLTYPE ICoreWebView2::*remove)(EventRegistrationToken), Fn on) {
+    using Args = typename invoke_arguments<decltype(&HandlerI::Invoke)>::args;
+    auto handler = Handler<HandlerI, ICoreWebView2*, Args>::make([lifeline = lifeline_, on](ICoreWebView2*, Args args) {
+      if (lifeline.open()) on(args);
+      return S_OK;
+    });
+    EventRegistrationToken token{};
+    const HRESULT hr = (webview_.get()->*add)(handler.get(), &token);
+    if (SUCCEEDED(hr)) registrations_.push_back({remove, token});
+    return hr;
+  }
+
   friend Result<std::unique_ptr<WebView>> attach_webview(App&, const WindowSpec&, HWND, ICoreWebView2Environment*,
                                                         BridgeEndpoint*);
   WebView() = default;
@@ -147,6 +171,8 @@ class WebView {
   std::unique_ptr<NoticeColumn> notice_;       // the notices above the page, below the origin bar
   ExternalOpens opens_;             // addresses handed to other programs
   bool opened_any_ = false;         // one has gone out
+  Lifeline lifeline_;               // ended by close()
+  std::vector<Registration> registrations_;
 };
 
 }  // namespace shell::win32

@@ -286,25 +286,39 @@ void add_ref(I* p) {
   if (p) p->lpVtbl->AddRef(p);
 }
 
-// Handlers the host registered, per event, with their tokens.
+// Handlers the host registered, per event, with their tokens (unique across
+// the run). Every handler ever registered is kept too, referenced: an event
+// already on its way when the host removed its handler still reaches it.
 struct Registrations {
   std::map<std::string, std::vector<std::pair<std::int64_t, IUnknown*>>> by_event;
-  std::int64_t next = 1;
+  std::map<std::string, std::vector<IUnknown*>> ever;
+  static inline std::int64_t next = 1;
 
   template <typename H>
   HRESULT add(const std::string& owner, const char* event, H* handler, EventRegistrationToken* token) {
-    log_call(owner + "::add_" + event);
     if (handler == nullptr || token == nullptr) return E_POINTER;
     add_ref(handler);
     token->value = next++;
+    log_call(owner + "::add_" + event, {{"token", token->value}});
     by_event[event].emplace_back(token->value, reinterpret_cast<IUnknown*>(handler));
+    ever[event].push_back(reinterpret_cast<IUnknown*>(handler));
     return S_OK;
   }
   HRESULT remove(const std::string& owner, const char* event, EventRegistrationToken token) {
-    log_call(owner + "::remove_" + event, {{"token", token.value}});
     auto& list = by_event[event];
-    std::erase_if(list, [&](const auto& e) { return e.first == token.value; });
+    const auto removed = std::erase_if(list, [&](const auto& e) { return e.first == token.value; });
+    log_call(owner + "::remove_" + event, {{"token", token.value}, {"registered", removed == 1}});
     return S_OK;
+  }
+  // What a handler removed a moment ago still gets: the event in flight.
+  template <typename H, typename S, typename A>
+  int raise_stale(const char* event, S* sender, A* args) {
+    auto list = ever[event];
+    for (IUnknown* unknown : list) {
+      auto* h = reinterpret_cast<H*>(unknown);
+      h->lpVtbl->Invoke(h, sender, args);
+    }
+    return static_cast<int>(list.size());
   }
   template <typename H, typename S, typename A>
   int raise(const char* event, S* sender, A* args) {
@@ -1541,6 +1555,87 @@ int opened_lines() {
   return lines;
 }
 
+// The web message a step describes (see the "message" step); `text` is
+// its text as UTF-8.
+MessageArgs* step_message(const json& step, std::string& text) {
+  auto* args = make_message_args();
+  args->source = wide(step.value("source", ""));
+  if (step.contains("request")) {
+    const json& r = step["request"];
+    json request = {{"id", r.value("id", 1)}, {"cmd", r.value("cmd", "")}, {"args", r.value("args", json::object())}};
+    std::string request_text = request.dump();
+    if (step.contains("pad_request_to")) {
+      request_text.resize(std::max(request_text.size(), step["pad_request_to"].get<std::size_t>()), ' ');
+    }
+    // The envelope the page's transport posts (transport-webview2.js).
+    text = json{{"url", r.value("url", step.value("source", ""))},
+                {"top", r.value("top", true)},
+                {"doc", r.value("doc", "00")},
+                {"request", request_text}}
+               .dump();
+  } else if (step.contains("string")) {
+    text = step["string"].get<std::string>();
+  }
+  if (step.contains("pad_to")) text.resize(std::max(text.size(), step["pad_to"].get<std::size_t>()), ' ');
+  if (step.contains("json")) {
+    args->is_string = false;
+    args->as_json = wide(step["json"].get<std::string>());
+  } else {
+    args->is_string = true;
+    args->as_string = wide(text);
+    args->as_json = wide(json(text).dump());
+    // UTF-16 that no UTF-8 text can carry (a lone surrogate): each marker
+    // character of the text becomes the code units given for it.
+    const json replacements = step.value("replace_units", json::object());
+    for (const auto& [marker, units] : replacements.items()) {
+      std::wstring with;
+      for (const json& unit : units) with.push_back(static_cast<wchar_t>(unit.get<unsigned>()));
+      for (std::wstring* target : {&args->as_string, &args->as_json}) {
+        const std::wstring mark = wide(marker);
+        for (std::size_t at = target->find(mark); at != std::wstring::npos; at = target->find(mark, at + with.size())) {
+          target->replace(at, mark.size(), with);
+        }
+      }
+    }
+  }
+  return args;
+}
+
+// Events of an earlier web view (`webview`: its index among those made, the
+// first by default), already on their way when the host closed it: each goes
+// to every handler the host ever registered on it for that event, removed or
+// not. `events`: {"event": "web_message", ...the fields of a "message"
+// step}, {"event": "new_window", "uri"}, {"event": "process_failed",
+// "kind"}, {"event": "navigation_completed", "web_error_status"}.
+void stale_events(const json& step) {
+  const std::size_t which = step.value("webview", 0);
+  if (which >= g_webviews.size()) return log_event("stale_event", {{"error", "no such web view"}});
+  WebView* w = g_webviews[which];
+  for (const json& e : step.value("events", json::array())) {
+    const std::string event = e.value("event", "");
+    int handlers = 0;
+    if (event == "web_message") {
+      std::string text;
+      auto* args = step_message(e, text);
+      handlers = w->events.raise_stale<ICoreWebView2WebMessageReceivedEventHandler>("WebMessageReceived", &w->iface,
+                                                                                     &args->iface);
+    } else if (event == "new_window") {
+      auto* args = make_new_window_args();
+      args->uri = wide(e.value("uri", ""));
+      handlers = w->events.raise_stale<ICoreWebView2NewWindowRequestedEventHandler>("NewWindowRequested", &w->iface,
+                                                                                     &args->iface);
+    } else if (event == "process_failed") {
+      auto* args = make_process_failed_args(process_failed_kind(e.value("kind", json(1))));
+      handlers = w->events.raise_stale<ICoreWebView2ProcessFailedEventHandler>("ProcessFailed", &w->iface, &args->iface);
+    } else if (event == "navigation_completed") {
+      auto* args = make_completed_args(false, e.value("web_error_status", 6), w->next_navigation++);
+      handlers = w->events.raise_stale<ICoreWebView2NavigationCompletedEventHandler>("NavigationCompleted", &w->iface,
+                                                                                      &args->iface);
+    }
+    log_event("stale_event", {{"event", event}, {"webview", which}, {"closed", w->closed}, {"handlers", handlers}});
+  }
+}
+
 // A round trip through the client: a message naming a document (without a
 // request, so any page's gets the malformed-message answer), and the wait for
 // that answer. This step runs from the UI thread's queue behind whatever the
@@ -1615,47 +1710,8 @@ void run_steps(std::size_t index) {
              step.value("user_initiated", true), [index] { next_step(index + 1); },
              wide(step.value("redirect_to", "")));
   } else if (what == "message") {
-    auto* args = make_message_args();
-    args->source = wide(step.value("source", ""));
     std::string text;
-    if (step.contains("request")) {
-      const json& r = step["request"];
-      json request = {{"id", r.value("id", 1)}, {"cmd", r.value("cmd", "")}, {"args", r.value("args", json::object())}};
-      std::string request_text = request.dump();
-      if (step.contains("pad_request_to")) {
-        request_text.resize(std::max(request_text.size(), step["pad_request_to"].get<std::size_t>()), ' ');
-      }
-      // The envelope the page's transport posts (transport-webview2.js).
-      text = json{{"url", r.value("url", step.value("source", ""))},
-                  {"top", r.value("top", true)},
-                  {"doc", r.value("doc", "00")},
-                  {"request", request_text}}
-                 .dump();
-    } else if (step.contains("string")) {
-      text = step["string"].get<std::string>();
-    }
-    if (step.contains("pad_to")) text.resize(std::max(text.size(), step["pad_to"].get<std::size_t>()), ' ');
-    if (step.contains("json")) {
-      args->is_string = false;
-      args->as_json = wide(step["json"].get<std::string>());
-    } else {
-      args->is_string = true;
-      args->as_string = wide(text);
-      args->as_json = wide(json(text).dump());
-      // UTF-16 that no UTF-8 text can carry (a lone surrogate): each marker
-      // character of the text becomes the code units given for it.
-      const json replacements = step.value("replace_units", json::object());
-      for (const auto& [marker, units] : replacements.items()) {
-        std::wstring with;
-        for (const json& unit : units) with.push_back(static_cast<wchar_t>(unit.get<unsigned>()));
-        for (std::wstring* target : {&args->as_string, &args->as_json}) {
-          const std::wstring mark = wide(marker);
-          for (std::size_t at = target->find(mark); at != std::wstring::npos; at = target->find(mark, at + with.size())) {
-            target->replace(at, mark.size(), with);
-          }
-        }
-      }
-    }
+    auto* args = step_message(step, text);
     log_event("web_message", {{"source", step.value("source", "")}, {"length", text.size()}});
     w->events.raise<ICoreWebView2WebMessageReceivedEventHandler>("WebMessageReceived", &w->iface, &args->iface);
     next_step(index + 1);
@@ -1727,6 +1783,9 @@ void run_steps(std::size_t index) {
     } else {
       w->events.raise<ICoreWebView2ProcessFailedEventHandler>("ProcessFailed", &w->iface, &args->iface);
     }
+    next_step(index + 1);
+  } else if (what == "stale_events") {
+    stale_events(step);
     next_step(index + 1);
   } else if (what == "round_trip") {
     round_trip(w, step, index);

@@ -341,6 +341,53 @@ def check_browser_recovers(log, args):
     check_closed_in_order(log)
 
 
+def check_handlers_removed(log):
+    """Every handler registered on a web view was removed, by its token, before
+    that web view's controller was closed."""
+    closes = [e["seq"] for e in log.calls("ICoreWebView2Controller::Close")]
+    removes = {}
+    for e in log.entries:
+        call = e.get("call", "")
+        if call.startswith("ICoreWebView2::remove_") and e.get("registered"):
+            removes[(call.split("::remove_")[1], e["token"])] = e["seq"]
+    for e in log.entries:
+        call = e.get("call", "")
+        if not call.startswith("ICoreWebView2::add_"):
+            continue
+        event = call.split("::add_")[1]
+        closed = next((seq for seq in closes if seq > e["seq"]), None)
+        removed = removes.get((event, e["token"]))
+        check(removed is not None and (closed is None or removed < closed),
+              f"the {event} handler (token {e['token']}) was removed before its controller was closed")
+
+
+def check_stale_events(log, args):
+    stale = log.events("stale_event")
+    check(len(stale) == 5 and all(s["closed"] and s["handlers"] >= 1 for s in stale),
+          f"each stale event reached a handler of the closed web view ({stale})")
+    check_handlers_removed(log)
+    start, answered = stale[0]["seq"], log.first("round_trip")
+    acted = [e["call"] for e in log.entries if start < e["seq"] < answered and e.get("call", "").split("::")[-1] in
+             ("PostWebMessageAsString", "Navigate", "Reload", "ExecuteScript", "NavigateToString", "Close",
+              "CreateWebViewEnvironmentWithOptionsInternal", "CreateCoreWebView2Controller")]
+    check(not acted, f"no stale event acted on the new web view or the engine ({acted})")
+    check(41 not in [k[1] for k in log.replies()], "the stale request got no answer")
+    check(len(log.calls("CreateWebViewEnvironmentWithOptionsInternal")) == 2, "the engine was made again once only")
+    windows = log.events("window")
+    check(windows and windows[-1]["window"]["alive"] and windows[-1]["window"]["visible"], "the window stayed")
+    check_closed_in_order(log)
+
+
+def check_closed_before_failing(log, args):
+    failures = log.events("process_failed")
+    check(len(failures) == 2, f"the browser process failed twice ({len(failures)})")
+    closes = log.calls("ICoreWebView2Controller::Close")
+    check(len(closes) == 2 and closes[1]["seq"] > failures[1]["seq"],
+          f"the new web view's controller was closed after its browser process failed ({len(closes)} closes)")
+    check(closes[1]["parent"]["alive"], "it was closed while its window still existed")
+    check_handlers_removed(log)
+
+
 def check_browser_recovers_two_windows(log, args):
     check(len(log.events("process_failed")) == 1, "the browser process failed once")
     env = log.calls("CreateWebViewEnvironmentWithOptionsInternal")
@@ -588,6 +635,8 @@ CHECKS = {
     "registry_150": check_registry_150,
     "render_failures": check_render_failures,
     "browser_recovers": check_browser_recovers,
+    "stale_events": check_stale_events,
+    "closed_before_failing": check_closed_before_failing,
     "browser_recovers_two_windows": check_browser_recovers_two_windows,
     "session_end": check_session_end,
     "second_launch": check_second_launch,
