@@ -178,6 +178,7 @@ static std::vector<InterfaceLayout> first_interfaces() {
                       VANTO_SLOT(ICoreWebView2NavigationCompletedEventHandler, Invoke)),
       VANTO_INTERFACE(ICoreWebView2NavigationCompletedEventArgs, VANTO_SLOT(CArgs, get_IsSuccess),
                       VANTO_SLOT(CArgs, get_WebErrorStatus), VANTO_SLOT(CArgs, get_NavigationId)),
+      VANTO_INTERFACE(ICoreWebView2Deferral, VANTO_SLOT(ICoreWebView2Deferral, Complete)),
       VANTO_INTERFACE(ICoreWebView2PermissionRequestedEventHandler,
                       VANTO_SLOT(ICoreWebView2PermissionRequestedEventHandler, Invoke)),
       VANTO_INTERFACE(ICoreWebView2PermissionRequestedEventArgs, VANTO_SLOT(PArgs, get_Uri),

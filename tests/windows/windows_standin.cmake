@@ -103,9 +103,11 @@ standin_test(standin_origin_bar origin_bar)
 # The web application cannot be reached: the offline page, its retries, coming
 # back, the history; other failures keep the engine's page.
 standin_test(standin_offline_page offline_page)
-# Permission requests: the runtime's prompt for the web app's listed kinds,
+# Permission requests: the client's question for the web app's listed kinds,
 # everything else denied without asking.
 standin_test(standin_permissions permissions)
+# Notifications denied in the question: denied for the run, never saved.
+standin_test(standin_notifications_denied notifications_denied)
 # The failed document runs no script: the shell loads the offline page itself.
 standin_test(standin_offline_page_without_script offline_page_without_script)
 # A setup step failing (the settings, the asset filter, the bridge's

@@ -111,6 +111,9 @@ LRESULT CALLBACK window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpar
     case kRecreateEngine:
       if (window->owner) window->owner->recreate_engine();
       return 0;
+    case kPermissionQuestion:
+      if (window->webview) window->webview->ask_next_question();
+      return 0;
     case WM_DESTROY:
       destroyed(*window);
       return 0;

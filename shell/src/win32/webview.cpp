@@ -113,6 +113,7 @@ void WebView::close() {
     for (const Registration& r : registrations_) (webview_.get()->*r.remove)(r.token);
   }
   registrations_.clear();
+  drop_questions();
   if (controller_) controller_->Close();
   webview_.reset();
   controller_.reset();

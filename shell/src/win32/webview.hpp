@@ -9,6 +9,7 @@
 
 #include <windows.h>
 
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -100,6 +101,9 @@ class WebView {
   void reload();
   // Shows one of the shell's own pages (a path under kShellPagePrefix).
   void show_shell_page(std::string_view path);
+  // Puts the next waiting permission request to the user (kPermissionQuestion
+  // arrived); permissions.cpp.
+  void ask_next_question();
 
  private:
   // Calls `on(args)` for each of the web view's events that `add` registers
@@ -145,6 +149,15 @@ class WebView {
   bool keeps_page_from(std::string_view target, bool user_initiated);
   // permissions.cpp
   Result<void> answer_permissions();
+  void on_permission_requested(ICoreWebView2PermissionRequestedEventArgs* args);
+  void drop_questions();
+  // A request waiting on its deferral for the user's answer.
+  struct PendingQuestion {
+    ComPtr<ICoreWebView2PermissionRequestedEventArgs> args;
+    ComPtr<ICoreWebView2Deferral> deferral;
+    std::string origin;  // the top-level origin asked about
+    unsigned asks = 0;
+  };
   // offline.cpp
   Result<void> watch_navigations();
   void on_navigation_completed(ICoreWebView2NavigationCompletedEventArgs* args);
@@ -173,6 +186,8 @@ class WebView {
   bool opened_any_ = false;         // one has gone out
   Lifeline lifeline_;               // ended by close()
   std::vector<Registration> registrations_;
+  std::deque<PendingQuestion> questions_;  // in the order they came
+  bool asking_ = false;                    // a question is on the screen
 };
 
 }  // namespace shell::win32

@@ -784,47 +784,108 @@ ProcessFailedArgs* make_process_failed_args(int kind) {
   return a;
 }
 
-struct PermissionArgs : Base<ICoreWebView2PermissionRequestedEventArgs> {
+// The request's arguments as a runtime of today has them: the third version,
+// whose SavesInProfile starts TRUE (the answer the host sets is kept in the
+// profile unless the host says otherwise).
+struct PermissionArgs : Base<ICoreWebView2PermissionRequestedEventArgs3> {
   std::wstring uri;
   COREWEBVIEW2_PERMISSION_KIND kind = 0;
   BOOL user_initiated = TRUE;
-  COREWEBVIEW2_PERMISSION_STATE state = 0;  // DEFAULT: the runtime asks the user
+  COREWEBVIEW2_PERMISSION_STATE state = 0;  // DEFAULT: the runtime's own behaviour
+  BOOL handled = FALSE;
+  BOOL saves_in_profile = TRUE;
+  Deferral* deferral = nullptr;
+  std::function<void()> on_deferral_complete;
 };
 
+using PermissionArgsVtbl = ICoreWebView2PermissionRequestedEventArgs3Vtbl;
+using PermissionArgsI = ICoreWebView2PermissionRequestedEventArgs3;
+
+// Every version of the arguments is the same object.
+HRESULT STDMETHODCALLTYPE permission_args_query(PermissionArgsI* self, REFIID riid, void** out) {
+  if (out == nullptr) return E_POINTER;
+  for (const GUID* iid : {&IID_IUnknown, &IID_ICoreWebView2PermissionRequestedEventArgs,
+                          &IID_ICoreWebView2PermissionRequestedEventArgs2,
+                          &IID_ICoreWebView2PermissionRequestedEventArgs3}) {
+    if (IsEqualGUID(riid, *iid)) {
+      ++self_of<PermissionArgs>(self)->refs;
+      *out = self;
+      return S_OK;
+    }
+  }
+  *out = nullptr;
+  log_call("ICoreWebView2PermissionRequestedEventArgs::QueryInterface",
+           {{"iid", guid_text(riid)}, {"result", "E_NOINTERFACE"}});
+  return E_NOINTERFACE;
+}
+
+void set_permission_flags(PermissionArgsVtbl& v) {
+  v.get_Handled = [](PermissionArgsI* s, BOOL* out) -> HRESULT {
+    if (!out) return E_POINTER;
+    *out = self_of<PermissionArgs>(s)->handled;
+    return S_OK;
+  };
+  v.put_Handled = [](PermissionArgsI* s, BOOL value) -> HRESULT {
+    log_call("ICoreWebView2PermissionRequestedEventArgs2::put_Handled", {{"handled", value != FALSE}});
+    self_of<PermissionArgs>(s)->handled = value;
+    return S_OK;
+  };
+  v.get_SavesInProfile = [](PermissionArgsI* s, BOOL* out) -> HRESULT {
+    if (!out) return E_POINTER;
+    *out = self_of<PermissionArgs>(s)->saves_in_profile;
+    return S_OK;
+  };
+  v.put_SavesInProfile = [](PermissionArgsI* s, BOOL value) -> HRESULT {
+    log_call("ICoreWebView2PermissionRequestedEventArgs3::put_SavesInProfile", {{"saves", value != FALSE}});
+    self_of<PermissionArgs>(s)->saves_in_profile = value;
+    return S_OK;
+  };
+  v.GetDeferral = [](PermissionArgsI* s, ICoreWebView2Deferral** out) -> HRESULT {
+    log_call("ICoreWebView2PermissionRequestedEventArgs::GetDeferral");
+    if (!out) return E_POINTER;
+    auto* a = self_of<PermissionArgs>(s);
+    if (!a->deferral) a->deferral = make_deferral([a] { if (a->on_deferral_complete) a->on_deferral_complete(); });
+    add_ref(&a->deferral->iface);
+    *out = &a->deferral->iface;
+    return S_OK;
+  };
+}
+
 PermissionArgs* make_permission_args() {
-  static const ICoreWebView2PermissionRequestedEventArgsVtbl vt = [] {
-    auto v = stub_vtable_ICoreWebView2PermissionRequestedEventArgs();
-    set_unknown<PermissionArgs, ICoreWebView2PermissionRequestedEventArgs>(
-        v, IID_ICoreWebView2PermissionRequestedEventArgs, "ICoreWebView2PermissionRequestedEventArgs");
-    v.get_Uri = [](ICoreWebView2PermissionRequestedEventArgs* s, LPWSTR* out) -> HRESULT {
+  static const PermissionArgsVtbl vt = [] {
+    auto v = stub_vtable_ICoreWebView2PermissionRequestedEventArgs3();
+    set_unknown<PermissionArgs, PermissionArgsI>(v, IID_ICoreWebView2PermissionRequestedEventArgs3,
+                                                 "ICoreWebView2PermissionRequestedEventArgs3");
+    v.QueryInterface = permission_args_query;
+    v.get_Uri = [](PermissionArgsI* s, LPWSTR* out) -> HRESULT {
       log_call("ICoreWebView2PermissionRequestedEventArgs::get_Uri");
       return co_string(self_of<PermissionArgs>(s)->uri, out);
     };
-    v.get_PermissionKind = [](ICoreWebView2PermissionRequestedEventArgs* s,
-                              COREWEBVIEW2_PERMISSION_KIND* out) -> HRESULT {
+    v.get_PermissionKind = [](PermissionArgsI* s, COREWEBVIEW2_PERMISSION_KIND* out) -> HRESULT {
       log_call("ICoreWebView2PermissionRequestedEventArgs::get_PermissionKind");
       if (!out) return E_POINTER;
       *out = self_of<PermissionArgs>(s)->kind;
       return S_OK;
     };
-    v.get_IsUserInitiated = [](ICoreWebView2PermissionRequestedEventArgs* s, BOOL* out) -> HRESULT {
+    v.get_IsUserInitiated = [](PermissionArgsI* s, BOOL* out) -> HRESULT {
       log_call("ICoreWebView2PermissionRequestedEventArgs::get_IsUserInitiated");
       if (!out) return E_POINTER;
       *out = self_of<PermissionArgs>(s)->user_initiated;
       return S_OK;
     };
-    v.get_State = [](ICoreWebView2PermissionRequestedEventArgs* s, COREWEBVIEW2_PERMISSION_STATE* out) -> HRESULT {
+    v.get_State = [](PermissionArgsI* s, COREWEBVIEW2_PERMISSION_STATE* out) -> HRESULT {
       log_call("ICoreWebView2PermissionRequestedEventArgs::get_State");
       if (!out) return E_POINTER;
       *out = self_of<PermissionArgs>(s)->state;
       return S_OK;
     };
-    v.put_State = [](ICoreWebView2PermissionRequestedEventArgs* s, COREWEBVIEW2_PERMISSION_STATE state) -> HRESULT {
+    v.put_State = [](PermissionArgsI* s, COREWEBVIEW2_PERMISSION_STATE state) -> HRESULT {
       log_call("ICoreWebView2PermissionRequestedEventArgs::put_State", {{"state", state}});
       if (state < 0 || state > 2) return E_INVALIDARG;
       self_of<PermissionArgs>(s)->state = state;
       return S_OK;
     };
+    set_permission_flags(v);
     return v;
   }();
   auto* a = new PermissionArgs{};
@@ -1533,13 +1594,17 @@ long deadline_of(const json& step) {
 
 // Goes on once `ready` holds, looking every 25 ms; past the deadline, a
 // safety net only, it logs what it waited for (the harness fails on that).
-void wait_until(std::size_t index, std::string what, std::function<bool()> ready, long deadline) {
-  if (ready()) return next_step(index + 1);
+void wait_until(std::size_t index, std::string what, std::function<bool()> ready, long deadline,
+                std::function<void()> then = {}) {
+  if (ready()) {
+    if (then) then();
+    return next_step(index + 1);
+  }
   if (static_cast<long>(GetTickCount()) - deadline >= 0) {
     log_event("wait_for_timed_out", {{"for", what}});
     return next_step(index + 1);
   }
-  post_after(25, [=] { wait_until(index, what, ready, deadline); });
+  post_after(25, [=] { wait_until(index, what, ready, deadline, then); });
 }
 
 // The lines the open recorder has written: one per address the client handed
@@ -1634,6 +1699,46 @@ void stale_events(const json& step) {
     }
     log_event("stale_event", {{"event", event}, {"webview", which}, {"closed", w->closed}, {"handlers", handlers}});
   }
+}
+
+// The question window the client shows over `parent` (a dialog it owns), or null.
+HWND question_over(HWND parent) {
+  struct Search {
+    HWND parent;
+    HWND found = nullptr;
+  } search{parent};
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND hwnd, LPARAM arg) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(arg);
+        wchar_t name[64] = {};
+        GetClassNameW(hwnd, name, 64);
+        if (wcscmp(name, L"#32770") != 0 || GetWindow(hwnd, GW_OWNER) != s->parent || !IsWindowVisible(hwnd)) {
+          return TRUE;
+        }
+        s->found = hwnd;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// Waits for the client's question over the window, logs it (`question`: its
+// title and the texts and buttons inside) and presses the button labelled
+// `button`, as its user would.
+void answer_question(WebView* w, const json& step, std::size_t index) {
+  HWND parent = w->parent;
+  const std::string label = step.value("button", "");
+  wait_until(index, "a question over the window", [parent] { return question_over(parent) != nullptr; },
+             deadline_of(step), [parent, label] {
+               HWND dialog = question_over(parent);
+               wchar_t title[256] = {};
+               GetWindowTextW(dialog, title, 256);
+               HWND button = button_labelled(dialog, wide(label));
+               log_event("question", {{"title", utf8(title)}, {"children", children_json(dialog)},
+                                      {"button", label}, {"found", button != nullptr}});
+               if (button) SendMessageW(button, BM_CLICK, 0, 0);
+             });
 }
 
 // A round trip through the client: a message naming a document (without a
@@ -1761,13 +1866,27 @@ void run_steps(std::size_t index) {
     args->kind = kind.is_number_integer() ? kind.get<int>() : kinds.at(kind.get<std::string>());
     args->user_initiated = step.value("user_initiated", true);
     int handlers = w->events.raise<ICoreWebView2PermissionRequestedEventHandler>(
-        "PermissionRequested", &w->iface, &args->iface);
-    static const char* states[] = {"default", "allow", "deny"};
-    log_event("permission_result", {{"uri", step.value("uri", "")},
-                                    {"kind", args->kind},
-                                    {"handlers", handlers},
-                                    {"state", args->state >= 0 && args->state <= 2 ? states[args->state] : "invalid"}});
+        "PermissionRequested", &w->iface, reinterpret_cast<ICoreWebView2PermissionRequestedEventArgs*>(&args->iface));
+    // The runtime reads the answer when the handler returns, or when the
+    // deferral it took is completed.
+    const auto result = [args, handlers, uri = step.value("uri", "")] {
+      static const char* states[] = {"default", "allow", "deny"};
+      log_event("permission_result",
+                {{"uri", uri},
+                 {"kind", args->kind},
+                 {"handlers", handlers},
+                 {"deferred", args->deferral != nullptr},
+                 {"saves_in_profile", args->saves_in_profile != FALSE},
+                 {"state", args->state >= 0 && args->state <= 2 ? states[args->state] : "invalid"}});
+    };
+    if (args->deferral && !args->deferral->completed) {
+      args->on_deferral_complete = result;
+    } else {
+      result();
+    }
     next_step(index + 1);
+  } else if (what == "answer_question") {
+    answer_question(w, step, index);
   } else if (what == "process_failed") {
     const int kind = process_failed_kind(step.value("kind", json(1)));
     auto* args = make_process_failed_args(kind);

@@ -480,10 +480,20 @@ def check_permissions(log, args):
     for step, result in zip(steps, results):
         check(result["handlers"] >= 1 and result["state"] == step["expect"],
               f"{step['kind']} for {step['uri']!r}: {step['expect']} ({result['state']})")
+        check(not result["saves_in_profile"], f"{step['kind']} for {step['uri']!r}: the answer is not saved")
+        check(result["deferred"] == ("asked" in step),
+              f"{step['kind']} for {step['uri']!r}: waited on a deferral only while asked ({result['deferred']})")
+    questions = log.events("question")
+    asked = [s for s in steps if "asked" in s]
+    check(len(questions) == len(asked), f"a question for each request asked ({len(questions)} of {len(asked)})")
+    detail = "Your answer holds until VANTO AI is closed."
+    for step, question in zip(asked, questions):
+        texts = [c["text"] for c in question["children"]]
+        check(question["found"] and question["title"] == "Permission request",
+              f"the question \"Permission request\" with the button {question['button']} ({question['title']})")
+        check(step["asked"] in texts and detail in texts, f"the question says {step['asked']!r} and {detail!r} ({texts})")
     sets = log.calls("ICoreWebView2PermissionRequestedEventArgs::put_State")
-    denied = sum(1 for s in steps if s["expect"] == "deny")
-    check(len(sets) == denied and all(s["state"] == 2 for s in sets),
-          f"State was set only to deny, once per denied request ({len(sets)} sets, {denied} denied)")
+    check(len(sets) == len(steps), f"State was set once per request, never left to the runtime ({len(sets)} sets)")
     check_closed_in_order(log)
 
 
