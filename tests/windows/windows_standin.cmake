@@ -106,6 +106,8 @@ standin_test(standin_offline_page offline_page)
 # Permission requests: the client's question for the web app's listed kinds,
 # everything else denied without asking.
 standin_test(standin_permissions permissions)
+# WM_DPICHANGED: the bars' fonts and heights follow the new scale.
+standin_test(standin_dpi_change dpi_change)
 # Notifications denied in the question: denied for the run, never saved.
 standin_test(standin_notifications_denied notifications_denied)
 # The failed document runs no script: the shell loads the offline page itself.

@@ -46,7 +46,7 @@ std::wstring text_of(HWND hwnd) {
 }  // namespace
 
 NoticeColumn::NoticeColumn(HWND parent, std::function<void()> on_change)
-    : parent_(parent), on_change_(std::move(on_change)) {}
+    : parent_(parent), dpi_(dpi_for_window(parent)), on_change_(std::move(on_change)) {}
 
 NoticeColumn::~NoticeColumn() {
   for (Row& row : rows_) {
@@ -67,7 +67,7 @@ bool NoticeColumn::create_rows() {
     if (hwnd == nullptr) return false;  // nothing to show them in: the page goes on as it is
     SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&NoticeColumn::proc));
-    if (font_ == nullptr) font_ = message_font(hwnd);
+    if (font_ == nullptr) font_ = message_font_at(dpi_);
     rows_[i].hwnd = hwnd;
     rows_[i].close = CreateWindowExW(0, L"BUTTON", kCloseText, WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 0, 0, 0, 0,
                                      hwnd, nullptr, GetModuleHandleW(nullptr), nullptr);
@@ -117,12 +117,23 @@ void NoticeColumn::expire() {
   sync();
 }
 
-int NoticeColumn::row_height() const {
-  return static_cast<int>(std::lround(kRowHeight * scale_of(dpi_for_window(parent_))));
+int NoticeColumn::row_height() const { return static_cast<int>(std::lround(kRowHeight * scale_of(dpi_))); }
+
+void NoticeColumn::dpi_changed(unsigned dpi) {
+  dpi_ = dpi;
+  if (rows_[0].hwnd == nullptr) return;  // made at the new scale with the first notice
+  HFONT font = message_font_at(dpi);
+  if (font == nullptr) return;
+  for (const Row& row : rows_) {
+    if (row.close) SendMessageW(row.close, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    if (row.hwnd) InvalidateRect(row.hwnd, nullptr, TRUE);  // its text is drawn in the font
+  }
+  if (font_) DeleteObject(font_);
+  font_ = font;
 }
 
 RECT NoticeColumn::layout(RECT client) {
-  const double scale = scale_of(dpi_for_window(parent_));
+  const double scale = scale_of(dpi_);
   const int close_width = static_cast<int>(std::lround(kCloseWidth * scale));
   const int margin = static_cast<int>(std::lround(kButtonMargin * scale));
   for (const Row& row : rows_) {

@@ -35,6 +35,9 @@ class NoticeColumn {
   // Lays the column out across the top of `client`; the part left below it
   // (all of it when no notice is shown).
   RECT layout(RECT client);
+  // The window moved to a display of another scale: the font and the sizes
+  // follow it from the next layout on.
+  void dpi_changed(unsigned dpi);
 
  private:
   struct Row {
@@ -53,6 +56,7 @@ class NoticeColumn {
   [[nodiscard]] std::size_t rows_shown() const;
 
   HWND parent_ = nullptr;
+  unsigned dpi_;  // the window's
   HFONT font_ = nullptr;
   std::array<Row, kMostNoticesShown> rows_{};
   Notices model_;

@@ -101,6 +101,14 @@ void WebView::notify_moved() {
   if (controller_) controller_->NotifyParentWindowPositionChanged();
 }
 
+void WebView::dpi_changed(unsigned dpi) {
+  if (origin_bar_) origin_bar_->dpi_changed(dpi);
+  if (notice_) notice_->dpi_changed(dpi);
+  RECT client{};
+  GetClientRect(parent_, &client);
+  resize(client);
+}
+
 void WebView::focus() {
   if (controller_) controller_->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
 }

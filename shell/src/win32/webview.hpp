@@ -93,6 +93,9 @@ class WebView {
   ~WebView();
   void resize(RECT client);
   void notify_moved();
+  // The window's scale changed (WM_DPICHANGED): the bars' fonts and sizes
+  // follow, and the page is laid out below them again.
+  void dpi_changed(unsigned dpi);
   void focus();
   void close();
   // Posts a text to the document the web view shows now.

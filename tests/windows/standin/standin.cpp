@@ -7,6 +7,7 @@
 #include <objbase.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <functional>
 #include <map>
@@ -1321,10 +1322,15 @@ json children_json(HWND parent) {
         RECT r{};
         GetWindowRect(child, &r);
         MapWindowPoints(nullptr, GetParent(child), reinterpret_cast<POINT*>(&r), 2);
+        // The height of the font it was given (WM_SETFONT), 0 for none.
+        LOGFONTW font{};
+        auto* given = reinterpret_cast<HFONT>(SendMessageW(child, WM_GETFONT, 0, 0));
+        const long font_height = given && GetObjectW(given, sizeof font, &font) ? std::labs(font.lfHeight) : 0;
         reinterpret_cast<json*>(out)->push_back({{"class", utf8(name)},
                                                  {"text", utf8(text)},
                                                  {"visible", IsWindowVisible(child) != FALSE},
-                                                 {"rect", rect_json(r)}});
+                                                 {"rect", rect_json(r)},
+                                                 {"font_height", font_height}});
         return TRUE;
       },
       reinterpret_cast<LPARAM>(&list));
@@ -1947,6 +1953,16 @@ void run_steps(std::size_t index) {
     // (or queued ahead of the next step) when it returns.
     SetWindowPos(w->parent, nullptr, 0, 0, step.value("width", 0), step.value("height", 0),
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    next_step(index + 1);
+  } else if (what == "dpi_changed") {
+    // As the system does when the window moves to a display of another
+    // scale: WM_DPICHANGED with the new DPI and a suggested rectangle (here
+    // the window's own, so that only the scale changes).
+    const unsigned dpi = step.value("dpi", 96u);
+    RECT suggested{};
+    GetWindowRect(w->parent, &suggested);
+    SendMessageW(w->parent, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+    log_event("dpi_changed", {{"dpi", dpi}});
     next_step(index + 1);
   } else if (what == "close_parent") {
     log_event("close_requested", {{"window", window_json(w->parent)}});

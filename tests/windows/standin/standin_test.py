@@ -593,6 +593,26 @@ def origin_bars(window):
     return bars, inside
 
 
+def check_dpi_follows(log, args):
+    before, after = [w for w in log.events("window")][-2:]
+
+    def parts(window):
+        children = [c for c in window["children"] if c["visible"]]
+        height = lambda name: sum(c["rect"][3] - c["rect"][1] for c in children if c["class"] == name)
+        fonts = [c["font_height"] for c in children if c["class"].lower() in ("static", "button")]
+        return height("ShellOriginBar"), height("ShellNotice"), fonts
+
+    bar0, notice0, fonts0 = parts(before)
+    bar1, notice1, fonts1 = parts(after)
+    check(bar0 > 0 and notice0 > 0 and fonts0 and all(fonts0), f"the bar and a notice are shown ({bar0}, {notice0})")
+    check(abs(bar1 - 1.5 * bar0) <= 1 and abs(notice1 - 1.5 * notice0) <= 1,
+          f"their heights follow the scale (bar {bar0} -> {bar1}, notice {notice0} -> {notice1})")
+    check(len(fonts1) == len(fonts0) and all(abs(b - 1.5 * a) <= 1 for a, b in zip(fonts0, fonts1)),
+          f"every text of theirs is in a font made for the new scale ({fonts0} -> {fonts1})")
+    check(after["bounds"][1] == bar1 + notice1, f"the page starts below them ({after['bounds']})")
+    check_closed_in_order(log)
+
+
 def check_origin_bar(log, args):
     windows = log.events("window")
     check(len(windows) == 5, f"the window was looked at five times ({len(windows)})")
@@ -646,6 +666,7 @@ CHECKS = {
     "render_failures": check_render_failures,
     "browser_recovers": check_browser_recovers,
     "stale_events": check_stale_events,
+    "dpi_follows": check_dpi_follows,
     "closed_before_failing": check_closed_before_failing,
     "browser_recovers_two_windows": check_browser_recovers_two_windows,
     "session_end": check_session_end,
