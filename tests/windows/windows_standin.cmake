@@ -106,6 +106,12 @@ standin_test(standin_offline_page offline_page)
 # Permission requests: the client's question for the web app's listed kinds,
 # everything else denied without asking.
 standin_test(standin_permissions permissions)
+# Downloads through the core's rule: unasked after a click, the question
+# otherwise (Block, Allow), progress and Cancel, no file replaced; a cut-off
+# download and a cancelled one leave no file.
+standin_test(standin_downloads downloads)
+standin_test(standin_download_cut_off download_cut_off)
+standin_test(standin_download_cancel download_cancel)
 # WM_DPICHANGED: the bars' fonts and heights follow the new scale.
 standin_test(standin_dpi_change dpi_change)
 # Notifications denied in the question: denied for the run, never saved.

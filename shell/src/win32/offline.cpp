@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "shell/pages.hpp"
+#include "win32/downloads.hpp"
 #include "win32/text.hpp"
 #include "win32/webview.hpp"
 
@@ -82,6 +83,9 @@ Result<void> WebView::watch_navigations() {
     if (FAILED(args->get_IsUserInitiated(&user))) user = FALSE;
     if (FAILED(args->get_IsRedirected(&redirected))) redirected = FALSE;
     const std::string target = narrow(uri.view());
+    // A user action in the page (the runtime's word for it): it lets one
+    // download of the page shown go unasked.
+    if (CoString page; user && SUCCEEDED(webview_->get_Source(page.put()))) download_user_action(narrow(page.view()));
     if (!keeps_page_from(target, user != FALSE)) {
       offline_->started(id, target);
       return;

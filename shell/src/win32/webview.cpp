@@ -62,7 +62,7 @@ Result<void> WebView::set_up(const WindowSpec& spec, HWND hwnd) {
   if (Result<void> done = apply_settings(spec); !done.ok()) return done;
   for (auto step : {&WebView::serve_assets, &WebView::connect_bridge, &WebView::report_process_failures,
                     &WebView::open_new_windows_outside, &WebView::answer_permissions, &WebView::watch_navigations,
-                    &WebView::follow_origin}) {
+                    &WebView::follow_origin, &WebView::take_over_downloads}) {
     if (Result<void> done = (this->*step)(); !done.ok()) return done;
   }
   RECT client{};
@@ -117,9 +117,7 @@ void WebView::focus() {
 // that has gone, and an event already on its way finds the lifeline ended.
 void WebView::close() {
   lifeline_.end();
-  if (webview_) {
-    for (const Registration& r : registrations_) (webview_.get()->*r.remove)(r.token);
-  }
+  for (const auto& remove : registrations_) remove();
   registrations_.clear();
   drop_questions();
   if (controller_) controller_->Close();

@@ -10,6 +10,7 @@
 #include <windows.h>
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,6 +24,7 @@
 #include "shell/result.hpp"
 #include "win32/assets.hpp"
 #include "win32/com.hpp"
+#include "win32/downloads.hpp"
 #include "win32/notice.hpp"
 #include "win32/offline.hpp"
 #include "win32/origin_bar.hpp"
@@ -82,11 +84,17 @@ class Lifeline {
   std::shared_ptr<bool> open_;  // shared with every handler made while open
 };
 
-// One handler the web view registered, and how to remove it.
-struct Registration {
-  HRESULT (STDMETHODCALLTYPE ICoreWebView2::*remove)(EventRegistrationToken);
-  EventRegistrationToken token;
-};
+// Registers a handler made by `make` with the `add` method of `source` and
+// returns how to remove it again (nothing when `add` failed; `hr` says why).
+template <typename Source, typename HandlerI>
+std::function<void()> register_handler(
+    const ComPtr<Source>& source, HRESULT (STDMETHODCALLTYPE Source::*add)(HandlerI*, EventRegistrationToken*),
+    HRESULT (STDMETHODCALLTYPE Source::*remove)(EventRegistrationToken), HandlerI* handler, HRESULT& hr) {
+  EventRegistrationToken token{};
+  hr = (source.get()->*add)(handler, &token);
+  if (FAILED(hr)) return {};
+  return [source, remove, token] { (source.get()->*remove)(token); };
+}
 
 class WebView {
  public:
@@ -120,9 +128,10 @@ class WebView {
       if (lifeline.open()) on(args);
       return S_OK;
     });
-    EventRegistrationToken token{};
-    const HRESULT hr = (webview_.get()->*add)(handler.get(), &token);
-    if (SUCCEEDED(hr)) registrations_.push_back({remove, token});
+    HRESULT hr = S_OK;
+    if (auto removal = register_handler(webview_, add, remove, handler.get(), hr)) {
+      registrations_.push_back(std::move(removal));
+    }
     return hr;
   }
 
@@ -150,6 +159,8 @@ class WebView {
   // `target` (NavigationStarting): an address off the web never replaces
   // it, and a mail address a user action asked for goes out.
   bool keeps_page_from(std::string_view target, bool user_initiated);
+  // downloads.cpp
+  Result<void> take_over_downloads();
   // permissions.cpp
   Result<void> answer_permissions();
   void on_permission_requested(ICoreWebView2PermissionRequestedEventArgs* args);
@@ -185,10 +196,11 @@ class WebView {
   HWND parent_ = nullptr;
   std::unique_ptr<OriginBarView> origin_bar_;  // while another origin's document is shown; none without a web app
   std::unique_ptr<NoticeColumn> notice_;       // the notices above the page, below the origin bar
+  std::unique_ptr<Downloads> downloads_;       // none where the runtime has no DownloadStarting
   ExternalOpens opens_;             // addresses handed to other programs
   bool opened_any_ = false;         // one has gone out
   Lifeline lifeline_;               // ended by close()
-  std::vector<Registration> registrations_;
+  std::vector<std::function<void()>> registrations_;  // each removes one handler
   std::deque<PendingQuestion> questions_;  // in the order they came
   bool asking_ = false;                    // a question is on the screen
 };

@@ -613,6 +613,76 @@ def check_dpi_follows(log, args):
     check_closed_in_order(log)
 
 
+def notices(window):
+    """The notices a logged window shows, each with the buttons shown inside it."""
+    out, current = [], None
+    for c in window["children"]:
+        if c["class"] == "ShellNotice":
+            current = {"text": c["text"], "buttons": []} if c["visible"] else None
+            if current:
+                out.append(current)
+        elif current is not None and c["class"].lower() == "button" and c["visible"]:
+            current["buttons"].append(c["text"])
+    return out
+
+
+def downloads_folder(args):
+    return os.path.join(args.dll_folder, "Downloads")
+
+
+def check_downloads(log, args):
+    started, ends, windows = log.events("download_started"), log.events("download_end"), log.events("window")
+    check(len(started) == 4 and len(ends) == 4 and len(windows) == 5, f"four downloads ({len(started)}, {len(ends)})")
+    check(all(s["handlers"] >= 1 and s["handled"] for s in started if not s["cancel"]),
+          "the client took each download over and hid the runtime's dialog")
+    first = ends[0]
+    check(not started[0]["deferred"] and first["state"] == "completed" and first["path"].endswith("\\report (1).pdf")
+          and first["exists"] and first["size"] == 4000, f"the clicked download went unasked, beside report.pdf ({first})")
+    with open(os.path.join(downloads_folder(args), "report.pdf")) as f:
+        check(f.read() == "old", "the file already there was not replaced")
+    running = notices(windows[0])
+    check(any(n["text"].startswith("Downloading report (1).pdf") and n["buttons"] == ["Cancel"] for n in running),
+          f"while it ran, a notice showed its progress with Cancel ({running})")
+    done = notices(windows[1])
+    check(any(n["text"].startswith("Downloaded report (1).pdf to ") and "Show folder" in n["buttons"] for n in done),
+          f"its end said where it went, with Show folder ({done})")
+    asked = notices(windows[2])
+    check(any(n["text"] == "http://localhost:3001 wants to download files" and n["buttons"] == ["Allow", "Block"]
+              for n in asked), f"the download no user action started was asked about ({asked})")
+    check(started[1]["deferred"] and started[1]["cancel"] and not ends[1]["exists"], f"Block left no file ({ends[1]})")
+    check(not started[2]["deferred"] and started[2]["cancel"] and not ends[2]["exists"],
+          f"Block held for the origin's next download, user action or not ({started[2]})")
+    other = notices(windows[3])
+    check(any(n["text"] == "https://files.example.com wants to download files" for n in other),
+          f"another origin's download was asked about ({other})")
+    check(started[3]["deferred"] and not started[3]["cancel"] and ends[3]["state"] == "completed" and ends[3]["exists"],
+          f"Allow let it go ({ends[3]})")
+    left = sorted(os.listdir(downloads_folder(args)))
+    check(left == ["report (1).pdf", "report.pdf", "x.zip"], f"nothing else is in the folder ({left})")
+    check_handlers_removed(log)
+    check_closed_in_order(log)
+
+
+def check_download_cut_off(log, args):
+    end = log.events("download_end")
+    check(len(end) == 1 and end[0]["state"] == "completed", f"the runtime reported it complete ({end})")
+    left = os.listdir(downloads_folder(args))
+    check(left == [], f"no file is left, under its name or another ({left})")
+    shown = notices(log.events("window")[-1])
+    check(any(n["text"] == "The download of cut.bin failed" for n in shown), f"its notice says it failed ({shown})")
+    check_closed_in_order(log)
+
+
+def check_download_cancel(log, args):
+    end = log.events("download_end")
+    check(len(end) == 1 and end[0]["state"] == "interrupted" and end[0]["reason"] == 26, f"it was cancelled ({end})")
+    left = os.listdir(downloads_folder(args))
+    check(left == [], f"no file is left, under its name or as a partial file ({left})")
+    shown = notices(log.events("window")[-1])
+    check(any(n["text"] == "The download of big.iso was cancelled" for n in shown), f"its notice says so ({shown})")
+    check_closed_in_order(log)
+
+
 def check_origin_bar(log, args):
     windows = log.events("window")
     check(len(windows) == 5, f"the window was looked at five times ({len(windows)})")
@@ -667,6 +737,9 @@ CHECKS = {
     "browser_recovers": check_browser_recovers,
     "stale_events": check_stale_events,
     "dpi_follows": check_dpi_follows,
+    "downloads": check_downloads,
+    "download_cut_off": check_download_cut_off,
+    "download_cancel": check_download_cancel,
     "closed_before_failing": check_closed_before_failing,
     "browser_recovers_two_windows": check_browser_recovers_two_windows,
     "session_end": check_session_end,
@@ -693,6 +766,12 @@ def main():
     expect = scenario.get("expect", {})
     version_folder, dll_folder = lay_out_runtime(args.work, args.dll, args.scenario)
     log_path = os.path.join(dll_folder, "standin.log")
+    args.dll_folder = dll_folder
+    # Files already in the folder the stand-in's downloads go to.
+    for name, content in test.get("download_files", {}).items():
+        os.makedirs(os.path.join(dll_folder, "Downloads"), exist_ok=True)
+        with open(os.path.join(dll_folder, "Downloads", name), "w") as f:
+            f.write(content)
 
     # Variables the scenario sets; "<work>" stands for the work folder.
     args.variables = {k: v.replace("<work>", windows_path(args.work)) for k, v in test.get("variables", {}).items()}
