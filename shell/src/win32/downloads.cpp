@@ -142,10 +142,13 @@ void Downloads::starting(StartingArgs* args, std::string_view page) {
       if (!origin) notices_->show(NoticeKind::download_failed, kDownloadOfNoOriginRefused);
       return;
     case DownloadStart::ask:
-      q.notice[*origin] = ask(*origin);
-      q.shown[*origin] = Waiting{this, open_, {}, {}};
-      [[fallthrough]];
     case DownloadStart::wait: {
+      // Asked here unless the question is on the screen already (it went
+      // with a web view that closed: the engine was made again, say).
+      if (auto shown = q.shown.find(*origin); shown == q.shown.end() || !shown->second.open()) {
+        q.notice[*origin] = ask(*origin);
+        q.shown[*origin] = Waiting{this, open_, {}, {}};
+      }
       ComPtr<ICoreWebView2Deferral> deferral;
       if (FAILED(args->GetDeferral(deferral.put())) || !deferral) {
         args->put_Cancel(TRUE);
