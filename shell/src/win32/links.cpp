@@ -125,7 +125,7 @@ Result<void> WebView::open_new_windows_outside() {
       ask_to_open(narrow(uri.view()), user != FALSE);
     }
   };
-  HRESULT hr = listen(webview_.get(), &ICoreWebView2::add_NewWindowRequested, on);
+  HRESULT hr = listen(&ICoreWebView2::add_NewWindowRequested, &ICoreWebView2::remove_NewWindowRequested, on);
   return setup_step(hr, "requests for new windows could not be handled");
 }
 

@@ -18,6 +18,10 @@ struct MainWindow;
 // Posted to a window when the engine has to be made again; handled from
 // the loop, outside the engine's own callback.
 inline constexpr UINT kRecreateEngine = WM_APP + 1;
+// Posted to a window when its web view has a permission request to put to
+// the user: the question comes from the loop, never inside the engine's
+// callback.
+inline constexpr UINT kPermissionQuestion = WM_APP + 2;
 
 // What a window tells the shell that owns it, from its window procedure.
 class WindowOwner {

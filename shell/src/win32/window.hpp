@@ -1,5 +1,7 @@
-// The main window's geometry and styles from its WindowSpec: pure decisions
-// in physical pixels, so they can be checked without a monitor.
+// The main window's geometry and styles from its WindowSpec, in physical
+// pixels: the core's placement and styles in Windows' terms (checked
+// without a monitor), and what they need of the system (the monitors, the
+// DPI, the frame, the message font) and an icon made from RGBA pixels.
 #pragma once
 
 #include <windows.h>
@@ -71,5 +73,7 @@ FrameInsets frame_insets(WindowStyles styles, unsigned dpi);
 // The system's message font at the window's DPI, for the shell's own
 // controls; the caller deletes it. Null when the system does not say.
 HFONT message_font(HWND hwnd);
+// The same at `dpi` (the one WM_DPICHANGED brings).
+HFONT message_font_at(unsigned dpi);
 
 }  // namespace shell::win32
