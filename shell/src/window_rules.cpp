@@ -45,8 +45,8 @@ std::size_t opening_monitor(const WindowSpec& spec, std::span<const MonitorArea>
                          primary);
 }
 
-Placement new_window_placement(const RequestedGeometry& requested, const PixelRect& opener,
-                               const MonitorArea& monitor, PixelSize frame) {
+Placement new_window_placement(const RequestedGeometry& requested, const PixelRect& opener, const MonitorArea& monitor,
+                               PixelSize frame) {
   const double scale = monitor.scale;
   const PixelRect& work = monitor.work;
   auto asked = [scale](const std::optional<int>& length, int otherwise) {

@@ -112,8 +112,8 @@ inline constexpr int kSmallestNewWindow = 100;
 //      that both windows show;
 //   3. the whole window (content plus `frame`) fits the monitor's work area:
 //      the size shrinks to fit, then the place moves inside.
-Placement new_window_placement(const RequestedGeometry& requested, const PixelRect& opener,
-                               const MonitorArea& monitor, PixelSize frame = {});
+Placement new_window_placement(const RequestedGeometry& requested, const PixelRect& opener, const MonitorArea& monitor,
+                               PixelSize frame = {});
 inline constexpr int kNewWindowOffset = 32;  // step 2's "a little", in logical pixels
 
 // The margin `prevent_overflow` asks for, in device pixels; nothing when the

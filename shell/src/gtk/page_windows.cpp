@@ -60,8 +60,8 @@ Window* Shell::of_view(WebKitWebView* view) const {
 WebKitWebView* Shell::open(WebKitWebView* opener_view, const std::string& address) {
   Window* opener = of_view(opener_view);
   if (opener == nullptr) return nullptr;
-  Window* w = build_window(std::make_unique<Window>(*this, page_window_spec(opener->spec_, ++page_windows_made_)),
-                           opener_view);
+  Window* w =
+      build_window(std::make_unique<Window>(*this, page_window_spec(opener->spec_, ++page_windows_made_)), opener_view);
   gtk_window_set_title(w->window, client_.product_name.c_str());
   w->opener = opener_view;
   g_object_add_weak_pointer(G_OBJECT(opener_view), reinterpret_cast<gpointer*>(&w->opener));
@@ -92,8 +92,7 @@ void Shell::show(WebKitWebView* view, const RequestedGeometry& requested) {
   const std::vector<MonitorArea> monitors = monitor_areas(primary);
   if (!monitors.empty()) {
     const PixelPoint centre{over.x + over.width / 2, over.y + over.height / 2};
-    const Placement place =
-        new_window_placement(requested, over, monitors[monitor_holding(centre, monitors, primary)]);
+    const Placement place = new_window_placement(requested, over, monitors[monitor_holding(centre, monitors, primary)]);
     gtk_window_set_default_size(w->window, place.inner.width, place.inner.height);
     if (place.origin && !on_wayland(w->window)) gtk_window_move(w->window, place.origin->x, place.origin->y);
   }

@@ -165,11 +165,11 @@ Window* Shell::build_window(std::unique_ptr<Window> owned, WebKitWebView* relate
   // window a page opens shares its opener's engine process and session.
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   add_bridge_scripts(content, w);
-  w->view = WEBKIT_WEB_VIEW(related != nullptr
-                                ? g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related, "user-content-manager",
-                                               content, nullptr)
-                                : g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "user-content-manager",
-                                               content, "is-ephemeral", spec.incognito ? TRUE : FALSE, nullptr));
+  w->view = WEBKIT_WEB_VIEW(
+      related != nullptr
+          ? g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related, "user-content-manager", content, nullptr)
+          : g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "user-content-manager", content, "is-ephemeral",
+                         spec.incognito ? TRUE : FALSE, nullptr));
   g_object_unref(content);  // the web view holds it
   apply_view_settings(w->view, spec);
   // The behaviours first: a navigation they stop (an address not on the
