@@ -52,6 +52,9 @@ def scenario_new_windows_signin(args, scene):
           "the popup shows the identity provider's page and keeps its opener (%s)" % popup)
     check(popup["bridge"] == {"outcome": "rejected", "value": REFUSAL.format("plugin:app|version")},
           "the popup's bridge request is refused with the usual text (%s)" % popup["bridge"])
+    heard = server.report("heard")
+    check(heard == {"origin": "http://localhost:3001", "data": "challenge-7", "fromOpener": True},
+          "the opener's message reached the popup (%s)" % heard)
     window = find_window(display, "Sign in")
     _, _, width, height = frame(display, window)
     check((width, height) == (480, 640), "the popup has the size its features ask for (%dx%d)" % (width, height))
