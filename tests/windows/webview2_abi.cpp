@@ -59,6 +59,9 @@ std::vector<InterfaceLayout> declared_interfaces() {
   using SArgs = ICoreWebView2NavigationStartingEventArgs;
   using CArgs = ICoreWebView2NavigationCompletedEventArgs;
   using PArgs = ICoreWebView2PermissionRequestedEventArgs;
+  using NArgs2 = ICoreWebView2NewWindowRequestedEventArgs2;
+  using NArgs3 = ICoreWebView2NewWindowRequestedEventArgs3;
+  using Feat = ICoreWebView2WindowFeatures;
   return {
       VANTO_INTERFACE(ICoreWebView2Environment, VANTO_SLOT(Env, CreateCoreWebView2Controller),
                       VANTO_SLOT(Env, CreateWebResourceResponse), VANTO_SLOT(Env, get_BrowserVersionString),
@@ -168,6 +171,31 @@ std::vector<InterfaceLayout> declared_interfaces() {
       VANTO_INTERFACE(ICoreWebView2PermissionRequestedEventArgs, VANTO_SLOT(PArgs, get_Uri),
                       VANTO_SLOT(PArgs, get_PermissionKind), VANTO_SLOT(PArgs, get_IsUserInitiated),
                       VANTO_SLOT(PArgs, get_State), VANTO_SLOT(PArgs, put_State), VANTO_SLOT(PArgs, GetDeferral)),
+      VANTO_INTERFACE(ICoreWebView2Deferral, VANTO_SLOT(ICoreWebView2Deferral, Complete)),
+      VANTO_INTERFACE(ICoreWebView2WindowFeatures, VANTO_SLOT(Feat, get_HasPosition), VANTO_SLOT(Feat, get_HasSize),
+                      VANTO_SLOT(Feat, get_Left), VANTO_SLOT(Feat, get_Top), VANTO_SLOT(Feat, get_Height),
+                      VANTO_SLOT(Feat, get_Width), VANTO_SLOT(Feat, get_ShouldDisplayMenuBar),
+                      VANTO_SLOT(Feat, get_ShouldDisplayStatus), VANTO_SLOT(Feat, get_ShouldDisplayToolbar),
+                      VANTO_SLOT(Feat, get_ShouldDisplayScrollBars)),
+      VANTO_INTERFACE(ICoreWebView2FrameInfo, VANTO_SLOT(ICoreWebView2FrameInfo, get_Name),
+                      VANTO_SLOT(ICoreWebView2FrameInfo, get_Source)),
+      // The later versions of the arguments: the base's slots through the
+      // derived type, then their own.
+      VANTO_INTERFACE(ICoreWebView2NewWindowRequestedEventArgs2, VANTO_SLOT(NArgs2, get_Uri),
+                      VANTO_SLOT(NArgs2, put_NewWindow), VANTO_SLOT(NArgs2, get_NewWindow),
+                      VANTO_SLOT(NArgs2, put_Handled), VANTO_SLOT(NArgs2, get_Handled),
+                      VANTO_SLOT(NArgs2, get_IsUserInitiated), VANTO_SLOT(NArgs2, GetDeferral),
+                      VANTO_SLOT(NArgs2, get_WindowFeatures), VANTO_SLOT(NArgs2, get_Name)),
+      VANTO_INTERFACE(ICoreWebView2NewWindowRequestedEventArgs3, VANTO_SLOT(NArgs3, get_Uri),
+                      VANTO_SLOT(NArgs3, put_NewWindow), VANTO_SLOT(NArgs3, get_NewWindow),
+                      VANTO_SLOT(NArgs3, put_Handled), VANTO_SLOT(NArgs3, get_Handled),
+                      VANTO_SLOT(NArgs3, get_IsUserInitiated), VANTO_SLOT(NArgs3, GetDeferral),
+                      VANTO_SLOT(NArgs3, get_WindowFeatures), VANTO_SLOT(NArgs3, get_Name),
+                      VANTO_SLOT(NArgs3, get_OriginalSourceFrameInfo)),
+      VANTO_INTERFACE(ICoreWebView2WindowCloseRequestedEventHandler,
+                      VANTO_SLOT(ICoreWebView2WindowCloseRequestedEventHandler, Invoke)),
+      VANTO_INTERFACE(ICoreWebView2DocumentTitleChangedEventHandler,
+                      VANTO_SLOT(ICoreWebView2DocumentTitleChangedEventHandler, Invoke)),
   };
 }
 

@@ -10,6 +10,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "webview2_abi.hpp"
@@ -25,6 +26,7 @@ struct Reference {
   // Interfaces listed only as parameter types: IID and the number of own
   // methods, no names. Event handlers among them have the one method Invoke.
   std::optional<int> own_methods;
+  std::string base;  // an interface other than IUnknown it derives from, until its slots are taken in
 };
 
 std::string read_file(const std::string& path) {
@@ -34,9 +36,22 @@ std::string read_file(const std::string& path) {
   return s.str();
 }
 
+// An interface derived from another gets its base's slots (the base's own
+// base first); the reference states only the derived interface's own.
+void take_in_base(const std::string& name, std::map<std::string, Reference>& out, int depth = 0) {
+  Reference& r = out[name];
+  if (r.base.empty() || depth > 8) return;
+  const std::string base = std::exchange(r.base, {});
+  if (!out.contains(base)) return;  // the comparison then finds the inherited slots missing
+  take_in_base(base, out, depth + 1);
+  for (const auto& [slot, method] : out.at(base).slots) r.slots.emplace(slot, method);
+}
+
 // "### Name" opens an interface; "- IID: `{...}`" gives its IID; table rows
 // "| 3 | `Method` | ... |" give its own methods. IUnknown's three slots are
-// stated once for all ("Base: `IUnknown`") and added here.
+// stated once for all ("Base: `IUnknown`") and added here, another base's
+// slots after the whole text is read. A full table replaces an earlier
+// listing as a parameter type (a supplement read after the reference).
 std::map<std::string, Reference> parse_reference(const std::string& text) {
   std::map<std::string, Reference> out;
   std::istringstream lines(text);
@@ -77,7 +92,7 @@ std::map<std::string, Reference> parse_reference(const std::string& text) {
     if (line.rfind("### ", 0) == 0) {
       std::string name = line.substr(4);
       if (name.rfind("ICoreWebView2", 0) == 0 && name.find(' ') == std::string::npos) {
-        current = &out[name];
+        current = &(out[name] = Reference{});
       } else {
         current = nullptr;
       }
@@ -91,6 +106,9 @@ std::map<std::string, Reference> parse_reference(const std::string& text) {
       current->slots[0] = "QueryInterface";
       current->slots[1] = "AddRef";
       current->slots[2] = "Release";
+    } else if (line.rfind("- Base: `ICoreWebView2", 0) == 0) {
+      auto end = line.find('`', 9);
+      current->base = line.substr(9, end - 9);
     } else if (line.rfind("| ", 0) == 0) {
       // "| <slot> | `<method>` | ..."
       std::istringstream cells(line.substr(1));
@@ -109,6 +127,9 @@ std::map<std::string, Reference> parse_reference(const std::string& text) {
       current->slots[std::stoi(slot_cell)] = method_cell.substr(1, method_cell.size() - 2);
     }
   }
+  std::vector<std::string> names;
+  for (const auto& [name, r] : out) names.push_back(name);
+  for (const auto& name : names) take_in_base(name, out);
   return out;
 }
 
@@ -168,8 +189,12 @@ std::vector<std::string> compare(const std::vector<InterfaceLayout>& ours, const
 class WebView2Abi : public ::testing::Test {
  protected:
   void SetUp() override {
-    text_ = read_file(VANTO_WEBVIEW2_REFERENCE);
-    ASSERT_FALSE(text_.empty()) << "cannot read " << VANTO_WEBVIEW2_REFERENCE;
+    // The reference, then its supplement for the windows a page opens.
+    const std::string main = read_file(VANTO_WEBVIEW2_REFERENCE);
+    ASSERT_FALSE(main.empty()) << "cannot read " << VANTO_WEBVIEW2_REFERENCE;
+    const std::string windows = read_file(VANTO_WEBVIEW2_REFERENCE_WINDOWS);
+    ASSERT_FALSE(windows.empty()) << "cannot read " << VANTO_WEBVIEW2_REFERENCE_WINDOWS;
+    text_ = main + "\n" + windows;
     reference_ = parse_reference(text_);
   }
   std::string text_;
@@ -179,14 +204,27 @@ class WebView2Abi : public ::testing::Test {
 TEST_F(WebView2Abi, ReferenceParsesIntoTheTablesItStates) {
   // The reference has 30 interfaces with full tables (28 machine-checked,
   // the two of permission requests added later) and 17 listed as parameter
-  // types; spot-check a few so that a parser that finds nothing cannot make
-  // the next test pass.
+  // types; its supplement gives 6 more in full, two of them (the window
+  // features, the close request's handler) listed before. Spot-check a few
+  // so that a parser that finds nothing cannot make the next test pass.
   std::size_t full = 0, listed = 0;
   for (const auto& [name, r] : reference_) (r.own_methods ? listed : full) += 1;
-  EXPECT_EQ(full, 30u);
-  EXPECT_EQ(listed, 17u);
+  EXPECT_EQ(full, 36u);
+  EXPECT_EQ(listed, 15u);
   EXPECT_EQ(reference_.at("ICoreWebView2ContentLoadingEventHandler").iid, "{364471E7-F2BE-4910-BDBA-D72077D51C4B}");
-  EXPECT_EQ(reference_.at("ICoreWebView2WindowFeatures").own_methods, 10);
+  EXPECT_EQ(reference_.at("ICoreWebView2ContentLoadingEventHandler").own_methods, 1);
+  const Reference& features = reference_.at("ICoreWebView2WindowFeatures");
+  EXPECT_FALSE(features.own_methods);
+  EXPECT_EQ(features.slots.size(), 13u);
+  EXPECT_EQ(features.slots.at(8), "get_Width");
+  // A derived interface: its base's slots, then its own.
+  const Reference& args3 = reference_.at("ICoreWebView2NewWindowRequestedEventArgs3");
+  EXPECT_EQ(args3.iid, "{842BED3C-6AD6-4DD9-B938-28C96667AD66}");
+  EXPECT_EQ(args3.slots.size(), 13u);
+  EXPECT_EQ(args3.slots.at(0), "QueryInterface");
+  EXPECT_EQ(args3.slots.at(4), "put_NewWindow");
+  EXPECT_EQ(args3.slots.at(11), "get_Name");
+  EXPECT_EQ(args3.slots.at(12), "get_OriginalSourceFrameInfo");
   const Reference& webview = reference_.at("ICoreWebView2");
   EXPECT_EQ(webview.iid, "{76ECEACB-0462-4D94-AC83-423A6793775E}");
   EXPECT_EQ(webview.slots.size(), 61u);

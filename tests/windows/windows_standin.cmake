@@ -7,15 +7,17 @@ endif()
 
 set(_standin "${CMAKE_CURRENT_LIST_DIR}/standin")
 set(_standin_gen "${CMAKE_BINARY_DIR}/standin_gen")
-set(_standin_reference "${PROJECT_SOURCE_DIR}/tests/data/webview2-abi.md")
+set(_standin_reference "${PROJECT_SOURCE_DIR}/tests/data/webview2-abi.md"
+  "${PROJECT_SOURCE_DIR}/tests/data/webview2-abi-windows.md")
 
-# The interface tables, from the reference alone.
+# The interface tables, from the reference (and its supplement for the
+# windows a page opens) alone.
 add_custom_command(
   OUTPUT "${_standin_gen}/standin_abi.hpp" "${_standin_gen}/standin_abi.cpp"
   COMMAND ${CMAKE_COMMAND} -E make_directory "${_standin_gen}"
-  COMMAND "${Python3_EXECUTABLE}" "${_standin}/gen_abi.py" "${_standin_reference}"
+  COMMAND "${Python3_EXECUTABLE}" "${_standin}/gen_abi.py" ${_standin_reference}
           "${_standin_gen}/standin_abi.hpp" "${_standin_gen}/standin_abi.cpp"
-  DEPENDS "${_standin}/gen_abi.py" "${_standin_reference}"
+  DEPENDS "${_standin}/gen_abi.py" ${_standin_reference}
   COMMENT "Generating the stand-in runtime's interface tables from the WebView2 reference"
   VERBATIM)
 

@@ -1,10 +1,14 @@
 #!/usr/bin/env python3
 """Writes the stand-in runtime's interface tables from the WebView2 reference.
 
-  gen_abi.py REFERENCE.md OUT.hpp OUT.cpp
+  gen_abi.py REFERENCE.md [MORE.md ...] OUT.hpp OUT.cpp
 
-The reference (tests/data/webview2-abi.md) lists, per interface, its IID and
-a table of slots: number, method name, parameters (direction, type, name).
+The references (tests/data/webview2-abi.md, then its supplements such as
+webview2-abi-windows.md, read as one text in that order) list, per
+interface, its IID, its base and a table of its own slots: number, method
+name, parameters (direction, type, name). An interface derived from another
+one ("Base: `ICoreWebView2...`") gets its base's slots first; a full table
+replaces an earlier listing of the same interface as a parameter type.
 Interfaces that only appear as parameter types are listed with their IID and
 method count; of those, the one-method handlers get the reference's common
 handler shape, Invoke(sender, args), and the other slots are named by number.
@@ -21,6 +25,7 @@ import sys
 
 SECTION = re.compile(r"^### (ICoreWebView2\w*)\s*$")
 IID = re.compile(r"^- IID: `\{([0-9A-Fa-f-]+)\}`")
+BASE = re.compile(r"^- Base: `(ICoreWebView2\w*)`")
 ROW = re.compile(r"^\|\s*(\d+)\s*\|\s*`(\w+)`\s*\|(.*)\|\s*`(\w+)`\s*\|\s*$")
 PARAM = re.compile(r"^(in|out)\s+`([^`]+)`\s+(\w+)$")
 FORWARD = re.compile(r"^\|\s*`(ICoreWebView2\w*)`\s*\|\s*`\{([0-9A-Fa-f-]+)\}`\s*\|\s*`IUnknown`\s*\|\s*(\d+)\s*\|\s*$")
@@ -30,6 +35,7 @@ class Interface:
     def __init__(self, name):
         self.name = name
         self.iid = None
+        self.base = None
         self.slots = []  # (slot, method, [(type, name)], return type)
 
 
@@ -64,6 +70,10 @@ def parse(text):
         if m:
             current.iid = m.group(1)
             continue
+        m = BASE.match(line)
+        if m:
+            current.base = m.group(1)
+            continue
         m = ROW.match(line)
         if m:
             slot, method, params_text, returns = int(m.group(1)), m.group(2), m.group(3).strip(), m.group(4)
@@ -76,6 +86,8 @@ def parse(text):
                     params.append((p.group(2), p.group(3)))
             current.slots.append((slot, method, params, returns))
     for iface in interfaces.values():
+        inherit(iface, interfaces, set())
+    for iface in interfaces.values():
         if iface.iid is None:
             raise SystemExit(f"{iface.name}: no IID")
         expected = 3
@@ -86,6 +98,18 @@ def parse(text):
     return interfaces
 
 
+def inherit(iface, interfaces, seen):
+    """Puts the base's slots (its base's first) before the interface's own."""
+    if iface.base is None:
+        return
+    if iface.name in seen or iface.base not in interfaces:
+        raise SystemExit(f"{iface.name}: base {iface.base} is not in the reference")
+    base = interfaces[iface.base]
+    inherit(base, interfaces, seen | {iface.name})
+    iface.slots = base.slots + iface.slots
+    iface.base = None
+
+
 def guid_initialiser(iid):
     parts = iid.split("-")
     data4 = parts[3] + parts[4]
@@ -94,10 +118,14 @@ def guid_initialiser(iid):
 
 
 def main():
-    if len(sys.argv) != 4:
+    if len(sys.argv) < 4:
         sys.exit(__doc__)
-    with open(sys.argv[1], encoding="utf-8") as f:
-        interfaces = parse(f.read())
+    texts = []
+    for path in sys.argv[1:-2]:
+        with open(path, encoding="utf-8") as f:
+            texts.append(f.read())
+    interfaces = parse("\n".join(texts))
+    out_hpp, out_cpp = sys.argv[-2], sys.argv[-1]
     required = ["ICoreWebView2Environment", "ICoreWebView2Controller", "ICoreWebView2", "ICoreWebView2Settings"]
     for name in required:
         if name not in interfaces:
@@ -176,7 +204,7 @@ def main():
         cpp.append("")
     cpp.append("}  // namespace standin")
     h.append("}  // namespace standin")
-    for path, lines in ((sys.argv[2], h), (sys.argv[3], cpp)):
+    for path, lines in ((out_hpp, h), (out_cpp, cpp)):
         text = "\n".join(lines) + "\n"
         try:
             with open(path, encoding="utf-8") as f:
