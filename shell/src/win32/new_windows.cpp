@@ -11,6 +11,7 @@
 #include <string>
 
 #include "shell/new_windows.hpp"
+#include "shell/window_rules.hpp"
 #include "win32/shell.hpp"
 #include "win32/text.hpp"
 #include "win32/webview.hpp"
@@ -71,29 +72,6 @@ std::string opener_address(ICoreWebView2NewWindowRequestedEventArgs* args, ICore
   return narrow(source.view());
 }
 
-// What a window a page opened takes of its opener's definition: its look
-// and its web view's settings; never a place, size limits or states of its
-// own. Its label is none that the bridge admits.
-std::unique_ptr<WindowSpec> page_window_spec(const WindowSpec& opener, int number) {
-  auto spec = std::make_unique<WindowSpec>(opener);
-  spec->label = "new-window-" + std::to_string(number);
-  spec->center = false;
-  spec->x.reset();
-  spec->y.reset();
-  for (auto* limit : {&spec->min_width, &spec->min_height, &spec->max_width, &spec->max_height}) limit->reset();
-  spec->prevent_overflow.reset();
-  spec->parent.reset();
-  for (bool* on : {&spec->resizable, &spec->maximizable, &spec->minimizable, &spec->closable, &spec->decorations,
-                   &spec->visible, &spec->focus, &spec->focusable}) {
-    *on = true;
-  }
-  for (bool* off : {&spec->fullscreen, &spec->maximized, &spec->always_on_top, &spec->always_on_bottom,
-                    &spec->skip_taskbar}) {
-    *off = false;
-  }
-  return spec;
-}
-
 }  // namespace
 
 std::size_t Shell::new_windows_open() const {
@@ -128,7 +106,7 @@ Result<void> Shell::open_page_window(const NewWindowOrder& order) {
     }
   }
   if (opener == nullptr || !environment_) return Error{"the opener has gone"};
-  auto spec = page_window_spec(*opener->spec, ++page_windows_made_);
+  auto spec = std::make_unique<WindowSpec>(page_window_spec(*opener->spec, ++page_windows_made_));
   const WindowPlacement placement = page_window_placement(order.geometry, order.opener, window_styles(*spec));
   auto window = create_page_window(app_.context(), std::move(spec), this, placement);
   if (!window) return window.error();

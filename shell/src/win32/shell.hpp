@@ -85,7 +85,7 @@ class Shell final : public bridge::Host, public BridgeEndpoint, public WindowOwn
   std::vector<std::unique_ptr<MainWindow>> windows_;
   std::vector<std::unique_ptr<MainWindow>> page_windows_;  // the windows pages opened; closed ones until the next
   std::deque<NewWindowOrder> pending_;                     // requests waiting for their window
-  int page_windows_made_ = 0;
+  unsigned page_windows_made_ = 0;
   std::vector<std::unique_ptr<NativeWindowQueries>> queries_;
 };
 
