@@ -463,6 +463,21 @@ def check_window_burst(log, args):
     check_all_closed(log, 2)
 
 
+def check_window_bound(log, args):
+    steps = [s for s in json.load(open(log.scenario_path))["steps"] if s.get("do") == "new_window"]
+    results = log.events("new_window_result")
+    check(len(results) == len(steps) == 10, f"every request reached the shell ({len(results)})")
+    for step, r in zip(steps, results):
+        if step["window"]:
+            check_supplied(r)
+        else:
+            check(not r["new_window"] and r["handled"] and not r["deferred"], f"{r['uri']}: dropped ({r})")
+    one_notice_atop(log.events("window")[-1], core_text("kTooManyWindowsText"))
+    closes = log.calls("ICoreWebView2Controller::Close")
+    check(closes and closes[0]["seq"] < results[-1]["seq"], "the last request came after one of the eight had closed")
+    check_all_closed(log, 10)
+
+
 def check_all_closed(log, views):
     """The main window's close closed every web view, each while its window
     existed, and the client ended."""
@@ -550,13 +565,18 @@ def check_offline_without_script(log, args):
     check_closed_in_order(log)
 
 
-def opens_dropped_notice():
-    """The words the window shows for a dropped burst, from the core."""
+def core_text(name):
+    """A text the core gives the window to show (new_windows.hpp)."""
     header = os.path.join(HERE, "..", "..", "..", "shell", "include", "shell", "new_windows.hpp")
     with open(header, encoding="utf-8") as f:
         text = f.read()
-    start = text.index('"', text.index("kOpensDroppedText"))
+    start = text.index('"', text.index(name))
     return text[start + 1:text.index('"', start + 1)]
+
+
+def opens_dropped_notice():
+    """The words the window shows for a dropped burst, from the core."""
+    return core_text("kOpensDroppedText")
 
 
 def check_open_burst(log, args):
@@ -681,6 +701,7 @@ CHECKS = {
     "popup": check_popup,
     "links": check_links,
     "window_burst": check_window_burst,
+    "window_bound": check_window_bound,
     "main_path": check_main_path,
     "registry_150": check_registry_150,
     "render_failures": check_render_failures,
