@@ -81,9 +81,11 @@ std::size_t Shell::new_windows_open() const {
 }
 
 void Shell::open_new_window(NewWindowOrder order) {
-  const HWND opener = order.opener;
+  if (!PostMessageW(order.opener, kOpenNewWindows, 0, 0)) {
+    order.deferral->Complete();  // the opener is going: no window, and its script goes on
+    return;
+  }
   pending_.push_back(std::move(order));
-  PostMessageW(opener, kOpenNewWindows, 0, 0);
 }
 
 // Each request gets its window, or none when it cannot be made; either way
