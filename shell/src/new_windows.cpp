@@ -16,7 +16,9 @@ std::optional<std::string> browser_address(std::string_view requested, Initiator
 
 namespace {
 
-bool is_web(const Url& url) { return (url.scheme == "http" || url.scheme == "https") && url.host && !url.host->empty(); }
+bool is_web(const Url& url) {
+  return (url.scheme == "http" || url.scheme == "https") && url.host && !url.host->empty();
+}
 
 bool is_empty_window(std::string_view address) { return address.empty() || ascii::iequals(address, "about:blank"); }
 

@@ -196,8 +196,8 @@ bool opens_elsewhere(WebKitWebView* view, WebKitNavigationAction* action, const 
     return false;
   }
   const Client& client = *state(view).client;
-  const NewWindowAnswer answer =
-      new_window(request_of(view, uri, false, false, initiator_of(action)), client.web_app, client.windows->open_count());
+  const NewWindowRequest request = request_of(view, uri, false, false, initiator_of(action));
+  const NewWindowAnswer answer = new_window(request, client.web_app, client.windows->open_count());
   if (WebKitWebView* opened = carry_out(view, answer, answer.address)) client.windows->show(opened, {});
   return true;
 }

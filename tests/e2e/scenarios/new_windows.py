@@ -60,8 +60,11 @@ def scenario_new_windows_signin(args, scene):
           "the popup is centred over the main window (%s over %s)" % ((pl, pt), (ml, mt, mw, mh)))
     click(display, window, at=(240, 320))
     token = server.report("token")
-    check(token["token"] == "token-42" and token["origin"] == "http://127.0.0.1:3001" and token["fromPopup"],
+    message = token["token"]
+    check(message["token"] == "token-42" and token["origin"] == "http://127.0.0.1:3001" and token["fromPopup"],
           "the web application received the popup's token from the popup (%s)" % token)
+    check(message["pageHeight"] < 640, "the origin bar above the other origin's page took its height (%s)"
+          % message["pageHeight"])
     wait_for(lambda: window_gone(display, "Sign in"), 30, "the popup to close itself")
     check(client_windows(display, run) == [main], "the main window is the client's only one")
     check(not recorded(record), "nothing reached the default browser (%s)" % recorded(record))
