@@ -92,11 +92,13 @@ standin_test(standin_open_burst open_burst)
 # Windows a page opens in the client: a sign-in popup (the web view
 # supplied under the deferral, closed by window.close()), links (another
 # origin to the default browser, the web application's own in the client),
-# one click's thousand window.open calls, and the bound on how many are open.
+# one click's thousand window.open calls, the bound on how many are open, and
+# a popup's size at 150 %.
 standin_test(standin_new_window_popup new_window_popup)
 standin_test(standin_new_window_links new_window_links)
 standin_test(standin_new_window_burst new_window_burst)
 standin_test(standin_new_window_bound new_window_bound)
+standin_test(standin_new_window_popup_150_percent new_window_popup_150_percent)
 # The notices are the core's column: a second burst counts in the first's
 # notice; its Close button closes it.
 standin_test(standin_notices notices)

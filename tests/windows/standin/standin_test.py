@@ -438,6 +438,20 @@ def check_popup(log, args):
     check_all_closed(log, 2)
 
 
+def check_popup_150(log, args):
+    results = log.events("new_window_result")
+    check(len(results) == 1, f"the request reached the shell ({len(results)})")
+    r = results[0]
+    check_supplied(r)
+    window, opener = r["window"], r["opener_window"]
+    check(window["dpi"] == 144 and window["client"] == [0, 0, 720, 960],
+          f"480 x 640 CSS pixels are 720 x 960 at 150 % ({window['client']}, {window['dpi']} dpi)")
+    x, y = (window["outer"][0] + window["outer"][2]) / 2, (window["outer"][1] + window["outer"][3]) / 2
+    o = opener["outer"]
+    check(o[0] <= x <= o[2] and o[1] <= y <= o[3], f"over the main window ({window['outer']}, {o})")
+    check_all_closed(log, 2)
+
+
 def check_links(log, args):
     check_new_windows(log, args)
     after = log.events("window")[-1]
@@ -702,6 +716,7 @@ CHECKS = {
     "links": check_links,
     "window_burst": check_window_burst,
     "window_bound": check_window_bound,
+    "popup_150": check_popup_150,
     "main_path": check_main_path,
     "registry_150": check_registry_150,
     "render_failures": check_render_failures,
