@@ -65,7 +65,8 @@ foreach(scenario launch refused local offline http-error links permissions downl
                  cookie no-display bad-dev-url settle session-end kill-9 second-launch earlier-engine lock-unusable
                  drop file-chooser accessibility wayland-launch wayland-second-launch
                  renderer unresponsive find spelling notifications hostile-links hostile-offline
-                 hostile-downloads hostile-endless-download origin-bar new-windows-signin
+                 hostile-downloads hostile-endless-download origin-bar
+                 download-block-holds download-storm download-origin download-in-view new-windows-signin
                  new-windows-blank-link new-windows-middle-click new-windows-empty-window
                  new-windows-external-link new-windows-close-main new-windows-download new-windows-burst)
   add_test(NAME e2e_${scenario}

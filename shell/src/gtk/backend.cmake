@@ -38,3 +38,8 @@ target_link_libraries(shell_backend PUBLIC shell_core PRIVATE shell_bridge shell
 # Every file of the backend includes the engine's and the toolkit's headers,
 # which take most of its compile time: they are parsed once per build.
 target_precompile_headers(shell_backend PRIVATE <webkit2/webkit2.h>)
+# The scripts the backend evaluates in its own script world.
+shell_embed_scripts("${CMAKE_CURRENT_BINARY_DIR}/gtk_scripts/gtk_scripts.hpp"
+  OneOrigin "${CMAKE_CURRENT_LIST_DIR}/scripts/one_origin.js")
+target_sources(shell_backend PRIVATE "${CMAKE_CURRENT_BINARY_DIR}/gtk_scripts/gtk_scripts.hpp")
+target_include_directories(shell_backend PRIVATE "${CMAKE_CURRENT_BINARY_DIR}/gtk_scripts")

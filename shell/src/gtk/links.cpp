@@ -4,9 +4,10 @@
 // setting location to one). The core's new_window says where a new window
 // goes: a window of the client (PageWindows), the user's default browser
 // or mail program through GIO (launched without waiting for it), or
-// nothing. Either way at most one per user action; a burst beyond it, and a
-// window beyond the bound, are dropped and said once in a notice. A
-// navigation off the web never replaces the page.
+// nothing. Either way at most one per user action (a key or button pressed
+// in the web view itself); a burst beyond it, and a window beyond the
+// bound, are dropped and said once in a notice. A navigation off the web
+// never replaces the page.
 #include <chrono>
 #include <optional>
 #include <string>
@@ -20,7 +21,6 @@ namespace {
 struct Links {
   const Client* client = nullptr;
   ExternalOpens opens;
-  UserActions downloads;  // the same keys and buttons, for downloads they start
   // A window the engine made for a page whose place waits on its features
   // (read at ready-to-show): where it goes as a popup, and otherwise.
   std::optional<NewWindowAnswer> as_popup;
@@ -80,10 +80,7 @@ WebKitWebView* carry_out(WebKitWebView* view, const NewWindowAnswer& answer, con
     show_notice(view, NoticeKind::opens_dropped, std::string(kTooManyWindowsText), {});
   }
   if (answer.place != Place::client_window || !may_open(view)) return nullptr;
-  WebKitWebView* opened = state(view).client->windows->open(view, address);
-  // The user action that opened it goes with it, for a download it starts.
-  if (opened != nullptr) state(opened).downloads.add(now());
-  return opened;
+  return state(view).client->windows->open(view, address);
 }
 
 Initiator initiator_of(WebKitNavigationAction* action) {
@@ -228,40 +225,33 @@ gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision, W
 
 void new_action(WebKitWebView* view) {
   state(view).opens.user_action(now());
-  state(view).downloads.add(now());
+  download_user_action(view);
 }
 
 }  // namespace
 
-bool user_action_for_download(WebKitWebView* view) {
-  auto* links = static_cast<Links*>(g_object_get_data(G_OBJECT(view), "shell-links"));
-  return links != nullptr && links->downloads.take(now());
+void count_user_actions(WebKitWebView* view) {
+  // Counted before the view hands the event to the page (whose answer may
+  // ask for an open or a download): these handlers run before the view's
+  // own, and after the shell's own keys' (connected earlier), which keep
+  // what they take (Ctrl+F, F5) from the page and from this count.
+  auto pressed = +[](GtkWidget* widget, GdkEvent* event, gpointer) -> gboolean {
+    // A second or third press of a double or triple click comes again as
+    // its own event: the press is counted once.
+    if (event->type == GDK_BUTTON_PRESS || event->type == GDK_KEY_PRESS) new_action(WEBKIT_WEB_VIEW(widget));
+    return FALSE;
+  };
+  g_signal_connect(view, "button-press-event", G_CALLBACK(pressed), nullptr);
+  g_signal_connect(view, "key-press-event", G_CALLBACK(pressed), nullptr);
 }
 
-void handle_links(const Client& client, GtkWindow* window, GtkWidget* holder, WebKitWebView* view) {
+void handle_links(const Client& client, WebKitWebView* view) {
   auto* links = new Links;
   links->client = &client;
   g_object_set_data_full(G_OBJECT(view), "shell-links", links, [](gpointer p) { delete static_cast<Links*>(p); });
   g_signal_connect(view, "create", G_CALLBACK(on_create), nullptr);
   g_signal_connect(view, "ready-to-show", G_CALLBACK(on_ready_to_show), nullptr);
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
-  // Every key or button pressed is a new user action, counted before the
-  // web view hands the event to the page (whose answer may ask for an
-  // open): buttons in the capture phase of the widget that holds the view,
-  // keys in the window, which passes them on to the focused view.
-  GtkGesture* press = gtk_gesture_multi_press_new(holder);
-  gtk_gesture_single_set_button(GTK_GESTURE_SINGLE(press), 0);
-  gtk_event_controller_set_propagation_phase(GTK_EVENT_CONTROLLER(press), GTK_PHASE_CAPTURE);
-  g_object_set_data_full(G_OBJECT(holder), "shell-press", press, g_object_unref);
-  g_signal_connect_object(press, "pressed", G_CALLBACK(+[](GtkGestureMultiPress*, gint, gdouble, gdouble, gpointer v) {
-                            new_action(WEBKIT_WEB_VIEW(v));
-                          }),
-                          view, G_CONNECT_DEFAULT);
-  g_signal_connect_object(window, "key-press-event", G_CALLBACK(+[](GtkWidget*, GdkEventKey*, gpointer v) -> gboolean {
-                            new_action(WEBKIT_WEB_VIEW(v));
-                            return FALSE;
-                          }),
-                          view, G_CONNECT_DEFAULT);
 }
 
 }  // namespace shell::gtk
