@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -426,6 +427,29 @@ TEST(Permissions, TheQuestionNamesTheOriginAndWhatItAsks) {
        "Allow http://localhost:3001 to show notifications, use your microphone and know your location?"},
   };
   for (const Case& c : cases) EXPECT_EQ(permission_question(c.permissions, "http://localhost:3001"), c.question);
+}
+
+TEST(Permissions, AnAnswerHoldsForItsOriginAndWhatWasAskedOnly) {
+  EXPECT_EQ(permission_question_detail("VANTO AI"), "Your answer holds until VANTO AI is closed.");
+  PermissionAnswers answers;
+  EXPECT_EQ(answers.known("http://localhost:3001", kNotifications), std::nullopt);
+  answers.remember("http://localhost:3001", kNotifications, true);
+  answers.remember("http://localhost:3001", kMicrophone, false);
+  struct Case {
+    const char* origin;
+    unsigned permissions;
+    std::optional<bool> known;
+  } cases[] = {
+      {"http://localhost:3001", kNotifications, true},
+      {"http://localhost:3001", kMicrophone, false},
+      {"http://localhost:3001", kCamera, std::nullopt},
+      {"http://localhost:3001", kMicrophone | kCamera, std::nullopt},  // a different question
+      {"http://localhost:3002", kNotifications, std::nullopt},
+      {"https://localhost:3001", kNotifications, std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(answers.known(c.origin, c.permissions), c.known) << c.origin << c.permissions;
+  answers.remember("http://localhost:3001", kNotifications, false);  // asked again: the new answer holds
+  EXPECT_EQ(answers.known("http://localhost:3001", kNotifications), false);
 }
 
 TEST(ContextMenu, DeveloperAndNavigationItemsOnlyWithDeveloperTools) {

@@ -10,7 +10,6 @@
 #include <optional>
 #include <sstream>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "webview2_abi.hpp"
@@ -22,11 +21,11 @@ using shell::win32::InterfaceLayout;
 
 struct Reference {
   std::string iid;
+  std::string base;  // "IUnknown" or the interface it extends, whose slots come first
   std::map<std::ptrdiff_t, std::string> slots;  // slot -> method
   // Interfaces listed only as parameter types: IID and the number of own
   // methods, no names. Event handlers among them have the one method Invoke.
   std::optional<int> own_methods;
-  std::string base;  // an interface other than IUnknown it derives from, until its slots are taken in
 };
 
 std::string read_file(const std::string& path) {
@@ -36,24 +35,14 @@ std::string read_file(const std::string& path) {
   return s.str();
 }
 
-// An interface derived from another gets its base's slots (the base's own
-// base first); the reference states only the derived interface's own.
-void take_in_base(const std::string& name, std::map<std::string, Reference>& out, int depth = 0) {
-  Reference& r = out[name];
-  if (r.base.empty() || depth > 8) return;
-  const std::string base = std::exchange(r.base, {});
-  if (!out.contains(base)) return;  // the comparison then finds the inherited slots missing
-  take_in_base(base, out, depth + 1);
-  for (const auto& [slot, method] : out.at(base).slots) r.slots.emplace(slot, method);
-}
-
 // "### Name" opens an interface; "- IID: `{...}`" gives its IID; table rows
 // "| 3 | `Method` | ... |" give its own methods. IUnknown's three slots are
-// stated once for all ("Base: `IUnknown`") and added here, another base's
-// slots after the whole text is read. A full table replaces an earlier
-// listing as a parameter type (a supplement read after the reference).
-std::map<std::string, Reference> parse_reference(const std::string& text) {
-  std::map<std::string, Reference> out;
+// stated once for all ("Base: `IUnknown`") and added here; a versioned
+// interface ("Base: `ICoreWebView2_3`") gets them too, its own slots numbered
+// after its base's. A supplement is parsed into the same map; its list of
+// parameter types does not replace a full table, and its full table
+// replaces a listing as a parameter type.
+void parse_reference(const std::string& text, std::map<std::string, Reference>& out) {
   std::istringstream lines(text);
   std::string line;
   Reference* current = nullptr;
@@ -66,14 +55,9 @@ std::map<std::string, Reference> parse_reference(const std::string& text) {
   };
   while (std::getline(lines, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.rfind("## ", 0) == 0) {
+    if (line.rfind("## ", 0) == 0 || line == "### Interfaces that only appear as parameter types") {
       current = nullptr;  // a new section ends the interface tables
-      parameter_table = false;
-      continue;
-    }
-    if (line == "### Interfaces that only appear as parameter types") {
-      current = nullptr;
-      parameter_table = true;
+      parameter_table = line.ends_with("Interfaces that only appear as parameter types");
       continue;
     }
     if (parameter_table && line.rfind("| `ICoreWebView2", 0) == 0) {
@@ -81,9 +65,10 @@ std::map<std::string, Reference> parse_reference(const std::string& text) {
       std::vector<std::string> cells;
       std::istringstream row(line.substr(1));
       for (std::string cell; std::getline(row, cell, '|');) cells.push_back(cell_text(cell));
-      if (cells.size() >= 4 && cells[2] == "IUnknown") {
+      if (cells.size() >= 4 && cells[2] == "IUnknown" && !out.contains(cells[0])) {
         Reference& r = out[cells[0]];
         r.iid = cells[1];
+        r.base = cells[2];
         r.slots = {{0, "QueryInterface"}, {1, "AddRef"}, {2, "Release"}};
         r.own_methods = std::stoi(cells[3]);
       }
@@ -92,7 +77,7 @@ std::map<std::string, Reference> parse_reference(const std::string& text) {
     if (line.rfind("### ", 0) == 0) {
       std::string name = line.substr(4);
       if (name.rfind("ICoreWebView2", 0) == 0 && name.find(' ') == std::string::npos) {
-        current = &(out[name] = Reference{});
+        current = &(out[name] = Reference{});  // a full table replaces a listing
       } else {
         current = nullptr;
       }
@@ -102,13 +87,12 @@ std::map<std::string, Reference> parse_reference(const std::string& text) {
     if (line.rfind("- IID: `", 0) == 0) {
       auto end = line.find('`', 8);
       current->iid = line.substr(8, end - 8);
-    } else if (line.rfind("- Base: `IUnknown`", 0) == 0) {
+    } else if (line.rfind("- Base: `", 0) == 0) {
+      auto end = line.find('`', 9);
+      current->base = line.substr(9, end - 9);
       current->slots[0] = "QueryInterface";
       current->slots[1] = "AddRef";
       current->slots[2] = "Release";
-    } else if (line.rfind("- Base: `ICoreWebView2", 0) == 0) {
-      auto end = line.find('`', 9);
-      current->base = line.substr(9, end - 9);
     } else if (line.rfind("| ", 0) == 0) {
       // "| <slot> | `<method>` | ..."
       std::istringstream cells(line.substr(1));
@@ -127,10 +111,6 @@ std::map<std::string, Reference> parse_reference(const std::string& text) {
       current->slots[std::stoi(slot_cell)] = method_cell.substr(1, method_cell.size() - 2);
     }
   }
-  std::vector<std::string> names;
-  for (const auto& [name, r] : out) names.push_back(name);
-  for (const auto& name : names) take_in_base(name, out);
-  return out;
 }
 
 // Every difference between our declarations and the reference, one line each.
@@ -145,6 +125,9 @@ std::vector<std::string> compare(const std::vector<InterfaceLayout>& ours, const
     }
     const Reference& r = it->second;
     if (layout.iid != r.iid) problems.push_back(name + ": IID " + layout.iid + " but the reference has " + r.iid);
+    if (layout.base != r.base) {
+      problems.push_back(name + ": extends " + std::string(layout.base) + " but the reference has " + r.base);
+    }
     std::map<std::ptrdiff_t, std::string> declared;
     for (const auto& m : layout.methods) {
       if (m.slot < 0) problems.push_back(name + "::" + std::string(m.name) + " is not virtual");
@@ -189,41 +172,39 @@ std::vector<std::string> compare(const std::vector<InterfaceLayout>& ours, const
 class WebView2Abi : public ::testing::Test {
  protected:
   void SetUp() override {
-    // The reference, then its supplement for the windows a page opens.
-    const std::string main = read_file(VANTO_WEBVIEW2_REFERENCE);
-    ASSERT_FALSE(main.empty()) << "cannot read " << VANTO_WEBVIEW2_REFERENCE;
-    const std::string windows = read_file(VANTO_WEBVIEW2_REFERENCE_WINDOWS);
-    ASSERT_FALSE(windows.empty()) << "cannot read " << VANTO_WEBVIEW2_REFERENCE_WINDOWS;
-    text_ = main + "\n" + windows;
-    reference_ = parse_reference(text_);
+    for (const char* path : {VANTO_WEBVIEW2_REFERENCE, VANTO_WEBVIEW2_SUPPLEMENT, VANTO_WEBVIEW2_REFERENCE_WINDOWS}) {
+      const std::string text = read_file(path);
+      ASSERT_FALSE(text.empty()) << "cannot read " << path;
+      parse_reference(text, reference_);
+    }
   }
-  std::string text_;
   std::map<std::string, Reference> reference_;
 };
 
 TEST_F(WebView2Abi, ReferenceParsesIntoTheTablesItStates) {
-  // The reference has 30 interfaces with full tables (28 machine-checked,
-  // the two of permission requests added later) and 17 listed as parameter
-  // types; its supplement gives 6 more in full, two of them (the window
-  // features, the close request's handler) listed before. Spot-check a few
-  // so that a parser that finds nothing cannot make the next test pass.
+  // The reference has 30 interfaces with full tables and 17 listed as
+  // parameter types; the supplement adds 17 full tables (and repeats two of
+  // the reference's) and 10 parameter types; the supplement for the windows
+  // a page opens gives 6 full tables, two of them (the window features, the
+  // close request's handler) listed before. Spot-check a few so that a
+  // parser that finds nothing cannot make the next test pass.
   std::size_t full = 0, listed = 0;
   for (const auto& [name, r] : reference_) (r.own_methods ? listed : full) += 1;
-  EXPECT_EQ(full, 36u);
-  EXPECT_EQ(listed, 15u);
+  EXPECT_EQ(full, 53u);
+  EXPECT_EQ(listed, 25u);
+  const Reference& fourth = reference_.at("ICoreWebView2_4");
+  EXPECT_EQ(fourth.base, "ICoreWebView2_3");
+  EXPECT_EQ(fourth.slots.at(75), "add_DownloadStarting");
+  EXPECT_EQ(reference_.at("ICoreWebView2PermissionRequestedEventArgs3").slots.at(12), "put_SavesInProfile");
+  EXPECT_EQ(reference_.at("ICoreWebView2").own_methods, std::nullopt);  // the supplement's list did not replace it
   EXPECT_EQ(reference_.at("ICoreWebView2ContentLoadingEventHandler").iid, "{364471E7-F2BE-4910-BDBA-D72077D51C4B}");
-  EXPECT_EQ(reference_.at("ICoreWebView2ContentLoadingEventHandler").own_methods, 1);
   const Reference& features = reference_.at("ICoreWebView2WindowFeatures");
-  EXPECT_FALSE(features.own_methods);
+  EXPECT_EQ(features.own_methods, std::nullopt);  // its full table replaced the listing
   EXPECT_EQ(features.slots.size(), 13u);
   EXPECT_EQ(features.slots.at(8), "get_Width");
-  // A derived interface: its base's slots, then its own.
   const Reference& args3 = reference_.at("ICoreWebView2NewWindowRequestedEventArgs3");
   EXPECT_EQ(args3.iid, "{842BED3C-6AD6-4DD9-B938-28C96667AD66}");
-  EXPECT_EQ(args3.slots.size(), 13u);
-  EXPECT_EQ(args3.slots.at(0), "QueryInterface");
-  EXPECT_EQ(args3.slots.at(4), "put_NewWindow");
-  EXPECT_EQ(args3.slots.at(11), "get_Name");
+  EXPECT_EQ(args3.base, "ICoreWebView2NewWindowRequestedEventArgs2");
   EXPECT_EQ(args3.slots.at(12), "get_OriginalSourceFrameInfo");
   const Reference& webview = reference_.at("ICoreWebView2");
   EXPECT_EQ(webview.iid, "{76ECEACB-0462-4D94-AC83-423A6793775E}");
@@ -253,8 +234,9 @@ TEST_F(WebView2Abi, ComparisonCatchesASwappedSlotAndAWrongIid) {
       std::swap(layout.methods[5].slot, layout.methods[6].slot);  // Navigate <-> NavigateToString
     }
     if (layout.name == "ICoreWebView2Settings") layout.iid[1] = layout.iid[1] == 'E' ? 'F' : 'E';
+    if (layout.name == "ICoreWebView2_4") layout.base = "ICoreWebView2_2";
   }
-  EXPECT_EQ(compare(ours, reference_).size(), 3u);
+  EXPECT_EQ(compare(ours, reference_).size(), 4u);
 }
 
 }  // namespace

@@ -8,15 +8,16 @@ endif()
 set(_standin "${CMAKE_CURRENT_LIST_DIR}/standin")
 set(_standin_gen "${CMAKE_BINARY_DIR}/standin_gen")
 set(_standin_reference "${PROJECT_SOURCE_DIR}/tests/data/webview2-abi.md"
+  "${PROJECT_SOURCE_DIR}/tests/data/webview2-abi-supplement.md"
   "${PROJECT_SOURCE_DIR}/tests/data/webview2-abi-windows.md")
 
-# The interface tables, from the reference (and its supplement for the
-# windows a page opens) alone.
+# The interface tables, from the reference and its supplements (permissions
+# and downloads, the windows a page opens) alone.
 add_custom_command(
   OUTPUT "${_standin_gen}/standin_abi.hpp" "${_standin_gen}/standin_abi.cpp"
   COMMAND ${CMAKE_COMMAND} -E make_directory "${_standin_gen}"
-  COMMAND "${Python3_EXECUTABLE}" "${_standin}/gen_abi.py" ${_standin_reference}
-          "${_standin_gen}/standin_abi.hpp" "${_standin_gen}/standin_abi.cpp"
+  COMMAND "${Python3_EXECUTABLE}" "${_standin}/gen_abi.py" "${_standin_gen}/standin_abi.hpp"
+          "${_standin_gen}/standin_abi.cpp" ${_standin_reference}
   DEPENDS "${_standin}/gen_abi.py" ${_standin_reference}
   COMMENT "Generating the stand-in runtime's interface tables from the WebView2 reference"
   VERBATIM)
@@ -74,6 +75,10 @@ standin_test(standin_render_process_failures render_process_failures)
 # The browser process failing: recreated once; failing again ends the run.
 standin_test(standin_browser_process_recovers browser_process_recovers)
 standin_test(standin_browser_process_fails_twice browser_process_fails_twice)
+# Failing again after the restart ends the run, its controller closed first.
+standin_test(standin_browser_process_fails_again browser_process_fails_again)
+# Events of the old web view still on their way after the restart do nothing.
+standin_test(standin_stale_events stale_events)
 # With two windows, each web view reports the browser process's end: it
 # counts once, and both windows get a new web view.
 standin_test(standin_browser_process_two_windows browser_process_two_windows EXE vanto-two-windows)
@@ -111,9 +116,19 @@ standin_test(standin_origin_bar origin_bar)
 # The web application cannot be reached: the offline page, its retries, coming
 # back, the history; other failures keep the engine's page.
 standin_test(standin_offline_page offline_page)
-# Permission requests: the runtime's prompt for the web app's listed kinds,
+# Permission requests: the client's question for the web app's listed kinds,
 # everything else denied without asking.
 standin_test(standin_permissions permissions)
+# Downloads through the core's rule: unasked after a click, the question
+# otherwise (Block, Allow), progress and Cancel, no file replaced; a cut-off
+# download and a cancelled one leave no file.
+standin_test(standin_downloads downloads)
+standin_test(standin_download_cut_off download_cut_off)
+standin_test(standin_download_cancel download_cancel)
+# WM_DPICHANGED: the bars' fonts and heights follow the new scale.
+standin_test(standin_dpi_change dpi_change)
+# Notifications denied in the question: denied for the run, never saved.
+standin_test(standin_notifications_denied notifications_denied)
 # The failed document runs no script: the shell loads the offline page itself.
 standin_test(standin_offline_page_without_script offline_page_without_script)
 # A setup step failing (the settings, the asset filter, the bridge's

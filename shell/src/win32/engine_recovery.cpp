@@ -24,7 +24,7 @@ Result<void> WebView::report_process_failures() {
     if (endpoint_ == nullptr || FAILED(args->get_ProcessFailedKind(&kind))) return;
     endpoint_->engine_failed(window_label_, engine_failure(kind), environment_.get());
   };
-  HRESULT hr = listen(webview_.get(), &ICoreWebView2::add_ProcessFailed, on);
+  HRESULT hr = listen(&ICoreWebView2::add_ProcessFailed, &ICoreWebView2::remove_ProcessFailed, on);
   return setup_step(hr, "the engine's failures could not be watched");
 }
 

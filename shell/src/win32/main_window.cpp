@@ -89,6 +89,7 @@ LRESULT CALLBACK window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpar
       limit_size(*window, reinterpret_cast<MINMAXINFO*>(lparam));
       return 0;
     case WM_DPICHANGED: {
+      if (window->webview) window->webview->dpi_changed(HIWORD(wparam));
       const auto* suggested = reinterpret_cast<const RECT*>(lparam);
       SetWindowPos(hwnd, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
                    suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
@@ -110,6 +111,9 @@ LRESULT CALLBACK window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpar
       return 0;
     case kRecreateEngine:
       if (window->owner) window->owner->recreate_engine();
+      return 0;
+    case kPermissionQuestion:
+      if (window->webview) window->webview->ask_next_question();
       return 0;
     case kOpenNewWindows:
       if (window->owner) window->owner->open_new_windows();

@@ -18,9 +18,13 @@ struct MainWindow;
 // Posted to a window when the engine has to be made again; handled from
 // the loop, outside the engine's own callback.
 inline constexpr UINT kRecreateEngine = WM_APP + 1;
+// Posted to a window when its web view has a permission request to put to
+// the user: the question comes from the loop, never inside the engine's
+// callback.
+inline constexpr UINT kPermissionQuestion = WM_APP + 2;
 // Posted to a window whose page asked for new windows: the shell makes them
 // from the loop, outside the engine's event.
-inline constexpr UINT kOpenNewWindows = WM_APP + 2;
+inline constexpr UINT kOpenNewWindows = WM_APP + 3;
 
 // What a window tells the shell that owns it, from its window procedure.
 class WindowOwner {

@@ -132,7 +132,7 @@ void Shell::close_page_windows() {
 }
 
 Result<void> WebView::answer_new_windows() {
-  HRESULT hr = listen(webview_.get(), &ICoreWebView2::add_NewWindowRequested,
+  HRESULT hr = listen(&ICoreWebView2::add_NewWindowRequested, &ICoreWebView2::remove_NewWindowRequested,
                       [this](ICoreWebView2NewWindowRequestedEventArgs* args) { on_new_window(args); });
   return setup_step(hr, "requests for new windows could not be handled");
 }
@@ -178,19 +178,15 @@ void WebView::on_new_window(ICoreWebView2NewWindowRequestedEventArgs* args) {
 
 Result<void> WebView::act_as_page_window() {
   page_window_ = true;
-  HRESULT hr = listen(
-      webview_.get(), &ICoreWebView2::add_WindowCloseRequested,
-      [hwnd = parent_](IUnknown*) { PostMessageW(hwnd, WM_CLOSE, 0, 0); }, &close_requested_);
+  HRESULT hr = listen(&ICoreWebView2::add_WindowCloseRequested, &ICoreWebView2::remove_WindowCloseRequested,
+                      [hwnd = parent_](IUnknown*) { PostMessageW(hwnd, WM_CLOSE, 0, 0); });
   if (FAILED(hr)) return setup_step(hr, "the page's window.close() could not be followed");
-  hr = listen(
-      webview_.get(), &ICoreWebView2::add_DocumentTitleChanged,
-      [this](IUnknown*) {
-        CoString title;
-        if (webview_ && SUCCEEDED(webview_->get_DocumentTitle(title.put())) && !title.view().empty()) {
-          SetWindowTextW(parent_, std::wstring(title.view()).c_str());
-        }
-      },
-      &title_changed_);
+  hr = listen(&ICoreWebView2::add_DocumentTitleChanged, &ICoreWebView2::remove_DocumentTitleChanged, [this](IUnknown*) {
+    CoString title;
+    if (webview_ && SUCCEEDED(webview_->get_DocumentTitle(title.put())) && !title.view().empty()) {
+      SetWindowTextW(parent_, std::wstring(title.view()).c_str());
+    }
+  });
   return setup_step(hr, "the page's title could not be followed");
 }
 
@@ -200,12 +196,6 @@ Result<void> WebView::supply(ICoreWebView2NewWindowRequestedEventArgs* args) {
     return done;
   }
   return setup_step(args->put_Handled(TRUE), "the new window could not be handed over");
-}
-
-void WebView::remove_kept_handlers() {
-  if (!webview_) return;
-  if (close_requested_) webview_->remove_WindowCloseRequested(*std::exchange(close_requested_, std::nullopt));
-  if (title_changed_) webview_->remove_DocumentTitleChanged(*std::exchange(title_changed_, std::nullopt));
 }
 
 }  // namespace shell::win32

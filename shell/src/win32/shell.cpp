@@ -74,6 +74,12 @@ MainWindow* Shell::find(std::string_view label) const {
   return nullptr;
 }
 
+void Shell::close_webviews() {
+  for (auto& w : windows_) {
+    if (w->webview) w->webview->close();
+  }
+}
+
 void Shell::end_run(std::string why) {
   if (failure_) return;
   failure_ = std::move(why);

@@ -38,6 +38,10 @@ class Shell final : public bridge::Host, public BridgeEndpoint, public WindowOwn
 
   // Why the run has to end, once the engine cannot go on.
   [[nodiscard]] const std::optional<std::string>& failure() const { return failure_; }
+  // Closes every web view (its handlers, then its controller), as a
+  // window's end would: a run that ends with a failure leaves no engine
+  // behind it open.
+  void close_webviews();
 
   // BridgeEndpoint
   std::string request(const bridge::Sender& sender, std::string_view text) override;

@@ -68,7 +68,8 @@ Result<void> WebView::set_up(const WindowSpec& spec, HWND hwnd, ICoreWebView2New
     if (Result<void> done = serve_assets(); !done.ok()) return done;
   }
   for (auto step : {&WebView::connect_bridge, &WebView::report_process_failures, &WebView::answer_new_windows,
-                    &WebView::answer_permissions, &WebView::watch_navigations, &WebView::follow_origin}) {
+                    &WebView::answer_permissions, &WebView::watch_navigations, &WebView::follow_origin,
+                    &WebView::take_over_downloads}) {
     if (Result<void> done = (this->*step)(); !done.ok()) return done;
   }
   if (supply_to) {
@@ -113,12 +114,25 @@ void WebView::notify_moved() {
   if (controller_) controller_->NotifyParentWindowPositionChanged();
 }
 
+void WebView::dpi_changed(unsigned dpi) {
+  if (origin_bar_) origin_bar_->dpi_changed(dpi);
+  if (notice_) notice_->dpi_changed(dpi);
+  RECT client{};
+  GetClientRect(parent_, &client);
+  resize(client);
+}
+
 void WebView::focus() {
   if (controller_) controller_->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
 }
 
+// Every handler goes before the controller: none is called for a web view
+// that has gone, and an event already on its way finds the lifeline ended.
 void WebView::close() {
-  remove_kept_handlers();
+  lifeline_.end();
+  for (const auto& remove : registrations_) remove();
+  registrations_.clear();
+  drop_questions();
   if (controller_) controller_->Close();
   webview_.reset();
   controller_.reset();

@@ -11,10 +11,13 @@
 #include <windows.h>
 
 #include <cstddef>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "shell/app.hpp"
 #include "shell/bridge.hpp"
@@ -24,6 +27,7 @@
 #include "shell/window_rules.hpp"
 #include "win32/assets.hpp"
 #include "win32/com.hpp"
+#include "win32/downloads.hpp"
 #include "win32/notice.hpp"
 #include "win32/offline.hpp"
 #include "win32/origin_bar.hpp"
@@ -90,23 +94,30 @@ struct invoke_arguments<HRESULT (STDMETHODCALLTYPE I::*)(Sender, Args)> {
   using args = Args;
 };
 
-// Calls `on(args)` for each of the web view's events that `add` registers
-// for (ICoreWebView2::add_...).
-// for (ICoreWebView2::add_...); `kept` receives the registration's token,
-// for a handler removed before the web view closes.
-template <typename HandlerI, typename Fn>
-HRESULT listen(ICoreWebView2* webview,
-               HRESULT (STDMETHODCALLTYPE ICoreWebView2::*add)(HandlerI*, EventRegistrationToken*), Fn on,
-               std::optional<EventRegistrationToken>* kept = nullptr) {
-  using Args = typename invoke_arguments<decltype(&HandlerI::Invoke)>::args;
+// Whether the web view a handler was made for is still open. The engine
+// holds a handler for as long as it likes, and an event already on its way
+// when the web view closed still arrives: the handler asks this first and
+// does nothing once the web view is gone (its object may be too).
+class Lifeline {
+ public:
+  Lifeline() : open_(std::make_shared<bool>(true)) {}
+  [[nodiscard]] bool open() const { return *open_; }
+  void end() { *open_ = false; }
+
+ private:
+  std::shared_ptr<bool> open_;  // shared with every handler made while open
+};
+
+// Registers a handler made by `make` with the `add` method of `source` and
+// returns how to remove it again (nothing when `add` failed; `hr` says why).
+template <typename Source, typename HandlerI>
+std::function<void()> register_handler(
+    const ComPtr<Source>& source, HRESULT (STDMETHODCALLTYPE Source::*add)(HandlerI*, EventRegistrationToken*),
+    HRESULT (STDMETHODCALLTYPE Source::*remove)(EventRegistrationToken), HandlerI* handler, HRESULT& hr) {
   EventRegistrationToken token{};
-  auto handler = Handler<HandlerI, ICoreWebView2*, Args>::make([on](ICoreWebView2*, Args args) {
-    on(args);
-    return S_OK;
-  });
-  const HRESULT hr = (webview->*add)(handler.get(), &token);
-  if (SUCCEEDED(hr) && kept) *kept = token;
-  return hr;
+  hr = (source.get()->*add)(handler, &token);
+  if (FAILED(hr)) return {};
+  return [source, remove, token] { (source.get()->*remove)(token); };
 }
 
 class WebView {
@@ -114,6 +125,9 @@ class WebView {
   ~WebView();
   void resize(RECT client);
   void notify_moved();
+  // The window's scale changed (WM_DPICHANGED): the bars' fonts and sizes
+  // follow, and the page is laid out below them again.
+  void dpi_changed(unsigned dpi);
   void focus();
   void close();
   // Posts a text to the document the web view shows now.
@@ -122,8 +136,29 @@ class WebView {
   void reload();
   // Shows one of the shell's own pages (a path under kShellPagePrefix).
   void show_shell_page(std::string_view path);
+  // Puts the next waiting permission request to the user (kPermissionQuestion
+  // arrived); permissions.cpp.
+  void ask_next_question();
 
  private:
+  // Calls `on(args)` for each of the web view's events that `add` registers
+  // for (ICoreWebView2::add_...) while the web view is open; close()
+  // removes the handler with `remove`.
+  template <typename HandlerI, typename Fn>
+  HRESULT listen(HRESULT (STDMETHODCALLTYPE ICoreWebView2::*add)(HandlerI*, EventRegistrationToken*),
+                 HRESULT (STDMETHODCALLTYPE ICoreWebView2::*remove)(EventRegistrationToken), Fn on) {
+    using Args = typename invoke_arguments<decltype(&HandlerI::Invoke)>::args;
+    auto handler = Handler<HandlerI, ICoreWebView2*, Args>::make([lifeline = lifeline_, on](ICoreWebView2*, Args args) {
+      if (lifeline.open()) on(args);
+      return S_OK;
+    });
+    HRESULT hr = S_OK;
+    if (auto removal = register_handler(webview_, add, remove, handler.get(), hr)) {
+      registrations_.push_back(std::move(removal));
+    }
+    return hr;
+  }
+
   friend Result<std::unique_ptr<WebView>> attach_webview(App&, const WindowSpec&, HWND, ICoreWebView2Environment*,
                                                         BridgeEndpoint*, ICoreWebView2NewWindowRequestedEventArgs*);
   WebView() = default;
@@ -149,8 +184,6 @@ class WebView {
   Result<void> act_as_page_window();
   // Becomes the request's new window.
   Result<void> supply(ICoreWebView2NewWindowRequestedEventArgs* args);
-  // Removes the handlers registered with their tokens kept.
-  void remove_kept_handlers();
   // links.cpp
   // Whether one more thing a page asks for (an address out, a window in)
   // goes, by the core's count of user actions; a burst's drop is said once.
@@ -165,8 +198,19 @@ class WebView {
   // `target` (NavigationStarting): an address off the web never replaces
   // it, and a mail address a user action asked for goes out.
   bool keeps_page_from(std::string_view target, bool user_initiated);
+  // downloads.cpp
+  Result<void> take_over_downloads();
   // permissions.cpp
   Result<void> answer_permissions();
+  void on_permission_requested(ICoreWebView2PermissionRequestedEventArgs* args);
+  void drop_questions();
+  // A request waiting on its deferral for the user's answer.
+  struct PendingQuestion {
+    ComPtr<ICoreWebView2PermissionRequestedEventArgs> args;
+    ComPtr<ICoreWebView2Deferral> deferral;
+    std::string origin;  // the top-level origin asked about
+    unsigned asks = 0;
+  };
   // offline.cpp
   Result<void> watch_navigations();
   void on_navigation_completed(ICoreWebView2NavigationCompletedEventArgs* args);
@@ -191,11 +235,14 @@ class WebView {
   HWND parent_ = nullptr;
   std::unique_ptr<OriginBarView> origin_bar_;  // while another origin's document is shown; none without a web app
   std::unique_ptr<NoticeColumn> notice_;       // the notices above the page, below the origin bar
+  std::unique_ptr<Downloads> downloads_;       // none where the runtime has no DownloadStarting
   ExternalOpens opens_;             // addresses handed to other programs, and windows opened
   bool opened_any_ = false;         // one has gone out
   bool page_window_ = false;        // a page opened this web view's window
-  std::optional<EventRegistrationToken> close_requested_;  // window.close()
-  std::optional<EventRegistrationToken> title_changed_;
+  Lifeline lifeline_;               // ended by close()
+  std::vector<std::function<void()>> registrations_;  // each removes one handler
+  std::deque<PendingQuestion> questions_;  // in the order they came
+  bool asking_ = false;                    // a question is on the screen
 };
 
 }  // namespace shell::win32

@@ -214,12 +214,14 @@ FrameInsets frame_insets(WindowStyles styles, unsigned dpi) {
   return FrameInsets{-r.left, -r.top, r.right, r.bottom};
 }
 
-HFONT message_font(HWND hwnd) {
+HFONT message_font(HWND hwnd) { return message_font_at(dpi_for_window(hwnd)); }
+
+HFONT message_font_at(unsigned dpi) {
   NONCLIENTMETRICSW metrics{};
   metrics.cbSize = sizeof metrics;
   if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) return nullptr;
   LOGFONTW font = metrics.lfMessageFont;
-  font.lfHeight = static_cast<LONG>(std::lround(font.lfHeight * scale_of(dpi_for_window(hwnd))));
+  font.lfHeight = static_cast<LONG>(std::lround(font.lfHeight * scale_of(dpi)));
   return CreateFontIndirectW(&font);
 }
 

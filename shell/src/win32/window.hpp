@@ -78,5 +78,7 @@ FrameInsets frame_insets(WindowStyles styles, unsigned dpi);
 // The system's message font at the window's DPI, for the shell's own
 // controls; the caller deletes it. Null when the system does not say.
 HFONT message_font(HWND hwnd);
+// The same at `dpi` (the one WM_DPICHANGED brings).
+HFONT message_font_at(unsigned dpi);
 
 }  // namespace shell::win32

@@ -1,14 +1,12 @@
 #!/usr/bin/env python3
 """Writes the stand-in runtime's interface tables from the WebView2 reference.
 
-  gen_abi.py REFERENCE.md [MORE.md ...] OUT.hpp OUT.cpp
+  gen_abi.py OUT.hpp OUT.cpp REFERENCE.md [SUPPLEMENT.md ...]
 
-The references (tests/data/webview2-abi.md, then its supplements such as
-webview2-abi-windows.md, read as one text in that order) list, per
+The reference (tests/data/webview2-abi.md, then its supplements) lists, per
 interface, its IID, its base and a table of its own slots: number, method
-name, parameters (direction, type, name). An interface derived from another
-one ("Base: `ICoreWebView2...`") gets its base's slots first; a full table
-replaces an earlier listing of the same interface as a parameter type.
+name, parameters (direction, type, name). An interface whose base is not
+IUnknown starts with its base's slots (the base is listed before it).
 Interfaces that only appear as parameter types are listed with their IID and
 method count; of those, the one-method handlers get the reference's common
 handler shape, Invoke(sender, args), and the other slots are named by number.
@@ -25,7 +23,7 @@ import sys
 
 SECTION = re.compile(r"^### (ICoreWebView2\w*)\s*$")
 IID = re.compile(r"^- IID: `\{([0-9A-Fa-f-]+)\}`")
-BASE = re.compile(r"^- Base: `(ICoreWebView2\w*)`")
+BASE = re.compile(r"^- Base: `(\w+)`")
 ROW = re.compile(r"^\|\s*(\d+)\s*\|\s*`(\w+)`\s*\|(.*)\|\s*`(\w+)`\s*\|\s*$")
 PARAM = re.compile(r"^(in|out)\s+`([^`]+)`\s+(\w+)$")
 FORWARD = re.compile(r"^\|\s*`(ICoreWebView2\w*)`\s*\|\s*`\{([0-9A-Fa-f-]+)\}`\s*\|\s*`IUnknown`\s*\|\s*(\d+)\s*\|\s*$")
@@ -35,12 +33,10 @@ class Interface:
     def __init__(self, name):
         self.name = name
         self.iid = None
-        self.base = None
         self.slots = []  # (slot, method, [(type, name)], return type)
 
 
-def parse(text):
-    interfaces = {}
+def parse(text, interfaces):
     current = None
     for line in text.splitlines():
         m = SECTION.match(line)
@@ -71,8 +67,10 @@ def parse(text):
             current.iid = m.group(1)
             continue
         m = BASE.match(line)
-        if m:
-            current.base = m.group(1)
+        if m and m.group(1) != "IUnknown":
+            if m.group(1) not in interfaces:
+                raise SystemExit(f"{current.name}: its base {m.group(1)} is not listed before it")
+            current.slots = list(interfaces[m.group(1)].slots)
             continue
         m = ROW.match(line)
         if m:
@@ -85,8 +83,9 @@ def parse(text):
                         raise SystemExit(f"{current.name}::{method}: cannot read parameter {part.strip()!r}")
                     params.append((p.group(2), p.group(3)))
             current.slots.append((slot, method, params, returns))
-    for iface in interfaces.values():
-        inherit(iface, interfaces, set())
+
+
+def check(interfaces):
     for iface in interfaces.values():
         if iface.iid is None:
             raise SystemExit(f"{iface.name}: no IID")
@@ -95,19 +94,6 @@ def parse(text):
             if slot != expected:
                 raise SystemExit(f"{iface.name}::{method}: slot {slot}, expected {expected}")
             expected += 1
-    return interfaces
-
-
-def inherit(iface, interfaces, seen):
-    """Puts the base's slots (its base's first) before the interface's own."""
-    if iface.base is None:
-        return
-    if iface.name in seen or iface.base not in interfaces:
-        raise SystemExit(f"{iface.name}: base {iface.base} is not in the reference")
-    base = interfaces[iface.base]
-    inherit(base, interfaces, seen | {iface.name})
-    iface.slots = base.slots + iface.slots
-    iface.base = None
 
 
 def guid_initialiser(iid):
@@ -120,12 +106,11 @@ def guid_initialiser(iid):
 def main():
     if len(sys.argv) < 4:
         sys.exit(__doc__)
-    texts = []
-    for path in sys.argv[1:-2]:
-        with open(path, encoding="utf-8") as f:
-            texts.append(f.read())
-    interfaces = parse("\n".join(texts))
-    out_hpp, out_cpp = sys.argv[-2], sys.argv[-1]
+    interfaces = {}
+    for reference in sys.argv[3:]:
+        with open(reference, encoding="utf-8") as f:
+            parse(f.read(), interfaces)
+    check(interfaces)
     required = ["ICoreWebView2Environment", "ICoreWebView2Controller", "ICoreWebView2", "ICoreWebView2Settings"]
     for name in required:
         if name not in interfaces:
@@ -204,7 +189,7 @@ def main():
         cpp.append("")
     cpp.append("}  // namespace standin")
     h.append("}  // namespace standin")
-    for path, lines in ((out_hpp, h), (out_cpp, cpp)):
+    for path, lines in ((sys.argv[1], h), (sys.argv[2], cpp)):
         text = "\n".join(lines) + "\n"
         try:
             with open(path, encoding="utf-8") as f:
