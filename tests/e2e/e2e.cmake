@@ -68,7 +68,8 @@ foreach(scenario launch refused local offline http-error links permissions downl
                  hostile-downloads hostile-endless-download origin-bar
                  download-block-holds download-storm download-origin download-in-view new-windows-signin
                  new-windows-blank-link new-windows-middle-click new-windows-empty-window
-                 new-windows-external-link new-windows-close-main new-windows-download new-windows-burst)
+                 new-windows-external-link new-windows-close-main new-windows-download new-windows-burst
+                 close-asks close-asks-session-end page-keys print history-keys)
   add_test(NAME e2e_${scenario}
     COMMAND ${E2E_UNSHARE} -n -m --propagation private --
             sh -c "mount -t tmpfs -o mode=1777 tmpfs /tmp && mount -t tmpfs -o mode=0755 tmpfs /var/lib/xkb && ip link set lo up && exec \"$0\" \"$@\""

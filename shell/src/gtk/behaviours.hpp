@@ -1,7 +1,7 @@
 // What the client does around the web application on Linux, beside the
 // window and its bridge: the offline page and its retries, new windows in
 // the user's browser, downloads into the Downloads folder, permission
-// questions, the context menu and the reload keys. Every decision comes
+// questions, the context menu, the keys and the leave question. Every decision comes
 // from the portable core (shell/offline_page.hpp, new_windows.hpp,
 // downloads.hpp, permissions.hpp, context_menu.hpp); these files carry
 // them out with GTK, GIO and WebKitGTK.
@@ -19,6 +19,7 @@
 #include "shell/window_rules.hpp"
 
 #include "shell/origin_rules.hpp"
+#include "shell/shortcuts.hpp"
 #include "shell/url.hpp"
 
 namespace shell::gtk {
@@ -90,6 +91,31 @@ GtkWidget* add_origin_bar(const Client& client, WebKitWebView* view, GtkWidget* 
 
 // Spelling in the user's languages, from the end of the first page's load.
 void handle_spelling(WebKitWebView* view);
+
+// The keys and buttons the shell acts on, the page having them first
+// (keys.cpp, where the order of every key handler is written down).
+void handle_keys(const Client& client, WebKitWebView* view);
+// The zoom keys, for a window whose definition enables them.
+void enable_zoom_keys(WebKitWebView* view);
+// What the view shows, as the keys' and the close's rules ask.
+Showing showing(WebKitWebView* view);
+
+// The leave question (the shell's words over the engine's beforeunload)
+// and the close of a user's request (leave.cpp).
+void handle_leaving(const Client& client, WebKitWebView* view);
+// The user asks to close the window that holds `view` (the window manager's
+// close): the page's beforeunload decides, unless the page cannot answer.
+void close_by_user(WebKitWebView* view);
+
+// Reloads the page, or on the offline page tries again now (offline.cpp).
+void reload_page(WebKitWebView* view);
+// Whether the committed document is the offline page (offline.cpp), the
+// failure page (recovery.cpp).
+bool offline_page_shown(WebKitWebView* view);
+bool failure_page_shown(WebKitWebView* view);
+// The find bar's part of a key: opens it, or steps while it is open;
+// whether there was anything to do (find_bar.cpp).
+bool find_in_page(WebKitWebView* view, ShellAction action);
 
 // The navigation under way in `view` was redirected to an address that is
 // not on the web, and is stopped: its load fails (offline.cpp).

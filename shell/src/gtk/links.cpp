@@ -233,8 +233,10 @@ void new_action(WebKitWebView* view) {
 void count_user_actions(WebKitWebView* view) {
   // Counted before the view hands the event to the page (whose answer may
   // ask for an open or a download): these handlers run before the view's
-  // own, and after the shell's own keys' (connected earlier), which keep
-  // what they take (Ctrl+F, F5) from the page and from this count.
+  // own, and after the shell's own keys' (keys.cpp, connected earlier,
+  // where the order of the view's key handlers is written), which keep
+  // what they take (a key on the shell's own pages, the mouse's back and
+  // forward buttons) from the page and from this count.
   auto pressed = +[](GtkWidget* widget, GdkEvent* event, gpointer) -> gboolean {
     // A second or third press of a double or triple click comes again as
     // its own event: the press is counted once.

@@ -19,6 +19,8 @@ struct Renderer {
   WebKitWebView* view = nullptr;
   FailurePolicy policy;
   GtkWidget* bar = nullptr;  // the unresponsive bar while it is shown (a weak pointer)
+  bool failure_loading = false;  // the failure page is on its way
+  bool failure_shown = false;    // the committed document is the failure page
 
   Renderer() = default;
   Renderer(const Renderer&) = delete;
@@ -72,6 +74,7 @@ void on_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason
       webkit_web_view_reload(view);
       break;
     case Recovery::show_failure_page:
+      renderer.failure_loading = true;
       show_failure_page(view, *renderer.client);
       break;
     default:
@@ -114,7 +117,18 @@ void on_responsive(WebKitWebView* view, GParamSpec*, gpointer data) {
   }
 }
 
+void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+  auto& renderer = *static_cast<Renderer*>(data);
+  if (event != WEBKIT_LOAD_COMMITTED) return;
+  renderer.failure_shown = renderer.failure_loading;
+  renderer.failure_loading = false;
+}
+
 }  // namespace
+
+bool failure_page_shown(WebKitWebView* view) {
+  return static_cast<Renderer*>(g_object_get_data(G_OBJECT(view), "shell-renderer"))->failure_shown;
+}
 
 void handle_renderer(const Client& client, WebKitWebView* view) {
   auto* renderer = new Renderer;
@@ -124,6 +138,7 @@ void handle_renderer(const Client& client, WebKitWebView* view) {
                          [](gpointer p) { delete static_cast<Renderer*>(p); });
   g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_terminated), renderer);
   g_signal_connect(view, "notify::is-web-process-responsive", G_CALLBACK(on_responsive), renderer);
+  g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), renderer);
 }
 
 }  // namespace shell::gtk
