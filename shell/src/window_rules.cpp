@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace shell {
 
@@ -70,6 +71,27 @@ Placement new_window_placement(const RequestedGeometry& requested, const PixelRe
   origin.y = std::clamp(origin.y, work.y, std::max(work.y, work.y + work.height - p.outer.height));
   p.origin = origin;
   return p;
+}
+
+WindowSpec page_window_spec(const WindowSpec& opener, unsigned number) {
+  WindowSpec spec = opener;
+  spec.label = "page-window-" + std::to_string(number);
+  spec.create = false;
+  spec.parent.reset();
+  spec.center = false;
+  for (auto* unset : {&spec.x, &spec.y, &spec.min_width, &spec.min_height, &spec.max_width, &spec.max_height}) {
+    unset->reset();
+  }
+  spec.prevent_overflow.reset();
+  for (bool* on : {&spec.resizable, &spec.maximizable, &spec.minimizable, &spec.closable, &spec.decorations,
+                   &spec.visible, &spec.focus, &spec.focusable}) {
+    *on = true;
+  }
+  for (bool* off : {&spec.fullscreen, &spec.maximized, &spec.always_on_top, &spec.always_on_bottom,
+                    &spec.skip_taskbar, &spec.visible_on_all_workspaces}) {
+    *off = false;
+  }
+  return spec;
 }
 
 Placement place_on_monitor(const WindowSpec& spec, const MonitorArea& monitor, PixelSize frame) {

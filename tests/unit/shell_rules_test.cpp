@@ -291,6 +291,52 @@ TEST(NewWindowPlacement, AsAskedElseOverTheOpenerAlwaysInsideTheWorkArea) {
   }
 }
 
+TEST(PageWindowSpec, TheOpenersLookWithoutItsPlaceLimitsOrStates) {
+  shell::WindowSpec opener;
+  opener.title = "VANTO AI";
+  opener.window_classname = "VantoWindow";
+  opener.devtools = true;
+  opener.zoom_hotkeys_enabled = true;
+  opener.center = true;
+  opener.x = 10;
+  opener.y = 20;
+  opener.min_width = 900;
+  opener.min_height = 600;
+  opener.max_width = 2000;
+  opener.max_height = 1500;
+  opener.prevent_overflow = shell::PreventOverflow{true};
+  opener.parent = "other";
+  opener.resizable = opener.maximizable = opener.minimizable = opener.closable = opener.decorations = false;
+  opener.visible = opener.focus = opener.focusable = false;
+  opener.fullscreen = opener.maximized = opener.always_on_top = opener.always_on_bottom = true;
+  opener.skip_taskbar = opener.visible_on_all_workspaces = true;
+
+  const shell::WindowSpec page = shell::page_window_spec(opener, 3);
+  EXPECT_EQ(page.label, "page-window-3");
+  EXPECT_FALSE(page.create);
+  // Kept: the look and the web view's settings.
+  EXPECT_EQ(page.title, "VANTO AI");
+  EXPECT_EQ(page.window_classname, std::optional<std::string>("VantoWindow"));
+  EXPECT_EQ(page.devtools, std::optional<bool>(true));
+  EXPECT_TRUE(page.zoom_hotkeys_enabled);
+  // Dropped: where it goes, its limits, its states.
+  EXPECT_FALSE(page.center);
+  for (const auto* unset : {&page.x, &page.y, &page.min_width, &page.min_height, &page.max_width, &page.max_height}) {
+    EXPECT_FALSE(unset->has_value());
+  }
+  EXPECT_FALSE(page.prevent_overflow);
+  EXPECT_FALSE(page.parent);
+  for (bool on : {page.resizable, page.maximizable, page.minimizable, page.closable, page.decorations, page.visible,
+                  page.focus, page.focusable}) {
+    EXPECT_TRUE(on);
+  }
+  for (bool off : {page.fullscreen, page.maximized, page.always_on_top, page.always_on_bottom, page.skip_taskbar,
+                   page.visible_on_all_workspaces}) {
+    EXPECT_FALSE(off);
+  }
+  EXPECT_EQ(shell::page_window_spec(opener, 1).label, "page-window-1");
+}
+
 TEST(NewWindowPlacement, TheOpenersMonitorIsTheOneHoldingItsCentre) {
   const shell::MonitorArea monitors[] = {kLeft, kRight};
   EXPECT_EQ(shell::monitor_holding({960, 500}, monitors, 0), 0u);

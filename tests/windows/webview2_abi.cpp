@@ -72,6 +72,9 @@ static std::vector<InterfaceLayout> first_interfaces() {
   using SArgs = ICoreWebView2NavigationStartingEventArgs;
   using CArgs = ICoreWebView2NavigationCompletedEventArgs;
   using PArgs = ICoreWebView2PermissionRequestedEventArgs;
+  using NArgs2 = ICoreWebView2NewWindowRequestedEventArgs2;
+  using NArgs3 = ICoreWebView2NewWindowRequestedEventArgs3;
+  using Feat = ICoreWebView2WindowFeatures;
   using PArgs2 = ICoreWebView2PermissionRequestedEventArgs2;
   using PArgs3 = ICoreWebView2PermissionRequestedEventArgs3;
   return {
@@ -188,6 +191,21 @@ static std::vector<InterfaceLayout> first_interfaces() {
                     VANTO_SLOT(PArgs2, put_Handled)),
       VANTO_EXTENDS(ICoreWebView2PermissionRequestedEventArgs3, ICoreWebView2PermissionRequestedEventArgs2, VANTO_SLOT(PArgs3, get_SavesInProfile),
                     VANTO_SLOT(PArgs3, put_SavesInProfile)),
+      VANTO_INTERFACE(ICoreWebView2WindowFeatures, VANTO_SLOT(Feat, get_HasPosition), VANTO_SLOT(Feat, get_HasSize),
+                      VANTO_SLOT(Feat, get_Left), VANTO_SLOT(Feat, get_Top), VANTO_SLOT(Feat, get_Height),
+                      VANTO_SLOT(Feat, get_Width), VANTO_SLOT(Feat, get_ShouldDisplayMenuBar),
+                      VANTO_SLOT(Feat, get_ShouldDisplayStatus), VANTO_SLOT(Feat, get_ShouldDisplayToolbar),
+                      VANTO_SLOT(Feat, get_ShouldDisplayScrollBars)),
+      VANTO_INTERFACE(ICoreWebView2FrameInfo, VANTO_SLOT(ICoreWebView2FrameInfo, get_Name),
+                      VANTO_SLOT(ICoreWebView2FrameInfo, get_Source)),
+      VANTO_EXTENDS(ICoreWebView2NewWindowRequestedEventArgs2, ICoreWebView2NewWindowRequestedEventArgs,
+                    VANTO_SLOT(NArgs2, get_Name)),
+      VANTO_EXTENDS(ICoreWebView2NewWindowRequestedEventArgs3, ICoreWebView2NewWindowRequestedEventArgs2,
+                    VANTO_SLOT(NArgs3, get_OriginalSourceFrameInfo)),
+      VANTO_INTERFACE(ICoreWebView2WindowCloseRequestedEventHandler,
+                      VANTO_SLOT(ICoreWebView2WindowCloseRequestedEventHandler, Invoke)),
+      VANTO_INTERFACE(ICoreWebView2DocumentTitleChangedEventHandler,
+                      VANTO_SLOT(ICoreWebView2DocumentTitleChangedEventHandler, Invoke)),
   };
 }
 

@@ -40,7 +40,8 @@ std::string read_file(const std::string& path) {
 // stated once for all ("Base: `IUnknown`") and added here; a versioned
 // interface ("Base: `ICoreWebView2_3`") gets them too, its own slots numbered
 // after its base's. A supplement is parsed into the same map; its list of
-// parameter types does not replace a full table.
+// parameter types does not replace a full table, and its full table
+// replaces a listing as a parameter type.
 void parse_reference(const std::string& text, std::map<std::string, Reference>& out) {
   std::istringstream lines(text);
   std::string line;
@@ -76,7 +77,7 @@ void parse_reference(const std::string& text, std::map<std::string, Reference>& 
     if (line.rfind("### ", 0) == 0) {
       std::string name = line.substr(4);
       if (name.rfind("ICoreWebView2", 0) == 0 && name.find(' ') == std::string::npos) {
-        current = &out[name];
+        current = &(out[name] = Reference{});  // a full table replaces a listing
       } else {
         current = nullptr;
       }
@@ -171,7 +172,7 @@ std::vector<std::string> compare(const std::vector<InterfaceLayout>& ours, const
 class WebView2Abi : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* path : {VANTO_WEBVIEW2_REFERENCE, VANTO_WEBVIEW2_SUPPLEMENT}) {
+    for (const char* path : {VANTO_WEBVIEW2_REFERENCE, VANTO_WEBVIEW2_SUPPLEMENT, VANTO_WEBVIEW2_REFERENCE_WINDOWS}) {
       const std::string text = read_file(path);
       ASSERT_FALSE(text.empty()) << "cannot read " << path;
       parse_reference(text, reference_);
@@ -183,19 +184,28 @@ class WebView2Abi : public ::testing::Test {
 TEST_F(WebView2Abi, ReferenceParsesIntoTheTablesItStates) {
   // The reference has 30 interfaces with full tables and 17 listed as
   // parameter types; the supplement adds 17 full tables (and repeats two of
-  // the reference's) and 10 parameter types. Spot-check a few so that a
+  // the reference's) and 10 parameter types; the supplement for the windows
+  // a page opens gives 6 full tables, two of them (the window features, the
+  // close request's handler) listed before. Spot-check a few so that a
   // parser that finds nothing cannot make the next test pass.
   std::size_t full = 0, listed = 0;
   for (const auto& [name, r] : reference_) (r.own_methods ? listed : full) += 1;
-  EXPECT_EQ(full, 47u);
-  EXPECT_EQ(listed, 27u);
+  EXPECT_EQ(full, 53u);
+  EXPECT_EQ(listed, 25u);
   const Reference& fourth = reference_.at("ICoreWebView2_4");
   EXPECT_EQ(fourth.base, "ICoreWebView2_3");
   EXPECT_EQ(fourth.slots.at(75), "add_DownloadStarting");
   EXPECT_EQ(reference_.at("ICoreWebView2PermissionRequestedEventArgs3").slots.at(12), "put_SavesInProfile");
   EXPECT_EQ(reference_.at("ICoreWebView2").own_methods, std::nullopt);  // the supplement's list did not replace it
   EXPECT_EQ(reference_.at("ICoreWebView2ContentLoadingEventHandler").iid, "{364471E7-F2BE-4910-BDBA-D72077D51C4B}");
-  EXPECT_EQ(reference_.at("ICoreWebView2WindowFeatures").own_methods, 10);
+  const Reference& features = reference_.at("ICoreWebView2WindowFeatures");
+  EXPECT_EQ(features.own_methods, std::nullopt);  // its full table replaced the listing
+  EXPECT_EQ(features.slots.size(), 13u);
+  EXPECT_EQ(features.slots.at(8), "get_Width");
+  const Reference& args3 = reference_.at("ICoreWebView2NewWindowRequestedEventArgs3");
+  EXPECT_EQ(args3.iid, "{842BED3C-6AD6-4DD9-B938-28C96667AD66}");
+  EXPECT_EQ(args3.base, "ICoreWebView2NewWindowRequestedEventArgs2");
+  EXPECT_EQ(args3.slots.at(12), "get_OriginalSourceFrameInfo");
   const Reference& webview = reference_.at("ICoreWebView2");
   EXPECT_EQ(webview.iid, "{76ECEACB-0462-4D94-AC83-423A6793775E}");
   EXPECT_EQ(webview.slots.size(), 61u);

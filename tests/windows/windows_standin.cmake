@@ -8,9 +8,11 @@ endif()
 set(_standin "${CMAKE_CURRENT_LIST_DIR}/standin")
 set(_standin_gen "${CMAKE_BINARY_DIR}/standin_gen")
 set(_standin_reference "${PROJECT_SOURCE_DIR}/tests/data/webview2-abi.md"
-  "${PROJECT_SOURCE_DIR}/tests/data/webview2-abi-supplement.md")
+  "${PROJECT_SOURCE_DIR}/tests/data/webview2-abi-supplement.md"
+  "${PROJECT_SOURCE_DIR}/tests/data/webview2-abi-windows.md")
 
-# The interface tables, from the reference alone.
+# The interface tables, from the reference and its supplements (permissions
+# and downloads, the windows a page opens) alone.
 add_custom_command(
   OUTPUT "${_standin_gen}/standin_abi.hpp" "${_standin_gen}/standin_abi.cpp"
   COMMAND ${CMAKE_COMMAND} -E make_directory "${_standin_gen}"
@@ -85,12 +87,23 @@ standin_test(standin_session_end session_end)
 # A second launch while the client runs: the running window comes back, the
 # second process ends with 0 and makes no environment.
 standin_test(standin_second_launch second_launch)
-# Requests for a new window: web and mail addresses to the default browser
-# (a recorder in the test's prefix), other schemes ignored, never a window.
+# Requests for a new window: the web application's own pages and empty
+# windows in windows of the client, other web and mail addresses to the
+# default browser (a recorder in the test's prefix), other schemes ignored.
 standin_test(standin_new_windows new_windows)
 # A thousand requests from one click: one launch, the rest said once in the
 # window's notice; the window keeps answering.
 standin_test(standin_open_burst open_burst)
+# Windows a page opens in the client: a sign-in popup (the web view
+# supplied under the deferral, closed by window.close()), links (another
+# origin to the default browser, the web application's own in the client),
+# one click's thousand window.open calls, the bound on how many are open, and
+# a popup's size at 150 %.
+standin_test(standin_new_window_popup new_window_popup)
+standin_test(standin_new_window_links new_window_links)
+standin_test(standin_new_window_burst new_window_burst)
+standin_test(standin_new_window_bound new_window_bound)
+standin_test(standin_new_window_popup_150_percent new_window_popup_150_percent)
 # The notices are the core's column: a second burst counts in the first's
 # notice; its Close button closes it.
 standin_test(standin_notices notices)

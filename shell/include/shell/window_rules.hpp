@@ -116,6 +116,16 @@ Placement new_window_placement(const RequestedGeometry& requested, const PixelRe
                                PixelSize frame = {});
 inline constexpr int kNewWindowOffset = 32;  // step 2's "a little", in logical pixels
 
+// The definition of the `number`th window a page opens (1, 2, ...), from
+// its opener's: the same look and web view settings, labelled
+// "page-window-<number>", none of the definition's labels, so that the
+// bridge admits nothing from it. It opens where new_window_placement puts
+// it, shown and focused, as an ordinary window a user can move, resize,
+// minimise, maximise and close: no place, size limits or overflow margin,
+// no state (maximized, full-screen, on top or bottom, off the task bar) and
+// no parent of the opener's.
+WindowSpec page_window_spec(const WindowSpec& opener, unsigned number);
+
 // The margin `prevent_overflow` asks for, in device pixels; nothing when the
 // rule is off.
 std::optional<PixelSize> overflow_margin(const WindowSpec& spec, double scale);

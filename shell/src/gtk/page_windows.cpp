@@ -9,6 +9,7 @@
 // one opens, from the core's new_window.
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "shell.hpp"
 #include "shell/window_rules.hpp"
@@ -16,23 +17,6 @@
 namespace shell::gtk {
 
 namespace {
-
-// A page window is defined as its opener's, placed by the page-window rule
-// rather than the definition's, and labelled for none of the capabilities.
-std::unique_ptr<const WindowSpec> page_window_spec(const WindowSpec& opener, unsigned number) {
-  auto spec = std::make_unique<WindowSpec>(opener);
-  spec->label = "page-window-" + std::to_string(number);
-  spec->create = false;
-  spec->parent.reset();
-  spec->center = false;
-  spec->x.reset();
-  spec->y.reset();
-  spec->maximized = false;
-  spec->fullscreen = false;
-  spec->resizable = true;
-  spec->closable = true;
-  return spec;
-}
 
 void on_title(WebKitWebView* view, GParamSpec*, gpointer data) {
   auto* w = static_cast<Window*>(data);
@@ -60,8 +44,9 @@ Window* Shell::of_view(WebKitWebView* view) const {
 WebKitWebView* Shell::open(WebKitWebView* opener_view, const std::string& address) {
   Window* opener = of_view(opener_view);
   if (opener == nullptr) return nullptr;
-  Window* w =
-      build_window(std::make_unique<Window>(*this, page_window_spec(opener->spec_, ++page_windows_made_)), opener_view);
+  // Defined as its opener, by the core's rule for a page's window.
+  auto spec = std::make_unique<const WindowSpec>(page_window_spec(opener->spec_, ++page_windows_made_));
+  Window* w = build_window(std::make_unique<Window>(*this, std::move(spec)), opener_view);
   gtk_window_set_title(w->window, client_.product_name.c_str());
   w->opener = opener_view;
   g_object_add_weak_pointer(G_OBJECT(opener_view), reinterpret_cast<gpointer*>(&w->opener));

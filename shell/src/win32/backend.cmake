@@ -14,6 +14,7 @@ add_library(shell_backend STATIC
   ${CMAKE_CURRENT_LIST_DIR}/instance.cpp
   ${CMAKE_CURRENT_LIST_DIR}/links.cpp
   ${CMAKE_CURRENT_LIST_DIR}/main_window.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/new_windows.cpp
   ${CMAKE_CURRENT_LIST_DIR}/notice.cpp
   ${CMAKE_CURRENT_LIST_DIR}/offline.cpp
   ${CMAKE_CURRENT_LIST_DIR}/origin_bar.cpp

@@ -59,8 +59,10 @@ void Shell::engine_failed(std::string_view label, EngineFailure failure,
 }
 
 // Every web view anew, in a new environment: the browser process behind the
-// old ones has gone.
+// old ones has gone. The windows pages opened go with it: their pages were
+// their openers' to fill.
 void Shell::recreate_engine() {
+  close_page_windows();
   for (auto& w : windows_) {
     if (w->webview) w->webview->close();
     w->webview.reset();

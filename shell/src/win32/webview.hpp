@@ -1,7 +1,8 @@
 // The web view of a window: the controller put into the native window, its
 // settings, and its first page. Each concept's events are handled in the
 // file of its concept: assets.cpp (asset serving), transport.cpp (the
-// bridge), links.cpp (new windows and addresses off the web),
+// bridge), new_windows.cpp (the windows a page opens), links.cpp
+// (addresses off the web, launches outside),
 // permissions.cpp, offline.cpp (the offline page), engine_recovery.cpp
 // (failed engine processes), origin_bar.cpp (the bar naming another
 // origin); notice.hpp is the column of notices above the page.
@@ -9,6 +10,7 @@
 
 #include <windows.h>
 
+#include <cstddef>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -22,6 +24,7 @@
 #include "shell/new_windows.hpp"
 #include "shell/recovery.hpp"
 #include "shell/result.hpp"
+#include "shell/window_rules.hpp"
 #include "win32/assets.hpp"
 #include "win32/com.hpp"
 #include "win32/downloads.hpp"
@@ -34,8 +37,18 @@ namespace shell::win32 {
 
 class WebView;
 
-// What a web view needs of the shell: its bridge, and someone to decide
-// what happens when the engine fails.
+// A page's request for a window of the client (window.open, a link with a
+// target), waiting under the engine's deferral for the web view the shell
+// makes for it.
+struct NewWindowOrder {
+  ComPtr<ICoreWebView2NewWindowRequestedEventArgs> args;
+  ComPtr<ICoreWebView2Deferral> deferral;
+  RequestedGeometry geometry;  // what the page's window features asked for
+  HWND opener = nullptr;       // the opener's native window
+};
+
+// What a web view needs of the shell: its bridge, someone to decide
+// what happens when the engine fails, and the windows its page opens.
 class BridgeEndpoint {
  public:
   virtual ~BridgeEndpoint() = default;
@@ -47,15 +60,26 @@ class BridgeEndpoint {
   // `environment`, failed.
   virtual void engine_failed(std::string_view label, EngineFailure failure,
                              const ICoreWebView2Environment* environment) = 0;
+  // How many windows pages have opened are open or on their way.
+  [[nodiscard]] virtual std::size_t new_windows_open() const = 0;
+  // Makes a window for `order` soon, from the message loop, and completes
+  // its deferral.
+  virtual void open_new_window(NewWindowOrder order) = 0;
 };
 
 // How the engine's report of a failed process counts for recovery.
 EngineFailure engine_failure(COREWEBVIEW2_PROCESS_FAILED_KIND kind);
 
-// Puts a web view into `hwnd` and loads the window's first page, pumping
-// messages until the controller exists.
+// Puts a web view into `hwnd`, pumping messages until the controller
+// exists, with everything every web view gets around its pages (settings,
+// assets, bridge, offline page, origin bar, notices, recovery, permissions,
+// new windows). Then it loads the window's first page, or, for a window a
+// page asked for (`supply_to`), becomes that request's new window, which the
+// engine navigates; such a window takes its page's title and closes on
+// window.close().
 Result<std::unique_ptr<WebView>> attach_webview(App& app, const WindowSpec& spec, HWND hwnd,
-                                               ICoreWebView2Environment* environment, BridgeEndpoint* endpoint);
+                                               ICoreWebView2Environment* environment, BridgeEndpoint* endpoint,
+                                               ICoreWebView2NewWindowRequestedEventArgs* supply_to = nullptr);
 
 // A step of a web view's setup: an error naming `what` when `hr` failed. A
 // web view whose setup failed is not used: a half-set-up window could show
@@ -136,10 +160,10 @@ class WebView {
   }
 
   friend Result<std::unique_ptr<WebView>> attach_webview(App&, const WindowSpec&, HWND, ICoreWebView2Environment*,
-                                                        BridgeEndpoint*);
+                                                        BridgeEndpoint*, ICoreWebView2NewWindowRequestedEventArgs*);
   WebView() = default;
   // Everything the web view does besides showing pages, before its first page.
-  Result<void> set_up(const WindowSpec& spec, HWND hwnd);
+  Result<void> set_up(const WindowSpec& spec, HWND hwnd, ICoreWebView2NewWindowRequestedEventArgs* supply_to);
   Result<void> apply_settings(const WindowSpec& spec);
   // The core's asset origin for http, under a host of the application's own.
   [[nodiscard]] const AssetOrigin& asset_origin() const { return assets_; }
@@ -150,11 +174,26 @@ class WebView {
   // transport.cpp
   Result<void> connect_bridge();
   void on_message(ICoreWebView2WebMessageReceivedEventArgs* args);
+  // new_windows.cpp
+  Result<void> answer_new_windows();
+  void on_new_window(ICoreWebView2NewWindowRequestedEventArgs* args);
+  // Asks the shell for a window of the client for the request.
+  void order_window(ICoreWebView2NewWindowRequestedEventArgs* args);
+  // What only a window a page opened does: its title is its page's, and
+  // window.close() closes it.
+  Result<void> act_as_page_window();
+  // Becomes the request's new window.
+  Result<void> supply(ICoreWebView2NewWindowRequestedEventArgs* args);
   // links.cpp
-  Result<void> open_new_windows_outside();
-  // `requested` to the user's browser or mail program, when it is a web or
-  // mail address and the core lets one more out; a burst is said once.
-  void ask_to_open(std::string_view requested, bool user_initiated);
+  // Whether one more thing a page asks for (an address out, a window in)
+  // goes, by the core's count of user actions; a burst's drop is said once.
+  bool let_out(bool user_initiated);
+  // `address` (a web or mail address in its parsed form) to the user's
+  // browser or mail program, when the core lets one more out; a burst is
+  // said once.
+  void ask_to_open(std::string address, bool user_initiated);
+  // A request dropped for another reason, said once until the next open.
+  void say_dropped(std::string_view text);
   // Whether the window's document stays where it is rather than go to
   // `target` (NavigationStarting): an address off the web never replaces
   // it, and a mail address a user action asked for goes out.
@@ -197,8 +236,9 @@ class WebView {
   std::unique_ptr<OriginBarView> origin_bar_;  // while another origin's document is shown; none without a web app
   std::unique_ptr<NoticeColumn> notice_;       // the notices above the page, below the origin bar
   std::unique_ptr<Downloads> downloads_;       // none where the runtime has no DownloadStarting
-  ExternalOpens opens_;             // addresses handed to other programs
+  ExternalOpens opens_;             // addresses handed to other programs, and windows opened
   bool opened_any_ = false;         // one has gone out
+  bool page_window_ = false;        // a page opened this web view's window
   Lifeline lifeline_;               // ended by close()
   std::vector<std::function<void()>> registrations_;  // each removes one handler
   std::deque<PendingQuestion> questions_;  // in the order they came

@@ -37,6 +37,12 @@ struct WindowPlacement {
 // (place_on_monitor) in Windows' terms.
 WindowPlacement place_window(const WindowSpec& spec, unsigned dpi, RECT work, FrameInsets frame);
 
+struct WindowStyles {
+  DWORD style = 0;
+  DWORD ex_style = 0;
+};
+WindowStyles window_styles(const WindowSpec& spec);
+
 // The monitor a window opens on, by the core's rule (opening_monitor) over
 // every monitor the system has: its handle, DPI and work area.
 struct OpeningMonitor {
@@ -46,15 +52,16 @@ struct OpeningMonitor {
 };
 OpeningMonitor opening_monitor_of(const WindowSpec& spec);
 
+// Where a window a page asked for opens, by the core's rule
+// (new_window_placement) over its opener (`opener`), on the monitor that
+// holds the opener's centre.
+WindowPlacement page_window_placement(const RequestedGeometry& requested, HWND opener, WindowStyles styles);
+
 // Device pixels per logical pixel at `dpi`, and the frame as a size.
 double scale_of(unsigned dpi);
 PixelSize frame_size(FrameInsets frame);
 
-struct WindowStyles {
-  DWORD style = 0;
-  DWORD ex_style = 0;
-};
-WindowStyles window_styles(const WindowSpec& spec);
+
 
 // RGBA rows (top to bottom) as BGRA with straight alpha, the layout of the
 // 32-bit top-down DIB section an icon's colour bitmap is made from.

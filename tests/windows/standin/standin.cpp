@@ -710,55 +710,220 @@ MessageArgs* make_message_args() {
   return a;
 }
 
-struct NewWindowArgs : Base<ICoreWebView2NewWindowRequestedEventArgs> {
-  std::wstring uri;
-  BOOL handled = FALSE;
-  BOOL user_initiated = TRUE;
-  ICoreWebView2* new_window = nullptr;
+// Requests for new windows deferred and not yet completed: web views made
+// meanwhile are theirs.
+int g_open_deferrals = 0;
+
+// What window.open's third argument asked for.
+struct Features : Base<ICoreWebView2WindowFeatures> {
+  BOOL has_position = FALSE, has_size = FALSE, popup = FALSE;
+  UINT32 left = 0, top = 0, width = 0, height = 0;
 };
 
-NewWindowArgs* make_new_window_args() {
-  static const ICoreWebView2NewWindowRequestedEventArgsVtbl vt = [] {
-    auto v = stub_vtable_ICoreWebView2NewWindowRequestedEventArgs();
-    set_unknown<NewWindowArgs, ICoreWebView2NewWindowRequestedEventArgs>(
-        v, IID_ICoreWebView2NewWindowRequestedEventArgs, "ICoreWebView2NewWindowRequestedEventArgs");
-    v.get_Uri = [](ICoreWebView2NewWindowRequestedEventArgs* s, LPWSTR* out) -> HRESULT {
-      log_call("ICoreWebView2NewWindowRequestedEventArgs::get_Uri");
-      return co_string(self_of<NewWindowArgs>(s)->uri, out);
-    };
-    v.put_NewWindow = [](ICoreWebView2NewWindowRequestedEventArgs* s, ICoreWebView2* w) -> HRESULT {
-      log_call("ICoreWebView2NewWindowRequestedEventArgs::put_NewWindow", {{"null", w == nullptr}});
-      self_of<NewWindowArgs>(s)->new_window = w;
-      return S_OK;
-    };
-    v.get_NewWindow = [](ICoreWebView2NewWindowRequestedEventArgs* s, ICoreWebView2** out) -> HRESULT {
-      log_call("ICoreWebView2NewWindowRequestedEventArgs::get_NewWindow");
+#define STANDIN_FEATURE(Method, Type, value)                                \
+  v.Method = [](ICoreWebView2WindowFeatures* s, Type* out) -> HRESULT {      \
+    log_call("ICoreWebView2WindowFeatures::" #Method);                      \
+    if (!out) return E_POINTER;                                             \
+    *out = self_of<Features>(s)->value;                                     \
+    return S_OK;                                                            \
+  };
+
+// A step's "features": {"left", "top", "width", "height"} (any of them, in
+// pairs, as the runtime reports them), "popup" (the bars' one bit; true when
+// any is given).
+Features* make_features(const json& step) {
+  static const ICoreWebView2WindowFeaturesVtbl vt = [] {
+    auto v = stub_vtable_ICoreWebView2WindowFeatures();
+    set_unknown<Features, ICoreWebView2WindowFeatures>(v, IID_ICoreWebView2WindowFeatures,
+                                                      "ICoreWebView2WindowFeatures");
+    STANDIN_FEATURE(get_HasPosition, BOOL, has_position)
+    STANDIN_FEATURE(get_HasSize, BOOL, has_size)
+    STANDIN_FEATURE(get_Left, UINT32, left)
+    STANDIN_FEATURE(get_Top, UINT32, top)
+    STANDIN_FEATURE(get_Width, UINT32, width)
+    STANDIN_FEATURE(get_Height, UINT32, height)
+    // All four bars false for a popup, true otherwise (runtime 98 and later).
+    v.get_ShouldDisplayMenuBar = v.get_ShouldDisplayStatus = v.get_ShouldDisplayToolbar =
+        v.get_ShouldDisplayScrollBars = [](ICoreWebView2WindowFeatures* s, BOOL* out) -> HRESULT {
+      log_call("ICoreWebView2WindowFeatures::get_ShouldDisplay*");
       if (!out) return E_POINTER;
-      *out = self_of<NewWindowArgs>(s)->new_window;
-      if (*out) add_ref(*out);
-      return S_OK;
-    };
-    v.put_Handled = [](ICoreWebView2NewWindowRequestedEventArgs* s, BOOL handled) -> HRESULT {
-      log_call("ICoreWebView2NewWindowRequestedEventArgs::put_Handled", {{"handled", handled != FALSE}});
-      self_of<NewWindowArgs>(s)->handled = handled;
-      return S_OK;
-    };
-    v.get_Handled = [](ICoreWebView2NewWindowRequestedEventArgs* s, BOOL* out) -> HRESULT {
-      log_call("ICoreWebView2NewWindowRequestedEventArgs::get_Handled");
-      if (!out) return E_POINTER;
-      *out = self_of<NewWindowArgs>(s)->handled;
-      return S_OK;
-    };
-    v.get_IsUserInitiated = [](ICoreWebView2NewWindowRequestedEventArgs* s, BOOL* out) -> HRESULT {
-      log_call("ICoreWebView2NewWindowRequestedEventArgs::get_IsUserInitiated");
-      if (!out) return E_POINTER;
-      *out = self_of<NewWindowArgs>(s)->user_initiated;
+      *out = !self_of<Features>(s)->popup;
       return S_OK;
     };
     return v;
   }();
+  auto* f = new Features{};
+  f->iface.lpVtbl = &vt;
+  const json features = step.value("features", json::object());
+  f->has_position = features.contains("left") && features.contains("top");
+  f->has_size = features.contains("width") && features.contains("height");
+  f->left = features.value("left", 0u);
+  f->top = features.value("top", 0u);
+  f->width = features.value("width", 0u);
+  f->height = features.value("height", 0u);
+  f->popup = features.value("popup", !features.empty());
+  return f;
+}
+
+// The frame a request came from.
+struct FrameInfo : Base<ICoreWebView2FrameInfo> {
+  std::wstring name, source;
+};
+
+FrameInfo* make_frame_info(const std::wstring& source) {
+  static const ICoreWebView2FrameInfoVtbl vt = [] {
+    auto v = stub_vtable_ICoreWebView2FrameInfo();
+    set_unknown<FrameInfo, ICoreWebView2FrameInfo>(v, IID_ICoreWebView2FrameInfo, "ICoreWebView2FrameInfo");
+    v.get_Name = [](ICoreWebView2FrameInfo* s, LPWSTR* out) -> HRESULT {
+      log_call("ICoreWebView2FrameInfo::get_Name");
+      return co_string(self_of<FrameInfo>(s)->name, out);
+    };
+    v.get_Source = [](ICoreWebView2FrameInfo* s, LPWSTR* out) -> HRESULT {
+      log_call("ICoreWebView2FrameInfo::get_Source");
+      return co_string(self_of<FrameInfo>(s)->source, out);
+    };
+    return v;
+  }();
+  auto* f = new FrameInfo{};
+  f->iface.lpVtbl = &vt;
+  f->source = source;
+  return f;
+}
+
+// The arguments of a request for a new window, in their latest version (its
+// first slots are the first version's, so the one object answers all three).
+struct NewWindowArgs : Base<ICoreWebView2NewWindowRequestedEventArgs3> {
+  std::wstring uri;
+  std::wstring name;
+  BOOL handled = FALSE;
+  BOOL user_initiated = TRUE;
+  ICoreWebView2* new_window = nullptr;
+  Features* features = nullptr;
+  FrameInfo* source_frame = nullptr;  // none: an older runtime, without the later versions
+  Deferral* deferral = nullptr;
+  std::function<void()> then;  // once the deferral completes
+  ICoreWebView2NewWindowRequestedEventArgs* first() {
+    return reinterpret_cast<ICoreWebView2NewWindowRequestedEventArgs*>(&iface);
+  }
+};
+
+using NewWindowArgsI = ICoreWebView2NewWindowRequestedEventArgs3;
+
+void set_new_window_answers(ICoreWebView2NewWindowRequestedEventArgs3Vtbl& v) {
+  v.get_Uri = [](NewWindowArgsI* s, LPWSTR* out) -> HRESULT {
+    log_call("ICoreWebView2NewWindowRequestedEventArgs::get_Uri");
+    return co_string(self_of<NewWindowArgs>(s)->uri, out);
+  };
+  v.put_NewWindow = [](NewWindowArgsI* s, ICoreWebView2* w) -> HRESULT {
+    auto* a = self_of<NewWindowArgs>(s);
+    log_call("ICoreWebView2NewWindowRequestedEventArgs::put_NewWindow",
+             {{"null", w == nullptr}, {"again", a->new_window != nullptr}});
+    if (a->new_window != nullptr) return HRESULT_FROM_WIN32(ERROR_INVALID_STATE);  // once only
+    a->new_window = w;
+    if (w) add_ref(w);
+    return S_OK;
+  };
+  v.get_NewWindow = [](NewWindowArgsI* s, ICoreWebView2** out) -> HRESULT {
+    log_call("ICoreWebView2NewWindowRequestedEventArgs::get_NewWindow");
+    if (!out) return E_POINTER;
+    *out = self_of<NewWindowArgs>(s)->new_window;
+    if (*out) add_ref(*out);
+    return S_OK;
+  };
+  v.put_Handled = [](NewWindowArgsI* s, BOOL handled) -> HRESULT {
+    log_call("ICoreWebView2NewWindowRequestedEventArgs::put_Handled", {{"handled", handled != FALSE}});
+    self_of<NewWindowArgs>(s)->handled = handled;
+    return S_OK;
+  };
+  v.get_Handled = [](NewWindowArgsI* s, BOOL* out) -> HRESULT {
+    log_call("ICoreWebView2NewWindowRequestedEventArgs::get_Handled");
+    if (!out) return E_POINTER;
+    *out = self_of<NewWindowArgs>(s)->handled;
+    return S_OK;
+  };
+  v.get_IsUserInitiated = [](NewWindowArgsI* s, BOOL* out) -> HRESULT {
+    log_call("ICoreWebView2NewWindowRequestedEventArgs::get_IsUserInitiated");
+    if (!out) return E_POINTER;
+    *out = self_of<NewWindowArgs>(s)->user_initiated;
+    return S_OK;
+  };
+}
+
+void set_new_window_extras(ICoreWebView2NewWindowRequestedEventArgs3Vtbl& v) {
+  v.GetDeferral = [](NewWindowArgsI* s, ICoreWebView2Deferral** out) -> HRESULT {
+    auto* a = self_of<NewWindowArgs>(s);
+    log_call("ICoreWebView2NewWindowRequestedEventArgs::GetDeferral", {{"uri", utf8(a->uri.c_str())}});
+    if (!out) return E_POINTER;
+    if (a->deferral == nullptr) {
+      ++g_open_deferrals;
+      a->deferral = make_deferral([a] {
+        --g_open_deferrals;
+        log_event("new_window_deferral_completed",
+                  {{"uri", utf8(a->uri.c_str())}, {"new_window", a->new_window != nullptr}, {"handled", a->handled != FALSE}});
+        if (a->then) a->then();
+      });
+    }
+    add_ref(&a->deferral->iface);
+    *out = &a->deferral->iface;
+    return S_OK;
+  };
+  v.get_WindowFeatures = [](NewWindowArgsI* s, ICoreWebView2WindowFeatures** out) -> HRESULT {
+    log_call("ICoreWebView2NewWindowRequestedEventArgs::get_WindowFeatures");
+    if (!out) return E_POINTER;
+    auto* f = self_of<NewWindowArgs>(s)->features;
+    add_ref(&f->iface);
+    *out = &f->iface;
+    return S_OK;
+  };
+  v.get_Name = [](NewWindowArgsI* s, LPWSTR* out) -> HRESULT {
+    log_call("ICoreWebView2NewWindowRequestedEventArgs2::get_Name");
+    return co_string(self_of<NewWindowArgs>(s)->name, out);
+  };
+  v.get_OriginalSourceFrameInfo = [](NewWindowArgsI* s, ICoreWebView2FrameInfo** out) -> HRESULT {
+    log_call("ICoreWebView2NewWindowRequestedEventArgs3::get_OriginalSourceFrameInfo");
+    if (!out) return E_POINTER;
+    auto* f = self_of<NewWindowArgs>(s)->source_frame;
+    if (f) add_ref(&f->iface);
+    *out = f ? &f->iface : nullptr;
+    return f ? S_OK : E_NOINTERFACE;
+  };
+}
+
+// A step's request: "uri", "user_initiated", "features", "name" and
+// "source_frame" (the requesting frame's address; without it the arguments
+// answer only their first version, as an older runtime's do).
+NewWindowArgs* make_new_window_args(const json& step = json::object()) {
+  static const ICoreWebView2NewWindowRequestedEventArgs3Vtbl vt = [] {
+    auto v = stub_vtable_ICoreWebView2NewWindowRequestedEventArgs3();
+    set_unknown<NewWindowArgs, NewWindowArgsI>(v, IID_ICoreWebView2NewWindowRequestedEventArgs,
+                                               "ICoreWebView2NewWindowRequestedEventArgs");
+    v.QueryInterface = [](NewWindowArgsI* s, REFIID riid, void** out) -> HRESULT {
+      if (out == nullptr) return E_POINTER;
+      const bool later = IsEqualGUID(riid, IID_ICoreWebView2NewWindowRequestedEventArgs2) ||
+                         IsEqualGUID(riid, IID_ICoreWebView2NewWindowRequestedEventArgs3);
+      auto* a = self_of<NewWindowArgs>(s);
+      if (IsEqualGUID(riid, IID_IUnknown) || IsEqualGUID(riid, IID_ICoreWebView2NewWindowRequestedEventArgs) ||
+          (later && a->source_frame)) {
+        ++a->refs;
+        *out = s;
+        return S_OK;
+      }
+      *out = nullptr;
+      log_call("ICoreWebView2NewWindowRequestedEventArgs::QueryInterface",
+               {{"iid", guid_text(riid)}, {"result", "E_NOINTERFACE"}});
+      return E_NOINTERFACE;
+    };
+    set_new_window_answers(v);
+    set_new_window_extras(v);
+    return v;
+  }();
   auto* a = new NewWindowArgs{};
   a->iface.lpVtbl = &vt;
+  a->uri = wide(step.value("uri", ""));
+  a->name = wide(step.value("name", ""));
+  a->user_initiated = step.value("user_initiated", true);
+  a->features = make_features(step);
+  if (step.contains("source_frame")) a->source_frame = make_frame_info(wide(step["source_frame"].get<std::string>()));
   return a;
 }
 
@@ -952,8 +1117,13 @@ Settings* make_settings() {
 // ---------------------------------------------------------------- the web view
 
 struct Environment;
+struct Controller;
 
 struct WebView : Base<ICoreWebView2> {
+  Controller* controller = nullptr;
+  WebView* opener = nullptr;  // a web view the shell supplied to a page's request: the page that asked
+  std::wstring title;
+  int host_navigations = 0;   // Navigate and NavigateToString calls
   Environment* environment = nullptr;
   HWND parent = nullptr;
   Settings* settings = make_settings();
@@ -984,8 +1154,8 @@ struct Environment : Base<ICoreWebView2Environment> {
 };
 
 WebView* g_current = nullptr;  // the web view the scenario acts on
+WebView* g_popup = nullptr;    // the last web view the shell supplied to a page's request
 std::vector<WebView*> g_webviews;  // every web view made, in order
-Controller* g_controller = nullptr;
 
 bool matches_wildcard(std::wstring_view pattern, std::wstring_view text) {
   // '*' any run, '?' one character, over the whole text.
@@ -1189,12 +1359,14 @@ WebView* make_webview(Environment* environment, HWND parent) {
       auto* w = self_of<WebView>(s);
       log_call("ICoreWebView2::Navigate", {{"uri", utf8(uri)}, {"closed", w->closed}});
       if (uri == nullptr) return E_INVALIDARG;
+      ++w->host_navigations;
       host_navigation(w, uri, false);
       return S_OK;
     };
     v.NavigateToString = [](ICoreWebView2* s, LPCWSTR html) -> HRESULT {
       auto* w = self_of<WebView>(s);
       log_call("ICoreWebView2::NavigateToString", {{"html", utf8(html)}});
+      ++w->host_navigations;
       host_navigation(w, L"about:blank", false);
       return S_OK;
     };
@@ -1302,9 +1474,9 @@ WebView* make_webview(Environment* environment, HWND parent) {
       *out = w->history_index + 1 < w->history.size();
       return S_OK;
     };
-    v.get_DocumentTitle = [](ICoreWebView2*, LPWSTR* out) -> HRESULT {
+    v.get_DocumentTitle = [](ICoreWebView2* s, LPWSTR* out) -> HRESULT {
       log_call("ICoreWebView2::get_DocumentTitle");
-      return co_string(L"", out);
+      return co_string(self_of<WebView>(s)->title, out);
     };
     v.AddWebResourceRequestedFilter = [](ICoreWebView2* s, LPCWSTR uri,
                                          COREWEBVIEW2_WEB_RESOURCE_CONTEXT context) -> HRESULT {
@@ -1342,7 +1514,8 @@ json window_json(HWND hwnd) {
   }
   return {{"alive", IsWindow(hwnd) != FALSE},   {"visible", IsWindowVisible(hwnd) != FALSE},
           {"title", utf8(title)},               {"outer", rect_json(outer)},
-          {"client", rect_json(client)},        {"dpi", dpi}};
+          {"client", rect_json(client)},        {"dpi", dpi},
+          {"icon", SendMessageW(hwnd, WM_GETICON, ICON_BIG, 0) != 0}};
 }
 
 // The windows inside `parent` (the shell's own, such as its notice strip):
@@ -1503,6 +1676,7 @@ Controller* make_controller(WebView* w) {
   auto* c = new Controller{};
   c->iface.lpVtbl = &vt;
   c->webview = w;
+  w->controller = c;
   return c;
 }
 
@@ -1528,9 +1702,8 @@ Environment* make_environment(int attempt) {
         } else {
           auto* w = make_webview(e, parent);
           auto* c = make_controller(w);
-          g_current = w;
+          if (g_open_deferrals == 0) g_current = w;
           g_webviews.push_back(w);
-          g_controller = c;
           h->lpVtbl->Invoke(h, S_OK, &c->iface);
           c->iface.lpVtbl->Release(&c->iface);  // the host holds its own reference now
         }
@@ -1727,10 +1900,9 @@ void stale_events(const json& step) {
       handlers = w->events.raise_stale<ICoreWebView2WebMessageReceivedEventHandler>("WebMessageReceived", &w->iface,
                                                                                      &args->iface);
     } else if (event == "new_window") {
-      auto* args = make_new_window_args();
-      args->uri = wide(e.value("uri", ""));
+      auto* args = make_new_window_args({{"uri", e.value("uri", "")}});
       handlers = w->events.raise_stale<ICoreWebView2NewWindowRequestedEventHandler>("NewWindowRequested", &w->iface,
-                                                                                     &args->iface);
+                                                                                     args->first());
     } else if (event == "process_failed") {
       auto* args = make_process_failed_args(process_failed_kind(e.value("kind", json(1))));
       handlers = w->events.raise_stale<ICoreWebView2ProcessFailedEventHandler>("ProcessFailed", &w->iface, &args->iface);
@@ -2047,17 +2219,56 @@ void new_window_burst(WebView* w, const json& step, std::size_t index) {
   start_probe(w->parent);
   int handled = 0;
   for (int i = 0; i < count; ++i) {
-    auto* args = make_new_window_args();
-    args->uri = wide(prefix + std::to_string(i));
-    args->user_initiated = i == 0;
-    w->events.raise<ICoreWebView2NewWindowRequestedEventHandler>("NewWindowRequested", &w->iface, &args->iface);
+    auto* args = make_new_window_args({{"uri", prefix + std::to_string(i)}, {"user_initiated", i == 0}});
+    // A web view the shell supplies is navigated by the runtime.
+    args->then = [args] {
+      if (args->new_window) navigate(self_of<WebView>(args->new_window), args->uri, false, -1, false, nullptr);
+    };
+    w->events.raise<ICoreWebView2NewWindowRequestedEventHandler>("NewWindowRequested", &w->iface, args->first());
     handled += args->handled != FALSE && args->new_window == nullptr;
   }
   log_event("burst", {{"count", count},
                       {"handled", handled},
                       {"children", children_json(w->parent)},
-                      {"bounds", g_controller ? rect_json(g_controller->bounds) : json()}});
+                      {"bounds", w->controller ? rect_json(w->controller->bounds) : json()}});
   wait_for_probe(index);
+}
+
+// A page's request for a new window, and what came of it once the shell let
+// it go on (at once, or when it completed the request's deferral). A web
+// view the shell supplied is the page's new window: the runtime navigates it
+// to the request's address, and its page keeps the requesting one as its
+// opener; the scenario goes on acting on the opener.
+void new_window(WebView* opener, const json& step, std::size_t index) {
+  auto* args = make_new_window_args(step);
+  const int handlers =
+      opener->events.raise<ICoreWebView2NewWindowRequestedEventHandler>("NewWindowRequested", &opener->iface, args->first());
+  auto finish = [opener, args, handlers, step, index] {
+    auto* supplied = args->new_window ? self_of<WebView>(args->new_window) : nullptr;
+    json result = {{"uri", step.value("uri", "")},
+                   {"handlers", handlers},
+                   {"handled", args->handled != FALSE},
+                   {"new_window", supplied != nullptr},
+                   {"deferred", args->deferral != nullptr},
+                   {"runtime_popup", args->handled == FALSE && supplied == nullptr}};
+    g_current = opener;
+    if (supplied == nullptr) {
+      log_event("new_window_result", result);
+      return next_step(index + 1);
+    }
+    supplied->opener = opener;
+    g_popup = supplied;
+    result["same_environment"] = supplied->environment == opener->environment;
+    result["navigated_before"] = supplied->host_navigations > 0 || !supplied->history.empty();
+    result["scripts_before"] = supplied->scripts;
+    result["window"] = window_json(supplied->parent);
+    result["opener_window"] = window_json(opener->parent);
+    result["bounds"] = supplied->controller ? rect_json(supplied->controller->bounds) : json();
+    log_event("new_window_result", result);
+    navigate(supplied, args->uri, false, -1, false, [index] { next_step(index + 1); });
+  };
+  if (args->deferral == nullptr) return finish();
+  args->then = finish;
 }
 
 void run_steps(std::size_t index) {
@@ -2070,6 +2281,8 @@ void run_steps(std::size_t index) {
   const std::string what = step.value("do", "");
   WebView* w = g_current;
   log_event("step", {{"index", index}, {"do", what}});
+  // "view": "popup" acts on the last window a page opened instead.
+  if (step.value("view", "") == "popup") w = g_popup;
   if (w == nullptr) {
     log_event("step_skipped", {{"why", "no web view"}});
     return next_step(index + 1);
@@ -2091,17 +2304,20 @@ void run_steps(std::size_t index) {
     w->events.raise<ICoreWebView2WebMessageReceivedEventHandler>("WebMessageReceived", &w->iface, &args->iface);
     next_step(index + 1);
   } else if (what == "new_window") {
-    auto* args = make_new_window_args();
-    args->uri = wide(step.value("uri", ""));
-    args->user_initiated = step.value("user_initiated", true);
-    int handlers =
-        w->events.raise<ICoreWebView2NewWindowRequestedEventHandler>("NewWindowRequested", &w->iface, &args->iface);
-    const bool popup = args->handled == FALSE && args->new_window == nullptr;
-    log_event("new_window_result", {{"uri", step.value("uri", "")},
-                                    {"handlers", handlers},
-                                    {"handled", args->handled != FALSE},
-                                    {"new_window", args->new_window != nullptr},
-                                    {"runtime_popup", popup}});
+    new_window(w, step, index);
+  } else if (what == "window_close") {
+    // The page's window.close(): the event carries no arguments.
+    log_event("window_close", {{"window", window_json(w->parent)}});
+    const int handlers = w->events.raise<ICoreWebView2WindowCloseRequestedEventHandler>(
+        "WindowCloseRequested", &w->iface, static_cast<IUnknown*>(nullptr));
+    log_event("window_close_raised", {{"handlers", handlers}});
+    next_step(index + 1);
+  } else if (what == "title") {
+    // The page's document title changes (a <title>, document.title).
+    w->title = wide(step.value("title", ""));
+    w->events.raise<ICoreWebView2DocumentTitleChangedEventHandler>("DocumentTitleChanged", &w->iface,
+                                                                    static_cast<IUnknown*>(nullptr));
+    log_event("title_changed", {{"title", step.value("title", "")}, {"window", window_json(w->parent)}});
     next_step(index + 1);
   } else if (what == "new_window_burst") {
     new_window_burst(w, step, index);
@@ -2199,7 +2415,7 @@ void run_steps(std::size_t index) {
              static_cast<long>(GetTickCount()) + step.value("timeout_ms", 60000));
   } else if (what == "log_window") {
     log_event("window", {{"window", window_json(w->parent)},
-                         {"bounds", g_controller ? rect_json(g_controller->bounds) : json()},
+                         {"bounds", w->controller ? rect_json(w->controller->bounds) : json()},
                          {"history", [&] {
                             json list = json::array();
                             for (const auto& h : w->history) list.push_back(utf8(h.c_str()));

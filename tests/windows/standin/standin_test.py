@@ -414,15 +414,138 @@ def check_second_launch(log, args):
     check_closed_in_order(log)
 
 
+def check_supplied(r):
+    """A request that got a window of the client: the shell took the
+    request's deferral and, before completing it, handed over a web view of
+    the opener's environment that nothing had loaded in, with the bridge's
+    scripts in place, in a shown window of its own with the app's icon."""
+    name = repr(r["uri"])
+    check(r["new_window"] and r["handled"] and not r["runtime_popup"], f"{name}: the shell supplied its window")
+    check(r["deferred"], f"{name}: under the request's deferral")
+    check(r["same_environment"], f"{name}: the new web view is of the opener's environment (its session)")
+    check(not r["navigated_before"], f"{name}: nothing loaded in it before it was handed over")
+    check(r["scripts_before"] >= 2, f"{name}: the bridge's scripts were in place first ({r['scripts_before']})")
+    window = r["window"]
+    check(window["alive"] and window["visible"] and window["icon"], f"{name}: its window is shown, with the icon ({window})")
+    check(window["outer"] != r["opener_window"]["outer"], f"{name}: it does not hide its opener exactly ({window['outer']})")
+
+
 def check_new_windows(log, args):
     requests = [s for s in json.load(open(log.scenario_path))["steps"] if s.get("do") == "new_window"]
     results = log.events("new_window_result")
     check(len(results) == len(requests), f"every request for a new window reached the shell ({len(results)})")
-    for r in results:
+    for step, r in zip(requests, results):
+        if step.get("window"):
+            check_supplied(r)
+            continue
         check(r["handlers"] >= 1 and r["handled"] and not r["new_window"] and not r["runtime_popup"],
               f"{r['uri']!r}: handled, no window of the runtime's own")
-    check(not log.calls("ICoreWebView2::Navigate")[1:], "no request navigated the window")
+    check(not log.calls("ICoreWebView2::Navigate")[1:], "no request navigated a window itself")
+    check_all_closed(log, 1 + sum(1 for s in requests if s.get("window")))
+
+
+def check_popup(log, args):
+    results = log.events("new_window_result")
+    check(len(results) == 1, f"the request reached the shell ({len(results)})")
+    r = results[0]
+    check_supplied(r)
+    window, opener = r["window"], r["opener_window"]
+    check(window["client"] == [0, 0, 480, 640], f"its page has the 480 x 640 it asked for ({window['client']})")
+    centre = lambda o: ((o[0] + o[2]) / 2, (o[1] + o[3]) / 2)  # noqa: E731
+    (x, y), (ox, oy) = centre(window["outer"]), centre(opener["outer"])
+    check(abs(x - ox) <= 1 and abs(y - oy) <= 1, f"centred over the main window ({window['outer']}, {opener['outer']})")
+    check(r["bounds"] == window["client"], f"the page fills it ({r['bounds']})")
+    supplied = log.first("ICoreWebView2NewWindowRequestedEventArgs::put_NewWindow")
+    completed = log.first("ICoreWebView2Deferral::Complete")
+    check(supplied is not None and completed is not None and supplied < completed,
+          "the web view was handed over before the deferral completed")
+    filters = log.calls("ICoreWebView2::add_WebResourceRequested")
+    check(len(filters) == 2 and filters[1]["seq"] > supplied,
+          "its page's requests are served once it is the request's (the engine's filters hold from then)")
+    served = [e for e in log.events("response") if e["uri"] == "http://desktop.vanto.ai.localhost/index.html"]
+    check(len(served) == 2 and all(e["status"] == 200 for e in served),
+          f"the loader page was served in both windows ({[e['status'] for e in served]})")
+    titled = log.events("title_changed")
+    check(titled and titled[0]["window"]["title"] == "Sign in - Example",
+          f"the window takes its page's title ({titled[0]['window']['title'] if titled else None})")
+    check_bridge(log)
+    raised = log.events("window_close_raised")
+    check(len(raised) == 1 and raised[0]["handlers"] == 1, f"the shell listens for window.close() ({raised})")
+    closes = log.calls("ICoreWebView2Controller::Close")
+    first = closes[0] if closes else None
+    check(first and first["parent"]["title"] == "Sign in - Example" and first["seq"] > raised[0]["seq"],
+          "window.close() closed the popup's web view")
+    for event in ("WindowCloseRequested", "DocumentTitleChanged"):
+        removed = log.first("ICoreWebView2::remove_" + event)
+        check(removed is not None and removed < first["seq"], f"its {event} handler was removed before it closed")
+    after = log.events("window")[-1]
+    check(after["window"]["alive"] and after["window"]["visible"] and after["window"]["title"] == "VANTO AI",
+          f"the main window stays ({after['window']})")
+    check(after["source"] == "http://localhost:3001/", f"with the web application ({after['source']})")
+    check_all_closed(log, 2)
+
+
+def check_popup_150(log, args):
+    results = log.events("new_window_result")
+    check(len(results) == 1, f"the request reached the shell ({len(results)})")
+    r = results[0]
+    check_supplied(r)
+    window, opener = r["window"], r["opener_window"]
+    check(window["dpi"] == 144 and window["client"] == [0, 0, 720, 960],
+          f"480 x 640 CSS pixels are 720 x 960 at 150 % ({window['client']}, {window['dpi']} dpi)")
+    x, y = (window["outer"][0] + window["outer"][2]) / 2, (window["outer"][1] + window["outer"][3]) / 2
+    o = opener["outer"]
+    check(o[0] <= x <= o[2] and o[1] <= y <= o[3], f"over the main window ({window['outer']}, {o})")
+    check_all_closed(log, 2)
+
+
+def check_links(log, args):
+    check_new_windows(log, args)
+    after = log.events("window")[-1]
+    check(after["source"] == "http://localhost:3001/" and after["window"]["title"] == "VANTO AI",
+          f"the main window still shows the web application ({after['source']})")
+    committed = [e["uri"] for e in log.events("committed")]
+    check("http://localhost:3001/notebooks/Untitled1.ipynb" in committed,
+          f"the empty window showed the page its opener sent it to ({committed})")
+
+
+def check_window_burst(log, args):
+    bursts = log.events("burst")
+    check(len(bursts) == 1 and bursts[0]["handled"] == 1000, f"the burst came, every request handled ({bursts})")
+    one_notice_atop(bursts[0], opens_dropped_notice())
+    answered = log.events("window_answered")
+    check(len(answered) == 1 and answered[0]["answered"], f"the window answered a message after the burst ({answered})")
+    deferred = log.calls("ICoreWebView2NewWindowRequestedEventArgs::GetDeferral")
+    supplied = log.calls("ICoreWebView2NewWindowRequestedEventArgs::put_NewWindow")
+    made = log.calls("ICoreWebView2Environment::CreateCoreWebView2Controller")
+    check(len(deferred) == len(supplied) == 1 and len(made) == 2,
+          f"one window opened for the click ({len(deferred)} deferred, {len(supplied)} supplied, {len(made)} web views)")
+    check(deferred[0]["uri"] == "http://localhost:3001/notebooks/burst-0", f"the first request's ({deferred[0]['uri']})")
+    check_all_closed(log, 2)
+
+
+def check_window_bound(log, args):
+    steps = [s for s in json.load(open(log.scenario_path))["steps"] if s.get("do") == "new_window"]
+    results = log.events("new_window_result")
+    check(len(results) == len(steps) == 10, f"every request reached the shell ({len(results)})")
+    for step, r in zip(steps, results):
+        if step["window"]:
+            check_supplied(r)
+        else:
+            check(not r["new_window"] and r["handled"] and not r["deferred"], f"{r['uri']}: dropped ({r})")
+    one_notice_atop(log.events("window")[-1], core_text("kTooManyWindowsText"))
+    closes = log.calls("ICoreWebView2Controller::Close")
+    check(closes and closes[0]["seq"] < results[-1]["seq"], "the last request came after one of the eight had closed")
+    check_all_closed(log, 10)
+
+
+def check_all_closed(log, views):
+    """The main window's close closed every web view, each while its window
+    existed, and the client ended."""
     check_closed_in_order(log)
+    closes = log.calls("ICoreWebView2Controller::Close")
+    check(len(closes) == views and all(c["parent"]["alive"] and not c["already_closed"] for c in closes),
+          f"all {views} web views were closed, each once, in a window still there ({len(closes)})")
 
 
 def offline_address(script):
@@ -513,13 +636,18 @@ def check_offline_without_script(log, args):
     check_closed_in_order(log)
 
 
-def opens_dropped_notice():
-    """The words the window shows for a dropped burst, from the core."""
+def core_text(name):
+    """A text the core gives the window to show (new_windows.hpp)."""
     header = os.path.join(HERE, "..", "..", "..", "shell", "include", "shell", "new_windows.hpp")
     with open(header, encoding="utf-8") as f:
         text = f.read()
-    start = text.index('"', text.index("kOpensDroppedText"))
+    start = text.index('"', text.index(name))
     return text[start + 1:text.index('"', start + 1)]
+
+
+def opens_dropped_notice():
+    """The words the window shows for a dropped burst, from the core."""
+    return core_text("kOpensDroppedText")
 
 
 def check_open_burst(log, args):
@@ -731,6 +859,11 @@ CHECKS = {
     "permissions": check_permissions,
     "offline_page": check_offline_page,
     "new_windows": check_new_windows,
+    "popup": check_popup,
+    "links": check_links,
+    "window_burst": check_window_burst,
+    "window_bound": check_window_bound,
+    "popup_150": check_popup_150,
     "main_path": check_main_path,
     "registry_150": check_registry_150,
     "render_failures": check_render_failures,
