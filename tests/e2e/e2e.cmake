@@ -64,7 +64,7 @@ set(_e2e_args
 foreach(scenario launch refused local offline http-error links permissions downloads standin context-menu zoom
                  cookie no-display bad-dev-url settle session-end kill-9 second-launch earlier-engine lock-unusable
                  drop file-chooser accessibility wayland-launch wayland-second-launch
-                 renderer unresponsive find spelling notifications hostile-links hostile-offline
+                 renderer unresponsive find spelling notifications notification-markup hostile-links hostile-offline
                  hostile-downloads hostile-endless-download origin-bar)
   add_test(NAME e2e_${scenario}
     COMMAND ${E2E_UNSHARE} -n -m --propagation private --

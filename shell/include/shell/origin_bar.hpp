@@ -36,6 +36,11 @@ std::optional<OriginBar> origin_bar(std::string_view top_document_uri, const Url
 
 inline constexpr std::string_view kUnknownOrigin = "Unknown site";
 
+// The origin of the document at `document_uri` as the bar names it (see
+// OriginBar::origin), the web application's too; kUnknownOrigin for an
+// address that does not parse.
+std::string document_origin_text(std::string_view document_uri);
+
 // "Secure connection" or "Not secure".
 std::string_view origin_bar_security_text(bool secure);
 
