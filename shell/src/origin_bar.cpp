@@ -48,4 +48,13 @@ std::string origin_bar_button_text(std::string_view product_name) {
   return "Back to " + std::string(product_name);
 }
 
+bool loads_web_app(std::string_view uri, const Url& web_app) {
+  Result<Url> url = parse_url(uri);
+  return url.ok() && url->origin() != "null" && url->origin() == web_app.origin();
+}
+
+std::string not_responding_text(std::string_view product_name, const std::optional<OriginBar>& bar) {
+  return (bar ? bar->origin : std::string(product_name)) + " is not responding.";
+}
+
 }  // namespace shell

@@ -231,6 +231,27 @@ TEST(OriginBar, Texts) {
   EXPECT_EQ(origin_bar_button_text("VANTO AI"), "Back to VANTO AI");
 }
 
+TEST(OriginBar, TheButtonLandsOnlyOnTheWebApplication) {
+  const Url web_app = *parse_url("http://localhost:3001/");
+  EXPECT_TRUE(loads_web_app("http://localhost:3001/", web_app));
+  EXPECT_TRUE(loads_web_app("http://LOCALHOST:3001/chat", web_app));
+  EXPECT_FALSE(loads_web_app("http://127.0.0.2:3002/", web_app));  // the page went elsewhere instead
+  EXPECT_FALSE(loads_web_app("https://localhost:3001/", web_app));
+  EXPECT_FALSE(loads_web_app("about:blank", web_app));
+  EXPECT_FALSE(loads_web_app("", web_app));
+}
+
+TEST(OriginBar, NamesWhoIsNotResponding) {
+  const Url web_app = *parse_url("http://localhost:3001/");
+  auto text = [&](const char* committed) {
+    return not_responding_text("VANTO AI", origin_bar(committed, web_app, kAssets));
+  };
+  EXPECT_EQ(text("http://localhost:3001/chat"), "VANTO AI is not responding.");
+  EXPECT_EQ(text("http://127.0.0.2:3002/away"), "http://127.0.0.2:3002 is not responding.");
+  EXPECT_EQ(text("https://user:pw@evil.example/"), "https://evil.example is not responding.");
+  EXPECT_EQ(text("data:text/html,hang"), "data: is not responding.");
+}
+
 TEST(DocumentOrigin, NamedAsTheBarNamesIt) {
   EXPECT_EQ(document_origin_text("http://localhost:3001/chat?x#y"), "http://localhost:3001");
   EXPECT_EQ(document_origin_text("http://user:secret@evil.example:8080/"), "http://evil.example:8080");

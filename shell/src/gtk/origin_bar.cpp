@@ -54,7 +54,7 @@ void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
 void on_response(GtkInfoBar*, gint response, gpointer data) {
   if (response != GTK_RESPONSE_ACCEPT) return;
   auto& state = *static_cast<OriginBarState*>(data);
-  webkit_web_view_load_uri(state.view, state.client->web_app->href().c_str());
+  return_to_web_app(state.view);
   gtk_widget_grab_focus(GTK_WIDGET(state.view));
 }
 

@@ -41,13 +41,14 @@ addEventListener('load', function () { report('away', { href: location.href }); 
 
 class Elsewhere:
     """Another site: 127.0.0.2:3002, a page at /draft that asks before it is
-    left, the same page everywhere else."""
+    left, the pages of `pages` (by path), the same page everywhere else."""
 
-    def __init__(self):
+    def __init__(self, pages=None):
+        pages = {"/draft": DRAFT, **(pages or {})}
+
         class Page(Handler):
             def do_GET(self):
-                self.reply(200, [("Content-Type", "text/html; charset=utf-8")],
-                           DRAFT if self.path == "/draft" else AWAY)
+                self.reply(200, [("Content-Type", "text/html; charset=utf-8")], pages.get(self.path, AWAY))
         self.httpd = http.server.ThreadingHTTPServer(("127.0.0.2", 3002), Page)
         self.httpd.daemon_threads = True
         threading.Thread(target=self.httpd.serve_forever, daemon=True).start()
