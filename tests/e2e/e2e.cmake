@@ -63,7 +63,7 @@ set(_e2e_args
 # is left for the next.
 foreach(scenario launch refused local offline http-error links permissions downloads standin context-menu zoom
                  cookie no-display bad-dev-url settle session-end kill-9 second-launch earlier-engine lock-unusable
-                 drop file-chooser accessibility wayland-launch wayland-second-launch
+                 drop drop-element file-chooser accessibility wayland-launch wayland-second-launch
                  renderer unresponsive find spelling notifications notification-markup hostile-links hostile-offline
                  hostile-downloads hostile-endless-download hostile-blocked-back origin-bar origin-bar-leave)
   add_test(NAME e2e_${scenario}

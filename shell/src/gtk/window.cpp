@@ -159,7 +159,7 @@ Result<Window*> Shell::create_window(const WindowSpec& spec) {
   // web) is never held.
   gtk_container_add(GTK_CONTAINER(window), attach(client_, window, w->view));
   g_signal_connect(w->view, "load-changed", G_CALLBACK(on_load_changed), w);
-  guard_against_file_drops(w->view, client_.assets, w->committed_uri);  // first: nothing lets a dropped file replace the page
+  guard_against_file_drops(w->view, client_.assets, w->committed_uri, kBridgeWorld);  // first: nothing lets a dropped file replace the page
   g_signal_connect(w->view, "decide-policy", G_CALLBACK(on_decide_policy), w);
   windows_.push_back(std::move(owned));
 
