@@ -65,7 +65,9 @@ foreach(scenario launch refused local offline http-error links permissions downl
                  cookie no-display bad-dev-url settle session-end kill-9 second-launch earlier-engine lock-unusable
                  drop drop-element file-chooser accessibility wayland-launch wayland-second-launch
                  renderer unresponsive find spelling notifications notification-markup hostile-links hostile-offline
-                 hostile-downloads hostile-endless-download hostile-blocked-back origin-bar origin-bar-leave)
+                 hostile-downloads hostile-endless-download hostile-blocked-back origin-bar origin-bar-leave
+                 download-block-holds download-storm download-origin download-in-view
+                 close-asks close-asks-session-end page-keys print history-keys)
   add_test(NAME e2e_${scenario}
     COMMAND ${E2E_UNSHARE} -n -m --propagation private --
             sh -c "mount -t tmpfs -o mode=1777 tmpfs /tmp && mount -t tmpfs -o mode=0755 tmpfs /var/lib/xkb && ip link set lo up && exec \"$0\" \"$@\""

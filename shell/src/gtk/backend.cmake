@@ -30,6 +30,8 @@ add_library(shell_backend STATIC
   ${CMAKE_CURRENT_LIST_DIR}/permissions.cpp
   ${CMAKE_CURRENT_LIST_DIR}/recovery.cpp
   ${CMAKE_CURRENT_LIST_DIR}/find_bar.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/keys.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/leave.cpp
   ${CMAKE_CURRENT_LIST_DIR}/spelling.cpp
   ${CMAKE_CURRENT_LIST_DIR}/notifications.cpp)
 # The backend's own page script, embedded unchanged.
@@ -42,3 +44,11 @@ target_link_libraries(shell_backend PUBLIC shell_core PRIVATE shell_bridge shell
 # Every file of the backend includes the engine's and the toolkit's headers,
 # which take most of its compile time: they are parsed once per build.
 target_precompile_headers(shell_backend PRIVATE <webkit2/webkit2.h>)
+
+# The scripts of the backend's own script world: one it evaluates, and the
+# one that reports the keys a page let pass (keys.cpp).
+shell_embed_scripts("${CMAKE_CURRENT_BINARY_DIR}/gtk_scripts/gtk_scripts.hpp"
+  OneOrigin "${CMAKE_CURRENT_LIST_DIR}/scripts/one_origin.js"
+  KeysScript "${CMAKE_CURRENT_LIST_DIR}/scripts/keys.js")
+target_sources(shell_backend PRIVATE "${CMAKE_CURRENT_BINARY_DIR}/gtk_scripts/gtk_scripts.hpp")
+target_include_directories(shell_backend PRIVATE "${CMAKE_CURRENT_BINARY_DIR}/gtk_scripts")

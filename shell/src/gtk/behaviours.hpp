@@ -1,7 +1,7 @@
 // What the client does around the web application on Linux, beside the
 // window and its bridge: the offline page and its retries, new windows in
 // the user's browser, downloads into the Downloads folder, permission
-// questions, the context menu and the reload keys. Every decision comes
+// questions, the context menu, the keys and the leave question. Every decision comes
 // from the portable core (shell/offline_page.hpp, new_windows.hpp,
 // downloads.hpp, permissions.hpp, context_menu.hpp); these files carry
 // them out with GTK, GIO and WebKitGTK.
@@ -18,6 +18,7 @@
 #include "shell/notices.hpp"
 
 #include "shell/origin_rules.hpp"
+#include "shell/shortcuts.hpp"
 #include "shell/url.hpp"
 
 namespace shell::gtk {
@@ -41,8 +42,14 @@ void handle_downloads(WebKitWebContext* context);
 
 // Each behaviour's part of attach().
 void handle_offline(const Client& client, WebKitWebView* view);
-// New windows and navigations to addresses that are not on the web (links.cpp).
-void handle_links(const Client& client, GtkWindow* window, GtkWidget* holder, WebKitWebView* view);
+// New windows and navigations to addresses that are not on the web, and
+// the user's actions they may claim (links.cpp).
+void handle_links(const Client& client, WebKitWebView* view);
+// Every key or button pressed in the web view itself is a user action
+// (links.cpp): what is pressed on the client's own widgets (a notice's
+// buttons, the find bar, the origin bar) never reaches the view, and is no
+// action of the page's. Connected after every other key handler of the view.
+void count_user_actions(WebKitWebView* view);
 void handle_permissions(const Client& client, GtkWindow* window, WebKitWebView* view);
 void handle_context_menu(WebKitWebView* view);
 void handle_renderer(const Client& client, WebKitWebView* view);
@@ -64,13 +71,38 @@ void return_to_web_app(WebKitWebView* view);
 // Spelling in the user's languages, from the end of the first page's load.
 void handle_spelling(WebKitWebView* view);
 
+// The keys and buttons the shell acts on, the page having them first
+// (keys.cpp, where the order of every key handler is written down).
+void handle_keys(const Client& client, WebKitWebView* view);
+// The zoom keys, for a window whose definition enables them.
+void enable_zoom_keys(WebKitWebView* view);
+// What the view shows, as the keys' and the close's rules ask.
+Showing showing(WebKitWebView* view);
+
+// The leave question (the shell's words over the engine's beforeunload)
+// and the close of a user's request (leave.cpp).
+void handle_leaving(const Client& client, WebKitWebView* view);
+// The user asks to close the window that holds `view` (the window manager's
+// close): the page's beforeunload decides, unless the page cannot answer.
+void close_by_user(WebKitWebView* view);
+
+// Reloads the page, or on the offline page tries again now (offline.cpp).
+void reload_page(WebKitWebView* view);
+// Whether the committed document is the offline page (offline.cpp), the
+// failure page (recovery.cpp).
+bool offline_page_shown(WebKitWebView* view);
+bool failure_page_shown(WebKitWebView* view);
+// The find bar's part of a key: opens it, or steps while it is open;
+// whether there was anything to do (find_bar.cpp).
+bool find_in_page(WebKitWebView* view, ShellAction action);
+
 // The navigation under way in `view` was redirected to an address that is
 // not on the web, and is stopped: its load fails (offline.cpp).
 void redirected_off_web(WebKitWebView* view);
 
-// Whether a key or button pressed in `view` is there for a download that
-// starts now; it is used up (links.cpp).
-bool user_action_for_download(WebKitWebView* view);
+// A key or button was pressed in `view` itself: one download of its page
+// may go unasked (downloads.cpp).
+void download_user_action(WebKitWebView* view);
 
 // The notices at the bottom of the window that holds `view` (notice.cpp),
 // drawn as the core's Notices model says: stacked, collapsed, a few at most.

@@ -1,4 +1,4 @@
-// Find in page: Ctrl+F opens a bar above the page whose field counts the
+// Find in page: Ctrl+F (keys.cpp) opens a bar above the page whose field counts the
 // matches as it is typed ("12 matches"), case-insensitive. Enter and F3 go
 // to the next match, Shift+Enter and Shift+F3 to the previous one, wrapping,
 // and the bar shows which of how many ("3 of 12"); Esc closes the bar and
@@ -91,21 +91,15 @@ void open_bar(FindBar& find) {
   gtk_editable_select_region(GTK_EDITABLE(find.entry), 0, -1);
 }
 
-// F3 and Shift+F3 anywhere in the window while the bar is open.
-bool step_key(FindBar& find, const GdkEventKey* event) {
-  if (event->keyval != GDK_KEY_F3 || find.bar == nullptr || !gtk_search_bar_get_search_mode(GTK_SEARCH_BAR(find.bar))) return false;
-  step(find, (event->state & GDK_SHIFT_MASK) != 0 ? FindStep::previous : FindStep::next);
-  return true;
+bool is_open(const FindBar& find) {
+  return find.bar != nullptr && gtk_search_bar_get_search_mode(GTK_SEARCH_BAR(find.bar));
 }
 
-gboolean on_view_key(GtkWidget*, GdkEventKey* event, gpointer data) {
-  auto& find = *static_cast<FindBar*>(data);
-  const bool ctrl = (event->state & GDK_CONTROL_MASK) != 0;
-  if (ctrl && (event->keyval == GDK_KEY_f || event->keyval == GDK_KEY_F)) {
-    open_bar(find);
-    return TRUE;
-  }
-  return step_key(find, event) ? TRUE : FALSE;
+// F3 and Shift+F3 in the field.
+bool step_key(FindBar& find, const GdkEventKey* event) {
+  if (event->keyval != GDK_KEY_F3 || !is_open(find)) return false;
+  step(find, (event->state & GDK_SHIFT_MASK) != 0 ? FindStep::previous : FindStep::next);
+  return true;
 }
 
 gboolean on_entry_key(GtkWidget*, GdkEventKey* event, gpointer data) {
@@ -182,6 +176,17 @@ GtkWidget* build(FindBar& find) {
 
 }  // namespace
 
+bool find_in_page(WebKitWebView* view, ShellAction action) {
+  auto& find = *static_cast<FindBar*>(g_object_get_data(G_OBJECT(view), "shell-find-bar"));
+  if (action == ShellAction::find) {
+    open_bar(find);
+    return true;
+  }
+  if (!is_open(find)) return false;
+  step(find, action == ShellAction::find_previous ? FindStep::previous : FindStep::next);
+  return true;
+}
+
 GtkWidget* add_find_bar(WebKitWebView* view, GtkWidget* page) {
   auto* find = new FindBar;
   find->view = view;
@@ -192,7 +197,6 @@ GtkWidget* add_find_bar(WebKitWebView* view, GtkWidget* page) {
   find->box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   gtk_box_pack_start(GTK_BOX(find->box), page, TRUE, TRUE, 0);
   gtk_widget_show(find->box);
-  g_signal_connect(view, "key-press-event", G_CALLBACK(on_view_key), find);
   return find->box;
 }
 

@@ -26,9 +26,11 @@ struct Renderer {
   WebKitWebView* view = nullptr;
   FailurePolicy policy;
   GtkWidget* bar = nullptr;  // the unresponsive bar while it is shown (a weak pointer)
-  std::string committed_uri;  // the document on show
-  bool returning = false;     // the web application was asked for by the origin bar, and has not committed
-  guint return_deadline = 0;  // the source ending a page that keeps the web application's load from starting
+  bool failure_loading = false;  // the failure page is on its way
+  bool failure_shown = false;    // the committed document is the failure page
+  std::string committed_uri;     // the document on show
+  bool returning = false;        // the web application was asked for by the origin bar, and has not committed
+  guint return_deadline = 0;     // the source ending a page that keeps the web application's load from starting
 
   Renderer() = default;
   Renderer(const Renderer&) = delete;
@@ -103,6 +105,7 @@ void on_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason
       webkit_web_view_reload(view);
       break;
     case Recovery::show_failure_page:
+      renderer.failure_loading = true;
       show_failure_page(view, *renderer.client);
       break;
     default:
@@ -164,7 +167,11 @@ gboolean on_return_deadline(gpointer view) {
 void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
   auto& renderer = *static_cast<Renderer*>(data);
   const gchar* uri = webkit_web_view_get_uri(view);
-  if (event == WEBKIT_LOAD_COMMITTED) renderer.committed_uri = uri != nullptr ? uri : "";
+  if (event == WEBKIT_LOAD_COMMITTED) {
+    renderer.committed_uri = uri != nullptr ? uri : "";
+    renderer.failure_shown = renderer.failure_loading;
+    renderer.failure_loading = false;
+  }
   if (!renderer.returning || !renderer.client->web_app) return;
   if (!loads_web_app(uri != nullptr ? uri : "", *renderer.client->web_app)) return;
   if (event == WEBKIT_LOAD_STARTED) stop_return_clock(renderer);
@@ -186,6 +193,8 @@ gboolean on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer d
 }
 
 }  // namespace
+
+bool failure_page_shown(WebKitWebView* view) { return renderer_of(view).failure_shown; }
 
 void return_to_web_app(WebKitWebView* view) {
   auto& renderer = renderer_of(view);

@@ -100,7 +100,6 @@ class Shell final : public bridge::Host {
   static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data);
   static void on_destroy(GtkWidget*, gpointer data);
   static void on_realize(GtkWidget* widget, gpointer data);
-  static gboolean on_key(GtkWidget*, GdkEventKey* event, gpointer data);
 
   App& app_;
   WebKitWebContext* context_ = nullptr;

@@ -1,5 +1,5 @@
 // Creating the application's windows, each with its web view, and the
-// window's own signals: close, destroy, realize, the zoom keys.
+// window's own signals: close, destroy, realize.
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -153,11 +153,11 @@ Result<Window*> Shell::create_window(const WindowSpec& spec) {
                                          content, "is-ephemeral", spec.incognito ? TRUE : FALSE, nullptr));
   g_object_unref(content);  // the web view holds it
   apply_view_settings(w->view, spec);
-  if (spec.zoom_hotkeys_enabled) g_signal_connect(w->view, "key-press-event", G_CALLBACK(on_key), w);
   if (!spec.resizable) gtk_widget_set_size_request(GTK_WIDGET(w->view), size.width, size.height);
   // The behaviours first: a navigation they stop (an address not on the
   // web) is never held.
   gtk_container_add(GTK_CONTAINER(window), attach(client_, window, w->view));
+  if (spec.zoom_hotkeys_enabled) enable_zoom_keys(w->view);
   g_signal_connect(w->view, "load-changed", G_CALLBACK(on_load_changed), w);
   guard_against_file_drops(w->view, client_.assets, w->committed_uri, kBridgeWorld);  // first: nothing lets a dropped file replace the page
   g_signal_connect(w->view, "decide-policy", G_CALLBACK(on_decide_policy), w);
@@ -169,9 +169,12 @@ Result<Window*> Shell::create_window(const WindowSpec& spec) {
   return w;
 }
 
+// The window manager's close: the page is asked first (leave.cpp), which
+// destroys the window once it may close.
 gboolean Shell::on_delete(GtkWidget*, GdkEvent*, gpointer data) {
   auto* w = static_cast<Window*>(data);
-  return w->spec_.closable ? FALSE : TRUE;  // FALSE: go on and destroy it
+  if (w->spec_.closable) close_by_user(w->view);
+  return TRUE;
 }
 
 void Shell::on_destroy(GtkWidget*, gpointer data) {
@@ -193,31 +196,6 @@ void Shell::on_realize(GtkWidget* widget, gpointer data) {
   if (can.maximizable) functions |= GDK_FUNC_MAXIMIZE;
   if (can.closable) functions |= GDK_FUNC_CLOSE;
   gdk_window_set_functions(gtk_widget_get_window(widget), GdkWMFunction(functions));
-}
-
-gboolean Shell::on_key(GtkWidget*, GdkEventKey* event, gpointer data) {
-  auto* w = static_cast<Window*>(data);
-  if ((event->state & GDK_CONTROL_MASK) == 0) return FALSE;
-  double zoom = webkit_web_view_get_zoom_level(w->view);
-  switch (event->keyval) {
-    case GDK_KEY_plus:
-    case GDK_KEY_equal:
-    case GDK_KEY_KP_Add:
-      zoom = std::min(zoom * 1.1, 5.0);
-      break;
-    case GDK_KEY_minus:
-    case GDK_KEY_KP_Subtract:
-      zoom = std::max(zoom / 1.1, 0.2);
-      break;
-    case GDK_KEY_0:
-    case GDK_KEY_KP_0:
-      zoom = 1.0;
-      break;
-    default:
-      return FALSE;
-  }
-  webkit_web_view_set_zoom_level(w->view, zoom);
-  return TRUE;
 }
 
 }  // namespace shell::gtk
