@@ -55,7 +55,7 @@ void guard_against_file_drops(WebKitWebView* view, const AssetOrigin& assets, co
   g_signal_connect(view, "drag-motion", G_CALLBACK(on_drag_motion), guard);
   g_signal_connect(view, "drag-drop", G_CALLBACK(on_drag_drop), guard);
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
-  // What a drop of local files gives the page (drop-guard.js).
+  // What a drop of local files gives the page (scripts/drop_guard.js).
   const std::string script(scripts::kDropGuard);
   WebKitUserScript* guard_script =
       webkit_user_script_new_for_world(script.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
