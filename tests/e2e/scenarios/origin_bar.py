@@ -7,8 +7,9 @@ import re
 import subprocess
 import threading
 
-from scene import NAVY, Server, SessionBus, click, close_window, find_window, frame, pixel, press
+from scene import NAVY, Server, SessionBus, Watcher, click, close_window, find_window, frame, pixel, press
 from scenarios.hostile import probe
+from scenarios.keys import other_window_mapped, unmapped
 from vanto_test import Failed, Handler, check, wait_for
 
 PROBE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "a11y_probe.py")
@@ -134,8 +135,8 @@ def scenario_origin_bar(args, scene):
 def scenario_origin_bar_leave(args, scene):
     """Another site whose page asks before it is left: "Back to VANTO AI"
     brings the engine's leave question, and the bar stays while it is
-    asked, since the other site's page is still on show; after Stay (Esc)
-    the bar still names it. Once the page no longer asks, Back: the web
+    asked, since the other site's page is still on show; after Stay (Esc in
+    the question) the bar still names it. Once the page no longer asks, Back: the web
     application, no bar."""
     server = scene.server
     server.page("/", "origin-bar.html")
@@ -144,6 +145,7 @@ def scenario_origin_bar_leave(args, scene):
     bus = SessionBus()
     display = scene.display.name
     back = "Back to VANTO AI"
+    watcher = None
     try:
         run = scene.run(bus=bus.address, accessibility=True)
         server.report("home", timeout=60)
@@ -153,11 +155,14 @@ def scenario_origin_bar_leave(args, scene):
         click(display, window, (40, 300))  # the page may ask only once the user has used it
         server.report("clicked")
 
+        watcher = Watcher(args.xprobe, display)
         probe(args, bus, display, "press", back)
+        question = other_window_mapped(watcher, window)
         server.report("leaving")
         check(probe(args, bus, display, "label", re.escape(ELSEWHERE)) == ["label " + ELSEWHERE],
               "the bar still names the other site while its page asks")
-        press(display, window, "Escape")  # Stay on Page
+        press(display, question, "Escape")  # Stay
+        unmapped(watcher, question)
         click(display, window, (40, 300))
         check(server.report("clicked")["clicks"] == 2, "the page is in the window, answering")
         check(probe(args, bus, display, "label", re.escape(ELSEWHERE)) == ["label " + ELSEWHERE],
@@ -169,5 +174,7 @@ def scenario_origin_bar_leave(args, scene):
         probe(args, bus, display, "no-label", re.escape(ELSEWHERE))
         close_window(args, display, run)
     finally:
+        if watcher:
+            watcher.close()
         bus.close()
         elsewhere.close()
