@@ -28,7 +28,10 @@ DesktopNotification desktop_notification(std::string_view title, std::string_vie
                                          bool markup) {
   auto shown = [markup](std::string_view text) { return markup ? escape_markup(text) : std::string(text); };
   std::string full = shown(origin);
-  if (!body.empty()) full += "\n" + shown(body);
+  if (!body.empty()) {
+    full += '\n';
+    full += shown(body);
+  }
   return {shown(title), full};
 }
 
