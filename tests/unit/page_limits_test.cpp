@@ -60,7 +60,8 @@ TEST(WindowNavigation, OnlyWebAddressesReplaceThePage) {
 TEST(ExternalOpens, OnePerUserActionAndTheRestSaidOnce) {
   using std::chrono::milliseconds;
   using V = OpenVerdict;
-  // Each step: an action ('a') or an ask ('?') at a time in ms.
+  // Each step: an action ('a'), an ask ('?') or a refusal ('r': a window
+  // beyond the bound) at a time in ms.
   struct Step {
     char kind;
     int at;
@@ -82,6 +83,11 @@ TEST(ExternalOpens, OnePerUserActionAndTheRestSaidOnce) {
       {"no more than four saved up",
        {{'a', 0}, {'a', 1}, {'a', 2}, {'a', 3}, {'a', 4}, {'a', 5}, {'?', 6}, {'?', 6}, {'?', 6}, {'?', 6}, {'?', 6}},
        {V::open, V::open, V::open, V::open, V::drop_and_say}},
+      {"a refusal is said once, as a burst's drop", {{'a', 0}, {'r', 1}, {'r', 2}, {'?', 3}, {'r', 4}},
+       {V::drop_and_say, V::drop, V::open, V::drop_and_say}},
+      {"a refusal after a burst's said drop is quiet", {{'a', 0}, {'?', 1}, {'?', 2}, {'r', 3}},
+       {V::open, V::drop_and_say, V::drop}},
+      {"a refusal leaves the action for the next ask", {{'a', 0}, {'r', 1}, {'?', 2}}, {V::drop_and_say, V::open}},
   };
   for (const Case& c : cases) {
     ExternalOpens opens;
@@ -89,6 +95,8 @@ TEST(ExternalOpens, OnePerUserActionAndTheRestSaidOnce) {
     for (const Step& s : c.steps) {
       if (s.kind == 'a') {
         opens.user_action(milliseconds(s.at));
+      } else if (s.kind == 'r') {
+        got.push_back(opens.refuse());
       } else {
         got.push_back(opens.ask(milliseconds(s.at)));
       }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "shell/notices.hpp"
+#include "shell/window_rules.hpp"
 
 #include "shell/origin_rules.hpp"
 #include "shell/shortcuts.hpp"
@@ -23,9 +24,33 @@
 
 namespace shell::gtk {
 
+// The client's windows that pages open for themselves (sign-in popups, the
+// web application's own pages in a window of their own): the shell makes
+// them, the behaviours decide when (links.cpp, from the core's new_window).
+class PageWindows {
+ public:
+  // A hidden window of the client whose web view is related to `opener`'s
+  // (the same engine process and session; window.opener kept), with every
+  // behaviour; it loads `address` when one is given, else the engine loads
+  // what the page asked for. Nothing when it cannot be made.
+  virtual WebKitWebView* open(WebKitWebView* opener, const std::string& address) = 0;
+  // Shows it, where the core's new_window_placement puts it over its opener.
+  virtual void show(WebKitWebView* view, const RequestedGeometry& requested) = 0;
+  // How many are open.
+  [[nodiscard]] virtual std::size_t open_count() const = 0;
+  // A download started in `view`: a window that opened for it and shows
+  // nothing else closes. The view that shows the download's notices: its
+  // opener then, else `view`.
+  virtual WebKitWebView* download_started(WebKitWebView* view) = 0;
+
+ protected:
+  ~PageWindows() = default;
+};
+
 // What the behaviours know of the client, shared by every window of the
 // process; lives as long as the process.
 struct Client {
+  PageWindows* windows = nullptr;
   AssetOrigin assets;          // where the shell's own pages and the app's assets are served
   std::optional<Url> web_app;  // the web application's address, when there is one
   std::string product_name;    // how the questions and notices name the client
@@ -38,7 +63,7 @@ struct Client {
 GtkWidget* attach(const Client& client, GtkWindow* window, WebKitWebView* view);
 
 // Downloads of every web view of the context go to the Downloads folder.
-void handle_downloads(WebKitWebContext* context);
+void handle_downloads(const Client& client, WebKitWebContext* context);
 
 // Each behaviour's part of attach().
 void handle_offline(const Client& client, WebKitWebView* view);
