@@ -57,4 +57,10 @@ std::string not_responding_text(std::string_view product_name, const std::option
   return (bar ? bar->origin : std::string(product_name)) + " is not responding.";
 }
 
+std::optional<std::string> recovery_address(std::string_view top_document_uri, const Url& web_app,
+                                            const AssetOrigin& assets) {
+  if (!origin_bar(top_document_uri, web_app, assets)) return std::nullopt;
+  return web_app.href();
+}
+
 }  // namespace shell

@@ -266,6 +266,28 @@ TEST(OriginBar, NamesWhoIsNotResponding) {
   EXPECT_EQ(text("data:text/html,hang"), "data: is not responding.");
 }
 
+TEST(OriginBar, RecoveryNeverReloadsAnotherOrigin) {
+  const Url web_app = *parse_url("http://localhost:3001/");
+  const std::optional<std::string> web_app_address = "http://localhost:3001/";
+  const struct {
+    const char* shown;
+    std::optional<std::string> loads;  // nothing: the page shown, reloaded
+  } cases[] = {
+      {"http://localhost:3001/chat?draft=1", std::nullopt},
+      {"http://localhost:3001/", std::nullopt},
+      {"", std::nullopt},  // no document yet
+      {"http://127.0.0.2:3002/loop", web_app_address},
+      {"https://user:pw@evil.example/", web_app_address},
+      {"https://localhost:3001/", web_app_address},  // another scheme is another origin
+      {"data:text/html,hang", web_app_address},
+      {"about:blank", web_app_address},
+      {"not a url", web_app_address},
+  };
+  for (const auto& c : cases) EXPECT_EQ(recovery_address(c.shown, web_app, kAssets), c.loads) << c.shown;
+  const std::string shell_page = kAssets.serialize() + "/__shell/process-failed";
+  EXPECT_EQ(recovery_address(shell_page, web_app, kAssets), std::nullopt);
+}
+
 TEST(DocumentOrigin, NamedAsTheBarNamesIt) {
   EXPECT_EQ(document_origin_text("http://localhost:3001/chat?x#y"), "http://localhost:3001");
   EXPECT_EQ(document_origin_text("http://user:secret@evil.example:8080/"), "http://evil.example:8080");

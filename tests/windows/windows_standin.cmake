@@ -113,6 +113,7 @@ standin_test(standin_navigation_off_web navigation_off_web)
 # Another origin's document in the window: the origin bar, its words from the
 # core, its button back to the web application; none for the shell's own pages.
 standin_test(standin_origin_bar origin_bar)
+standin_test(standin_unresponsive_other_origin unresponsive_other_origin)
 # The web application cannot be reached: the offline page, its retries, coming
 # back, the history; other failures keep the engine's page.
 standin_test(standin_offline_page offline_page)

@@ -66,4 +66,13 @@ bool loads_web_app(std::string_view uri, const Url& web_app);
 // "<product name> is not responding.".
 std::string not_responding_text(std::string_view product_name, const std::optional<OriginBar>& bar);
 
+// What the client's own reload of a page whose web process failed or stopped
+// answering loads, for the document at `top_document_uri`: the same page
+// again (nothing) when it is the web application's or one of the shell's
+// own, else the web application's address. The client's recovery never
+// brings another origin's page back over the web application: a page that
+// hangs its process is left, as "Back to <product name>" would leave it.
+std::optional<std::string> recovery_address(std::string_view top_document_uri, const Url& web_app,
+                                            const AssetOrigin& assets);
+
 }  // namespace shell

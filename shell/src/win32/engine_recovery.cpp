@@ -3,8 +3,10 @@
 // the page, show the failure page, make the engine again, or give up).
 #include <chrono>
 
+#include "shell/origin_bar.hpp"
 #include "shell/pages.hpp"
 #include "win32/shell.hpp"
+#include "win32/text.hpp"
 #include "win32/webview.hpp"
 
 namespace shell::win32 {
@@ -28,6 +30,23 @@ Result<void> WebView::report_process_failures() {
   return setup_step(hr, "the engine's failures could not be watched");
 }
 
+// The page shown again, unless it is another origin's: that one is left for
+// the web application (the core's rule), so a page that hangs its process
+// (a dialog of its own, a loop) is never brought back by the client, and
+// "Back to <product>" pressed on it lands through this same path once the
+// runtime reports the process unresponsive. The runtime starts the new
+// document in a new render process.
+void WebView::reload_after_failure() {
+  if (!webview_) return;
+  CoString source;
+  std::optional<std::string> address;
+  if (web_app_ && SUCCEEDED(webview_->get_Source(source.put()))) {
+    address = recovery_address(narrow(source.view()), *web_app_, assets_);
+  }
+  if (!address) return reload();
+  webview_->Navigate(widen(*address).c_str());
+}
+
 void Shell::engine_failed(std::string_view label, EngineFailure failure,
                           const ICoreWebView2Environment* environment) {
   // Every web view of an environment reports the end of its browser process:
@@ -44,7 +63,7 @@ void Shell::engine_failed(std::string_view label, EngineFailure failure,
     case Recovery::none:
       break;
     case Recovery::reload:
-      if (window && window->webview) window->webview->reload();
+      if (window && window->webview) window->webview->reload_after_failure();
       break;
     case Recovery::show_failure_page:
       if (window && window->webview) window->webview->show_shell_page(kProcessFailedPage);

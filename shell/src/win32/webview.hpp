@@ -134,6 +134,10 @@ class WebView {
   void post(std::string_view text);
   // Loads the page shown now again.
   void reload();
+  // After its render process failed or stopped answering: the page shown
+  // again, or the web application's address where that page is another
+  // origin's; engine_recovery.cpp.
+  void reload_after_failure();
   // Shows one of the shell's own pages (a path under kShellPagePrefix).
   void show_shell_page(std::string_view path);
   // Puts the next waiting permission request to the user (kPermissionQuestion

@@ -850,9 +850,28 @@ def check_origin_bar(log, args):
     check_closed_in_order(log)
 
 
+def check_unresponsive_other_origin(log, args):
+    app, away = "http://localhost:3001/", "http://127.0.0.2:3002/loop"
+    windows = log.events("window")
+    check([w["source"] for w in windows] == [away, app, app],
+          f"the hung page of another origin gave way to the web application ({[w['source'] for w in windows]})")
+    check(len(origin_bars(windows[0])[0]) == 1, "the other origin's page had the origin bar")
+    check(not origin_bars(windows[1])[0], "the web application came back without the bar")
+    reloads = log.calls("ICoreWebView2::Reload")
+    check([r["source"] for r in reloads] == [app],
+          f"only the web application's own page was reloaded ({[r['source'] for r in reloads]})")
+    committed = [e["uri"] for e in log.events("committed")]
+    check(committed.count(away) == 1, f"the other origin's page was never loaded again ({committed})")
+    navigations = [n["uri"] for n in log.calls("ICoreWebView2::Navigate")]
+    check(navigations[-1] == app and log.calls("ICoreWebView2::Navigate")[-1]["seq"] > log.first("process_failed"),
+          f"the recovery asked for the web application's address ({navigations})")
+    check_closed_in_order(log)
+
+
 CHECKS = {
     "notices": check_notices,
     "origin_bar": check_origin_bar,
+    "unresponsive_other_origin": check_unresponsive_other_origin,
     "open_burst": check_open_burst,
     "navigation_off_web": check_navigation_off_web,
     "offline_without_script": check_offline_without_script,
