@@ -2,14 +2,16 @@
 // loading the page again and, when it keeps failing, the shell's failure
 // page, so that the window never stays empty. A web process that stops
 // responding gets a bar with the choice browsers give: wait, or reload (the
-// process is ended and the page loaded again, through the same rule); the
-// bar names who does not respond, the other origin's page or the client.
+// process is ended and the page loaded again, through the same rule; another
+// origin's page gives way to the web application); the bar names who does
+// not respond, the other origin's page or the client.
 //
 // "Back to <product>" (the origin bar) always lands: a page of another
 // origin that does not let the web application's load start in time, in a
 // dialog of its own or a loop, has its process ended, and the web
 // application loads in a new one, never that page again.
 #include <chrono>
+#include <optional>
 #include <string>
 
 #include "decisions.hpp"
@@ -52,6 +54,20 @@ void stop_return_clock(Renderer& renderer) {
 
 void load_web_app(Renderer& renderer) {
   webkit_web_view_load_uri(renderer.view, renderer.client->web_app->href().c_str());
+}
+
+// The page again, unless it is another origin's: that one gives way to the
+// web application (the core's rule), never brought back over it.
+void reload_page(Renderer& renderer) {
+  std::optional<std::string> address;
+  if (renderer.client->web_app) {
+    address = recovery_address(renderer.committed_uri, *renderer.client->web_app, renderer.client->assets);
+  }
+  if (address) {
+    webkit_web_view_load_uri(renderer.view, address->c_str());
+  } else {
+    webkit_web_view_reload(renderer.view);
+  }
 }
 
 std::chrono::milliseconds now() {
@@ -102,7 +118,7 @@ void on_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason
   g_printerr("%s: the page's web process %s\n", g_get_prgname(), why);
   switch (renderer.policy.on_failure(EngineFailure::render_process, now())) {
     case Recovery::reload:
-      webkit_web_view_reload(view);
+      reload_page(renderer);
       break;
     case Recovery::show_failure_page:
       renderer.failure_loading = true;

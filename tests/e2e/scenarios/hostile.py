@@ -278,7 +278,9 @@ def scenario_hostile_blocked_back(args, scene):
     """A page of another origin that blocks (in alert(), in a busy loop)
     cannot keep the user: "Back to VANTO AI" ends its web process and the
     web application loads, in the same window, the client running on. The
-    looping page's not-responding bar names it, not the client."""
+    looping page's not-responding bar names it, not the client, and its
+    Reload (Enter: the bar has the keys) loads the web application, never
+    that page again."""
     from scenarios.origin_bar import ELSEWHERE, Elsewhere, report_until
     server = scene.server
     server.page("/", "origin-bar.html")
@@ -286,7 +288,7 @@ def scenario_hostile_blocked_back(args, scene):
     display = scene.display.name
     bus = SessionBus()
     try:
-        for blocked in ("alert", "loop"):
+        for blocked, leave in (("alert", "back"), ("loop", "back"), ("loop", "reload")):
             server.routes["/elsewhere"] = (302, [("Location", ELSEWHERE + "/" + blocked)], b"")
             run = scene.run(bus=bus.address, accessibility=True)
             home = server.report("home", timeout=60)
@@ -303,11 +305,13 @@ def scenario_hostile_blocked_back(args, scene):
                 press(display, window, "a")
                 named = probe(args, bus, display, "label", re.escape(ELSEWHERE + " is not responding."))
                 check(named == ["label %s is not responding." % ELSEWHERE], "the bar names who is not responding")
-            # The bar's button, at its right end.
-            click(display, window, (width - 60, bar // 2))
+            if leave == "back":
+                click(display, window, (width - 60, bar // 2))  # the origin bar's button, at its right end
+            else:
+                press(display, window, "Return")  # the not-responding bar's Reload
             back = server.report("home", timeout=60)
-            check(back["href"] == "http://localhost:3001/", "the web application is back after the page's %s (%s)"
-                  % (blocked, back))
+            check(back["href"] == "http://localhost:3001/", "the web application is back after the page's %s, by %s (%s)"
+                  % (blocked, leave, back))
             check(run.proc.poll() is None, "the client runs on")
             close_window(args, display, run)
     finally:
