@@ -72,10 +72,14 @@ TaskDialogIndirectFn task_dialog_function() {
                 : nullptr;
 }
 
-constexpr int kAllowId = 100;
-constexpr int kDenyId = 101;
-
 }  // namespace
+
+std::optional<bool> permission_answer(HRESULT shown, int pressed) {
+  if (FAILED(shown)) return std::nullopt;
+  if (pressed == kAllowButtonId || pressed == IDYES) return true;
+  if (pressed == kDenyButtonId || pressed == IDNO) return false;
+  return std::nullopt;
+}
 
 std::optional<bool> ask_permission_question(HWND owner, const std::wstring& title, const std::wstring& question,
                                             const std::wstring& detail) {
@@ -83,10 +87,10 @@ std::optional<bool> ask_permission_question(HWND owner, const std::wstring& titl
   if (task_dialog == nullptr) {
     const std::wstring text = question + L"\n\n" + detail;
     const int pressed = MessageBoxW(owner, text.c_str(), title.c_str(), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
-    return pressed == IDYES;
+    return permission_answer(S_OK, pressed);  // 0 when the box could not be shown
   }
   const std::wstring allow(kAllowButton), deny(kDenyButton);
-  const TASKDIALOG_BUTTON buttons[] = {{kAllowId, allow.c_str()}, {kDenyId, deny.c_str()}};
+  const TASKDIALOG_BUTTON buttons[] = {{kAllowButtonId, allow.c_str()}, {kDenyButtonId, deny.c_str()}};
   TASKDIALOGCONFIG config{};
   config.cbSize = sizeof config;
   config.hwndParent = owner;
@@ -97,12 +101,10 @@ std::optional<bool> ask_permission_question(HWND owner, const std::wstring& titl
   config.pszContent = detail.c_str();
   config.cButtons = 2;
   config.pButtons = buttons;
-  config.nDefaultButton = kDenyId;
+  config.nDefaultButton = kDenyButtonId;
   int pressed = 0;
-  if (FAILED(task_dialog(&config, &pressed, nullptr, nullptr))) return false;
-  if (pressed == kAllowId) return true;
-  if (pressed == kDenyId) return false;
-  return std::nullopt;
+  const HRESULT shown = task_dialog(&config, &pressed, nullptr, nullptr);
+  return permission_answer(shown, pressed);
 }
 
 MissingRuntimeText missing_runtime_text() { return {L"Error", kContent}; }

@@ -101,7 +101,8 @@ void WebView::ask_next_question() {
     allow = ask_permission_question(parent_, widen(std::string(kPermissionQuestionTitle)),
                                     widen(permission_question(next.asks, next.origin)),
                                     widen(permission_question_detail(app_name(app_->config()))));
-    // Closed without an answer: this request is denied, and the next asks again.
+    // No answer (the question closed without one, or it could not be shown):
+    // this request is denied, and the next asks again.
     if (allow) answers().remember(next.origin, next.asks, *allow);
     if (lifeline.open()) asking_ = false;
   }
