@@ -40,9 +40,10 @@ struct PermissionQuestion {
   std::wstring allow, deny;              // the buttons' labels
 };
 
-// Asks the question in a dialog owned by `owner` (question icon, the two
-// buttons, Deny the default) and returns the answer once the user has given
-// it, as permission_answer says.
+// Asks the question in a dialog owned by `owner` (the information icon, as
+// a task dialog has no question icon; the two buttons, Deny the default)
+// and returns the answer once the user has given it, as permission_answer
+// says.
 std::optional<bool> ask_permission_question(HWND owner, const PermissionQuestion& words);
 
 }  // namespace shell::win32
