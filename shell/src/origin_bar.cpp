@@ -25,7 +25,7 @@ Url inner_of_blob(const Url& url) {
 }  // namespace
 
 std::optional<OriginBar> origin_bar(std::string_view top_document_uri, const Url& web_app,
-                                    const AssetOrigin& assets) {
+                                    const AssetOrigin& assets, bool failed_certificate) {
   if (top_document_uri.empty()) return std::nullopt;
   Result<Url> parsed = parse_url(top_document_uri);
   if (!parsed.ok()) return OriginBar{std::string(kUnknownOrigin), false};
@@ -34,7 +34,7 @@ std::optional<OriginBar> origin_bar(std::string_view top_document_uri, const Url
   const std::string origin = url.origin();
   if (origin == "null") return OriginBar{opaque_origin_text(*parsed), false};
   if (origin == web_app.origin()) return std::nullopt;
-  return OriginBar{origin, url.scheme == "https" || url.scheme == "wss"};
+  return OriginBar{origin, !failed_certificate && (url.scheme == "https" || url.scheme == "wss")};
 }
 
 std::string_view origin_bar_security_text(bool secure) { return secure ? "Secure connection" : "Not secure"; }

@@ -1,13 +1,14 @@
 // What a page cannot do to the user, as tables: replace the window's page
 // with an address that is not on the web, flood the default browser from
 // one click, show credentials from an address on the offline page,
-// download without asking, pile notices up, or pass another site off as the
-// web application.
+// download without asking, pile notices up, pass another site off as the
+// web application, or a failed certificate off as a secure connection.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "shell/certificate_page.hpp"
 #include "shell/downloads.hpp"
 #include "shell/new_windows.hpp"
 #include "shell/notices.hpp"
@@ -134,6 +135,61 @@ TEST(OfflinePage, NeverShowsCredentials) {
   EXPECT_NE(page.find("address=http%3A%2F%2Flocalhost%3A3001%2F&"), std::string::npos) << page;
 }
 
+TEST(CertificatePage, ATlsFailureOfAnotherOriginGetsTheCertificatePage) {
+  const Url web_app = *parse_url("http://localhost:3001/");
+  struct Case {
+    LoadFailure failure;
+    bool top_level;
+    const char* uri;
+    FailurePage page;
+  } cases[] = {
+      {LoadFailure::tls, true, "https://self-signed.example/", FailurePage::certificate},
+      {LoadFailure::tls, true, "https://localhost:3001/", FailurePage::certificate},  // another scheme: another origin
+      {LoadFailure::tls, true, "http://localhost:3001/app", FailurePage::offline},    // the web application's own
+      {LoadFailure::tls, false, "https://self-signed.example/", FailurePage::engine},  // a frame
+      {LoadFailure::refused, true, "https://elsewhere.example/", FailurePage::engine},
+      {LoadFailure::refused, true, "http://localhost:3001/", FailurePage::offline},
+      {LoadFailure::cancelled, true, "https://self-signed.example/", FailurePage::engine},
+      {LoadFailure::http_status, true, "https://self-signed.example/", FailurePage::engine},
+  };
+  for (const Case& c : cases) EXPECT_EQ(failure_page(c.failure, c.top_level, c.uri, web_app), c.page) << c.uri;
+}
+
+TEST(CertificatePage, SaysWhyInPlainWords) {
+  struct Case {
+    unsigned problems;
+    std::vector<std::string> reasons;
+  } cases[] = {
+      {kUnknownIssuer, {"Its certificate is not from an authority this computer trusts; it may be self-signed."}},
+      {kWrongHost | kExpired, {"Its certificate was issued for another site.", "Its certificate has expired."}},
+      {kNotYetValid,
+       {"Its certificate is not valid yet. Check that this computer's date and time are right."}},
+      {kRevoked | kInsecureAlgorithm | kUncheckable,
+       {"Its certificate has been revoked by the authority that issued it.",
+        "Its certificate is signed in a way that is no longer secure.", "Its certificate could not be checked."}},
+      {0, {"A secure connection to it could not be set up."}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(certificate_reasons(c.problems), c.reasons) << c.problems;
+}
+
+TEST(CertificatePage, ItsAddressNamesTheSiteWithoutCredentials) {
+  const AssetOrigin origin{"app", "localhost"};
+  const Url web_app = *parse_url("http://localhost:3001/");
+  const std::string page =
+      certificate_page_address(origin, "https://user:pass@bad.example:8443/a?b", kUnknownIssuer | kExpired, web_app,
+                               "VANTO AI");
+  EXPECT_EQ(page,
+            "app://localhost/__shell/certificate.html?address=https%3A%2F%2Fbad.example%3A8443%2Fa%3Fb"
+            "&reason=Its%20certificate%20is%20not%20from%20an%20authority%20this%20computer%20trusts%3B%20it%20may"
+            "%20be%20self-signed.&reason=Its%20certificate%20has%20expired."
+            "&back=http%3A%2F%2Flocalhost%3A3001%2F&name=VANTO%20AI");
+  EXPECT_TRUE(is_certificate_page(origin, page));
+  EXPECT_TRUE(is_certificate_page(origin, "APP://localhost/__shell/certificate.html#x"));
+  EXPECT_FALSE(is_certificate_page(origin, "app://localhost/__shell/offline.html?address=x"));
+  EXPECT_FALSE(is_certificate_page(origin, "https://bad.example/__shell/certificate.html"));
+  EXPECT_FALSE(is_certificate_page(origin, ""));
+}
+
 TEST(Downloads, ACutOffDownloadWithAStatedLengthIsNotWhole) {
   struct Case {
     std::uint64_t received;
@@ -222,6 +278,17 @@ TEST(OriginBar, FollowsTheWebApplicationsOwnOriginAndTheShells) {
   EXPECT_EQ(origin_bar("http://desktop.vanto.ai.localhost:8080/", web_app, http_assets),
             (OriginBar{"http://desktop.vanto.ai.localhost:8080", false}));
   EXPECT_EQ(origin_bar("app://localhost/", web_app, http_assets), (OriginBar{"app:", false}));
+}
+
+TEST(OriginBar, AFailedCertificateIsNeverSecure) {
+  const Url web_app = *parse_url("http://localhost:3001/");
+  EXPECT_EQ(origin_bar("https://self-signed.example/", web_app, kAssets, true),
+            (OriginBar{"https://self-signed.example", false}));
+  EXPECT_EQ(origin_bar("https://user:pw@self-signed.example:8443/x", web_app, kAssets, true),
+            (OriginBar{"https://self-signed.example:8443", false}));
+  EXPECT_EQ(origin_bar("https://self-signed.example/", web_app, kAssets, false),
+            (OriginBar{"https://self-signed.example", true}));
+  EXPECT_EQ(origin_bar("http://localhost:3001/", web_app, kAssets, true), std::nullopt);
 }
 
 TEST(OriginBar, Texts) {
