@@ -65,7 +65,8 @@ foreach(scenario launch refused local offline http-error links permissions downl
                  cookie no-display bad-dev-url settle session-end kill-9 second-launch earlier-engine lock-unusable
                  drop file-chooser accessibility wayland-launch wayland-second-launch
                  renderer unresponsive find spelling notifications hostile-links hostile-offline
-                 hostile-downloads hostile-endless-download origin-bar)
+                 hostile-downloads hostile-endless-download origin-bar
+                 certificate window-fits)
   add_test(NAME e2e_${scenario}
     COMMAND ${E2E_UNSHARE} -n -m --propagation private --
             sh -c "mount -t tmpfs -o mode=1777 tmpfs /tmp && mount -t tmpfs -o mode=0755 tmpfs /var/lib/xkb && ip link set lo up && exec \"$0\" \"$@\""

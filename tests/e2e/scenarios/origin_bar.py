@@ -4,10 +4,11 @@ brings the web application back."""
 import http.server
 import os
 import re
+import ssl
 import subprocess
 import threading
 
-from scene import NAVY, Server, SessionBus, close_window, find_window, frame, pixel
+from scene import NAVY, Server, SessionBus, click, close_window, find_window, frame, pixel
 from vanto_test import Failed, Handler, check, wait_for
 
 PROBE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "a11y_probe.py")
@@ -18,6 +19,9 @@ function tell() { report('away', { href: location.href, innerHeight: innerHeight
 addEventListener('load', tell);
 addEventListener('resize', tell);
 </script></body></html>"""
+PRIVATE = b"""<!doctype html><html><head><meta charset="utf-8"><title>private</title>
+<script src="http://127.0.0.1:3001/report.js"></script></head><body>private
+<script>report('private', { href: location.href });</script></body></html>"""
 
 
 class Elsewhere:
@@ -50,6 +54,25 @@ def report_until(server, kind, accept, what):
         seen.append(data)
 
 
+def prober(args, bus, display):
+    """probe(command, name): the accessibility probe's `command` for the
+    label or button `name`, as it reads; returns what it printed."""
+    env = {**os.environ, "DBUS_SESSION_BUS_ADDRESS": bus.address, "DISPLAY": display}
+    env.pop("NO_AT_BRIDGE", None)
+
+    def probe(command, name):
+        target = name if command in ("press", "page-text") else re.escape(name)
+        done = subprocess.run([args.system_python, PROBE, command, "VANTO AI", target], env=env,
+                              capture_output=True, text=True, timeout=120)
+        said = {"press": "pressed", "label": "label " + name}.get(command, command)
+        lines = done.stdout.splitlines()
+        found = said in lines if command != "page-text" else any(l.startswith("page-text ") for l in lines)
+        check(done.returncode == 0 and found,
+              "the accessibility tree: %s %s (%s%s)" % (command, name, done.stdout, done.stderr[-500:]))
+        return done.stdout
+    return probe
+
+
 def scenario_origin_bar(args, scene):
     """The web application redirects the window to another site: a bar
     above the page names its origin and says it is not secure; the page
@@ -62,17 +85,7 @@ def scenario_origin_bar(args, scene):
     elsewhere = Elsewhere()
     bus = SessionBus()
     display = scene.display.name
-    env = {**os.environ, "DBUS_SESSION_BUS_ADDRESS": bus.address, "DISPLAY": display}
-    env.pop("NO_AT_BRIDGE", None)
-
-    def probe(command, name):
-        """The probe's `command` for the label or button `name`, as it reads."""
-        target = name if command == "press" else re.escape(name)
-        done = subprocess.run([args.system_python, PROBE, command, "VANTO AI", target], env=env,
-                              capture_output=True, text=True, timeout=120)
-        said = {"press": "pressed", "label": "label " + name}.get(command, command)
-        check(done.returncode == 0 and said in done.stdout.splitlines(),
-              "the accessibility tree: %s %s (%s%s)" % (command, name, done.stdout, done.stderr[-500:]))
+    probe = prober(args, bus, display)
     try:
         run = scene.run(bus=bus.address, accessibility=True)
         home = server.report("home", timeout=60)
@@ -107,3 +120,66 @@ def scenario_origin_bar(args, scene):
     finally:
         bus.close()
         elsewhere.close()
+
+
+class SelfSigned:
+    """An https site with a certificate made for this run, signed by itself:
+    127.0.0.3:3443. A page it serves would report "private" if it were ever
+    shown; `requests` counts what reached it through TLS."""
+
+    def __init__(self, folder):
+        key, cert = os.path.join(folder, "key.pem"), os.path.join(folder, "cert.pem")
+        subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", cert,
+                        "-days", "2", "-subj", "/CN=127.0.0.3", "-addext", "subjectAltName=IP:127.0.0.3"],
+                       check=True, capture_output=True, timeout=60)
+        site = self
+        self.requests = 0
+
+        class Page(Handler):
+            def do_GET(self):
+                site.requests += 1
+                self.reply(200, [("Content-Type", "text/html; charset=utf-8")], PRIVATE)
+        self.httpd = http.server.ThreadingHTTPServer(("127.0.0.3", 3443), Page)
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(cert, key)
+        self.httpd.socket = context.wrap_socket(self.httpd.socket, server_side=True)
+        self.httpd.daemon_threads = True
+        threading.Thread(target=self.httpd.serve_forever, daemon=True).start()
+
+    def close(self):
+        self.httpd.shutdown()
+        self.httpd.server_close()
+
+
+def scenario_certificate(args, scene):
+    """A click on a link to an https site whose certificate is self-signed:
+    the window shows the shell's page (the connection is not private, why,
+    the address without its credentials), never the site; the bar names the
+    site and says "Not secure", never "Secure connection". Back goes to the
+    web application."""
+    server = scene.server
+    server.page("/", "certificate.html")
+    site = SelfSigned(scene.home)
+    bus = SessionBus()
+    display = scene.display.name
+    probe = prober(args, bus, display)
+    try:
+        run = scene.run(bus=bus.address, accessibility=True)
+        check(server.report("home", timeout=60)["href"] == "http://localhost:3001/", "the web application is up")
+        window = find_window(display)
+        click(display, window, at=(640, 420))
+        probe("page-text", "Your connection is not private")
+        said = probe("page-text", "(.* )?https://127\\.0\\.0\\.3:3443/private\\?draft=1( did not prove .*)?")
+        check("user" not in said and "secret" not in said, "the address is shown without credentials (%s)" % said)
+        probe("page-text", ".*not from an authority this computer trusts; it may be self-signed.*")
+        probe("label", "https://127.0.0.3:3443")
+        probe("label", "Not secure")
+        check(server.next_report("private") is None, "the site's page was never shown")
+        left, top, width, height = frame(display, window)
+        check(pixel(display, left + 20, top + height - 20) == NAVY, "the shell's page is navy")
+        probe("press", "Back to VANTO AI")
+        check(server.report("home", timeout=60)["href"] == "http://localhost:3001/", "back at the web application")
+        close_window(args, display, run)
+    finally:
+        bus.close()
+        site.close()
