@@ -66,7 +66,7 @@ foreach(scenario launch refused local offline http-error links permissions downl
                  drop file-chooser accessibility wayland-launch wayland-second-launch
                  renderer unresponsive find spelling notifications hostile-links hostile-offline
                  hostile-downloads hostile-endless-download origin-bar
-                 certificate window-fits)
+                 certificate window-fits paste-image)
   add_test(NAME e2e_${scenario}
     COMMAND ${E2E_UNSHARE} -n -m --propagation private --
             sh -c "mount -t tmpfs -o mode=1777 tmpfs /tmp && mount -t tmpfs -o mode=0755 tmpfs /var/lib/xkb && ip link set lo up && exec \"$0\" \"$@\""
