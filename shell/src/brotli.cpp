@@ -678,9 +678,18 @@ class Decoder {
   bool read_code(unsigned alphabet, std::uint32_t& table) {
     const unsigned hskip = br_.read(2);
     if (hskip == 1) return read_simple_code(alphabet, table);
+    Entry cl[32];
+    if (!read_code_length_code(hskip, cl)) return false;
+    CodeLengths lengths;
+    if (!read_code_lengths(alphabet, cl, lengths)) return false;
+    table = build_table(arena_, lengths);
+    return true;
+  }
 
-    // The code-length code: lengths 0..5 of its 18 symbols, themselves in a
-    // fixed variable-length code, stored in a fixed order from `hskip` on.
+  // The code-length code: lengths 0..5 of its 18 symbols, themselves in a
+  // fixed variable-length code, stored in a fixed order from `hskip` on;
+  // into `cl`, its decoding table over 5 bits.
+  bool read_code_length_code(unsigned hskip, Entry (&cl)[32]) {
     std::uint8_t cl_lengths[18] = {};
     int space = 32;
     unsigned nonzero = 0;
@@ -698,32 +707,34 @@ class Decoder {
       }
     }
     if (nonzero != 1 && space != 0) return false;
-    // Its decoding table over 5 bits.
-    Entry cl[32];
     if (nonzero == 1) {
       const unsigned s = static_cast<unsigned>(std::find_if(cl_lengths, cl_lengths + 18, [](std::uint8_t l) { return l != 0; }) - cl_lengths);
       std::fill(std::begin(cl), std::end(cl), Entry{0, static_cast<std::uint16_t>(s)});
-    } else {
-      // Canonical codes: the first code of each length, then in symbol order.
-      unsigned count[6] = {};
-      for (unsigned s = 0; s < 18; ++s) ++count[cl_lengths[s]];
-      unsigned next_code[6];
-      next_code[1] = 0;
-      for (unsigned len = 1; len < 5; ++len) next_code[len + 1] = (next_code[len] + count[len]) << 1;
-      for (unsigned s = 0; s < 18; ++s) {
-        const unsigned len = cl_lengths[s];
-        if (len == 0) continue;
-        const Entry e{static_cast<std::uint8_t>(len), static_cast<std::uint16_t>(s)};
-        for (unsigned j = reverse_bits(next_code[len]++, len); j < 32; j += 1u << len) cl[j] = e;
-      }
+      return true;
     }
+    // Canonical codes: the first code of each length, then in symbol order.
+    unsigned count[6] = {};
+    for (unsigned s = 0; s < 18; ++s) ++count[cl_lengths[s]];
+    unsigned next_code[6];
+    next_code[1] = 0;
+    for (unsigned len = 1; len < 5; ++len) next_code[len + 1] = (next_code[len] + count[len]) << 1;
+    for (unsigned s = 0; s < 18; ++s) {
+      const unsigned len = cl_lengths[s];
+      if (len == 0) continue;
+      const Entry e{static_cast<std::uint8_t>(len), static_cast<std::uint16_t>(s)};
+      for (unsigned j = reverse_bits(next_code[len]++, len); j < 32; j += 1u << len) cl[j] = e;
+    }
+    return true;
+  }
 
-    CodeLengths lengths;
+  // The code lengths of the `alphabet` symbols, in the code-length code `cl`:
+  // 0..15 a length, 16 repeats the previous non-zero length, 17 repeats zero.
+  bool read_code_lengths(unsigned alphabet, const Entry (&cl)[32], CodeLengths& lengths) {
     unsigned symbol = 0;
     unsigned previous = 8;
     unsigned repeat = 0;
     unsigned repeat_length = 0;
-    space = 32768;
+    int space = 32768;
     while (symbol < alphabet && space > 0) {
       br_.ensure(8);
       const Entry e = cl[br_.peek() & 31];
@@ -756,9 +767,7 @@ class Decoder {
       }
       symbol += delta;
     }
-    if (space != 0) return false;
-    table = build_table(arena_, lengths);
-    return true;
+    return space == 0;
   }
 
   bool read_simple_code(unsigned alphabet, std::uint32_t& table) {

@@ -132,33 +132,52 @@ NamingStep naming_step(NamingMethod method, int error) {
   return NamingStep::keep_partial;
 }
 
-DownloadStart DownloadConsent::start(const std::string& origin, bool by_user) {
-  if (by_user) return DownloadStart::go;
-  auto [it, first] = origins_.try_emplace(origin, State::asked);
-  if (first) return DownloadStart::ask;
-  switch (it->second) {
-    case State::asked:
-      return DownloadStart::wait;
-    case State::allowed:
-      return DownloadStart::go;
-    case State::blocked:
-      break;
-  }
-  return DownloadStart::refuse;
+DownloadStart DownloadConsent::start(const std::optional<std::string>& origin, std::chrono::milliseconds now) {
+  if (!origin) return DownloadStart::refuse;
+  auto it = origins_.find(*origin);
+  if (it != origins_.end() && it->second == State::blocked) return DownloadStart::refuse;
+  if (it != origins_.end() && it->second == State::allowed) return DownloadStart::go;
+  if (*origin == acting_ && *origin != "null" && actions_.take(now)) return DownloadStart::go;
+  if (it != origins_.end()) return DownloadStart::wait;
+  origins_.emplace(*origin, State::asked);
+  return DownloadStart::ask;
 }
 
 void DownloadConsent::answer(const std::string& origin, bool allow) {
   origins_[origin] = allow ? State::allowed : State::blocked;
 }
 
-std::string download_origin(std::string_view request, std::string_view page) {
-  for (std::string_view address : {request, page}) {
-    Result<Url> url = parse_url(address);
-    if (!url.ok()) continue;
-    std::string origin = url->origin();
-    if (origin != "null") return origin;
+namespace {
+
+// The origin `address` has of its own, serialised; "null" for an opaque
+// one, nothing when it does not parse.
+std::optional<std::string> own_origin(std::string_view address) {
+  Result<Url> url = parse_url(address);
+  if (!url.ok()) return std::nullopt;
+  return url->origin();
+}
+
+}  // namespace
+
+void DownloadConsent::user_action(std::string_view page, std::chrono::milliseconds now) {
+  std::string origin = own_origin(page).value_or("null");
+  if (origin != acting_) {
+    actions_ = UserActions{};  // those delivered to another page are not this one's
+    acting_ = origin;
   }
-  return "This page";
+  actions_.add(now);
+}
+
+bool download_origin_needs_page(std::string_view request) {
+  Result<Url> url = parse_url(request);
+  return url.ok() && url->scheme == "data";
+}
+
+std::optional<std::string> download_origin(std::string_view request, std::string_view page, bool page_is_one_origin) {
+  std::optional<std::string> origin = own_origin(request);
+  if (download_origin_needs_page(request)) origin = page_is_one_origin ? own_origin(page) : std::nullopt;
+  if (!origin || *origin == "null") return std::nullopt;
+  return origin;
 }
 
 std::string download_question_text(std::string_view origin) {

@@ -74,10 +74,20 @@ bool Notices::open(Id id) const {
 }
 
 std::vector<Notices::Shown> Notices::shown() const {
+  // Running downloads first, newest first, then the rest, newest first,
+  // until the column is full; drawn in the order they came.
+  std::vector<bool> picked(open_.size(), false);
+  std::size_t room = kMostNoticesShown;
+  for (bool running : {true, false}) {
+    for (std::size_t i = open_.size(); i-- > 0 && room > 0;) {
+      if ((open_[i].kind == NoticeKind::download_progress) != running) continue;
+      picked[i] = true;
+      --room;
+    }
+  }
   std::vector<Shown> out;
-  const std::size_t from = open_.size() > kMostNoticesShown ? open_.size() - kMostNoticesShown : 0;
-  for (std::size_t i = from; i < open_.size(); ++i) {
-    out.push_back(Shown{open_[i].id, open_[i].kind, counted(open_[i].text, open_[i].count)});
+  for (std::size_t i = 0; i < open_.size(); ++i) {
+    if (picked[i]) out.push_back(Shown{open_[i].id, open_[i].kind, counted(open_[i].text, open_[i].count)});
   }
   return out;
 }

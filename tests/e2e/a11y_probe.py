@@ -9,6 +9,7 @@ Python, where Debian puts pyatspi.
     a11y_probe.py label <window title> <pattern>
     a11y_probe.py no-label <window title> <pattern>
     a11y_probe.py page-text <window title> <pattern>
+    a11y_probe.py button-at <window title> <button name> <pattern>
 
 Waits for a top-level window of that title in the accessibility tree and
 for a push button of that name inside it; "press" performs the button's
@@ -18,7 +19,11 @@ for a label on show whose whole text matches the regular expression (a
 hidden one keeps its text but does not count), then prints
 "label <text>" for each label that matches; "no-label" until no label
 matches; "page-text" for any node on show of the page or the window whose
-text matches the regular expression, then prints "page-text <text>". Prints
+text matches the regular expression, then prints "page-text <text>";
+"button-at" for a button of that name on show beside a label on show
+whose whole text matches the regular expression (a notice's own button),
+then prints "at <x> <y> <label>", the button's middle on the screen (for a
+click of real input) and the label's text. Prints
 one line per step: "window <application name>", "button
 <action name>", then "pressed" or "sensitive"; ends non-zero, naming what it
 did not find, after 60 seconds.
@@ -133,6 +138,24 @@ def main():
         node = until("a text on show matching " + button_name, lambda: find(frame, shows))
         text = node.queryText()
         print("page-text " + text.getText(0, text.characterCount), flush=True)
+        return 0
+    if command == "button-at":
+        pattern = re.compile(sys.argv[4])
+
+        def showing(node):
+            return node.getState().contains(pyatspi.STATE_SHOWING)
+
+        def beside(node):
+            if node.getRole() != pyatspi.ROLE_PUSH_BUTTON or node.name != button_name or not showing(node):
+                return False
+            return any(c.getRole() == pyatspi.ROLE_LABEL and pattern.fullmatch(c.name or "") and showing(c)
+                       for c in children(node.parent))
+        button = until("a button named %s beside a label matching %s" % (button_name, sys.argv[4]),
+                       lambda: find(frame, beside))
+        label = next(c.name for c in children(button.parent)
+                     if c.getRole() == pyatspi.ROLE_LABEL and pattern.fullmatch(c.name or ""))
+        box = button.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        print("at %d %d %s" % (box.x + box.width // 2, box.y + box.height // 2, label), flush=True)
         return 0
     button = until("a button named " + button_name, lambda: find(
         frame, lambda n: n.getRole() == pyatspi.ROLE_PUSH_BUTTON and n.name == button_name))

@@ -66,6 +66,7 @@ foreach(scenario launch refused local offline http-error links permissions downl
                  drop file-chooser accessibility wayland-launch wayland-second-launch
                  renderer unresponsive find spelling notifications hostile-links hostile-offline
                  hostile-downloads hostile-endless-download origin-bar
+                 download-block-holds download-storm download-origin download-in-view
                  certificate window-fits paste-image)
   add_test(NAME e2e_${scenario}
     COMMAND ${E2E_UNSHARE} -n -m --propagation private --

@@ -5,6 +5,8 @@
 // web application, or a failed certificate off as a secure connection.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -297,75 +299,145 @@ TEST(OriginBar, Texts) {
   EXPECT_EQ(origin_bar_button_text("VANTO AI"), "Back to VANTO AI");
 }
 
-TEST(DownloadConsent, AskedOncePerOriginUnlessAUserActionStartedIt) {
+TEST(DownloadConsent, AskedOncePerOriginAndTheAnswerHolds) {
   using D = DownloadStart;
-  // Each step: a download of an origin (by a user action or not), or the
-  // user's answer about an origin.
+  using std::chrono::milliseconds;
+  // Each step, at a time in milliseconds: a download of an origin (nullptr:
+  // one that cannot be named), a key or button pressed in the web view
+  // showing a page of an origin, or the user's answer about an origin.
   struct Step {
-    enum { download, allow, block } what;
+    enum { download, action, allow, block } what;
     const char* origin;
-    bool by_user;
+    int at;
     D expected;  // for a download
   };
   struct Case {
     const char* name;
     std::vector<Step> steps;
   } cases[] = {
-      {"a user action never asks", {{Step::download, "http://a", true, D::go}, {Step::download, "http://a", true, D::go}}},
+      {"a user action lets one download of its page go",
+       {{Step::action, "http://a", 0, {}},
+        {Step::download, "http://a", 10, D::go},
+        {Step::download, "http://a", 20, D::ask}}},
       {"no user action: asked once, the rest wait",
-       {{Step::download, "http://a", false, D::ask},
-        {Step::download, "http://a", false, D::wait},
-        {Step::download, "http://a", false, D::wait}}},
+       {{Step::download, "http://a", 0, D::ask},
+        {Step::download, "http://a", 0, D::wait},
+        {Step::download, "http://a", 0, D::wait}}},
       {"allowed: the rest go",
-       {{Step::download, "http://a", false, D::ask},
-        {Step::allow, "http://a", false, D::go},
-        {Step::download, "http://a", false, D::go}}},
-      {"blocked: the rest are refused, a click still downloads",
-       {{Step::download, "http://a", false, D::ask},
-        {Step::block, "http://a", false, D::go},
-        {Step::download, "http://a", false, D::refuse},
-        {Step::download, "http://a", true, D::go}}},
-      {"each origin has its own question",
-       {{Step::download, "http://a", false, D::ask},
-        {Step::download, "http://b", false, D::ask},
-        {Step::block, "http://a", false, D::go},
-        {Step::download, "http://b", false, D::wait},
-        {Step::download, "http://a", false, D::refuse}}},
+       {{Step::download, "http://a", 0, D::ask}, {Step::allow, "http://a", 0, {}}, {Step::download, "http://a", 0, D::go}}},
+      {"blocked: the rest are refused, whatever keys and clicks follow",
+       {{Step::download, "http://a", 0, D::ask},
+        {Step::block, "http://a", 0, {}},
+        {Step::download, "http://a", 1, D::refuse},
+        {Step::action, "http://a", 2, {}},
+        {Step::download, "http://a", 3, D::refuse},
+        {Step::action, "http://a", 4, {}},
+        {Step::action, "http://a", 5, {}},
+        {Step::action, "http://a", 6, {}},
+        {Step::download, "http://a", 7, D::refuse},
+        {Step::download, "http://a", 8, D::refuse}}},
+      {"a refused download uses no user action up",
+       {{Step::download, "http://a", 0, D::ask},
+        {Step::block, "http://a", 0, {}},
+        {Step::action, "http://b", 1, {}},
+        {Step::download, "http://a", 2, D::refuse},
+        {Step::download, "http://b", 3, D::go}}},
+      {"a user action is its page's, not another origin's",
+       {{Step::action, "http://a", 0, {}},
+        {Step::download, "http://b", 1, D::ask},
+        {Step::download, "http://c", 2, D::ask},
+        {Step::download, "http://a", 3, D::go}}},
+      {"actions delivered to another page are not this one's",
+       {{Step::action, "http://a", 0, {}},
+        {Step::action, "http://b", 1, {}},
+        {Step::download, "http://a", 2, D::ask},
+        {Step::download, "http://b", 3, D::go}}},
+      {"a user action expires",
+       {{Step::action, "http://a", 0, {}}, {Step::download, "http://a", 10001, D::ask}}},
+      {"a user action lets one through while the question waits, then the rest wait",
+       {{Step::download, "http://a", 0, D::ask},
+        {Step::action, "http://a", 1, {}},
+        {Step::download, "http://a", 2, D::go},
+        {Step::download, "http://a", 3, D::wait}}},
       {"a user action does not answer for the origin",
-       {{Step::download, "http://a", true, D::go}, {Step::download, "http://a", false, D::ask}}},
+       {{Step::action, "http://a", 0, {}}, {Step::download, "http://a", 1, D::go}, {Step::download, "http://a", 2, D::ask}}},
+      {"each origin has its own question",
+       {{Step::download, "http://a", 0, D::ask},
+        {Step::download, "http://b", 0, D::ask},
+        {Step::block, "http://a", 0, {}},
+        {Step::download, "http://b", 0, D::wait},
+        {Step::download, "http://a", 0, D::refuse}}},
+      {"a download that cannot be named is refused, user action or not",
+       {{Step::action, "http://a", 0, {}}, {Step::download, nullptr, 1, D::refuse}, {Step::download, "http://a", 2, D::go}}},
   };
   for (const Case& c : cases) {
     DownloadConsent consent;
     for (const Step& s : c.steps) {
-      if (s.what == Step::download) {
-        EXPECT_EQ(consent.start(s.origin, s.by_user), s.expected) << c.name << ": " << s.origin;
-      } else {
-        consent.answer(s.origin, s.what == Step::allow);
+      const milliseconds at(s.at);
+      switch (s.what) {
+        case Step::download: {
+          const std::optional<std::string> origin = s.origin ? std::optional<std::string>(s.origin) : std::nullopt;
+          EXPECT_EQ(consent.start(origin, at), s.expected) << c.name << ": " << (s.origin ? s.origin : "none");
+          break;
+        }
+        case Step::action:
+          consent.user_action(s.origin, at);
+          break;
+        case Step::allow:
+        case Step::block:
+          consent.answer(s.origin, s.what == Step::allow);
+          break;
       }
     }
   }
   // Fifty downloads with no user action: one question.
   DownloadConsent consent;
   int asked = 0;
-  for (int i = 0; i < 50; ++i) asked += consent.start("http://127.0.0.1:3002", false) == D::ask;
+  for (int i = 0; i < 50; ++i) asked += consent.start("http://127.0.0.1:3002", milliseconds(i)) == D::ask;
   EXPECT_EQ(asked, 1);
+  // A storm: three hundred origins ask, every one is blocked, and clicks
+  // on the page between the answers let none of them through.
+  DownloadConsent storm;
+  auto origin = [](int i) { return "http://127.0.0." + std::to_string(2 + i / 100) + ":" + std::to_string(4000 + i); };
+  for (int i = 0; i < 300; ++i) EXPECT_EQ(storm.start(origin(i), milliseconds(0)), D::ask);
+  for (int i = 0; i < 300; ++i) {
+    storm.answer(origin(i), false);
+    storm.user_action("http://localhost:3001", milliseconds(i));
+    for (int j = 0; j <= i; ++j) EXPECT_EQ(storm.start(origin(j), milliseconds(i)), D::refuse) << origin(j);
+  }
 }
 
 TEST(DownloadConsent, TheOriginNamed) {
   struct Case {
     const char* request;
     const char* page;
-    const char* origin;
+    bool page_is_one_origin;
+    std::optional<std::string> origin;  // nothing: refused without a question
   } cases[] = {
-      {"http://127.0.0.1:3002/files/a.bin?x=1", "http://localhost:3001/", "http://127.0.0.1:3002"},
-      {"HTTPS://Example.COM:443/a", "http://localhost:3001/", "https://example.com"},
-      {"http://user:pass@example.com:8080/a", "", "http://example.com:8080"},
-      {"blob:http://localhost:3001/0b5f-11", "http://localhost:3001/", "http://localhost:3001"},
-      {"data:text/plain,hi", "http://localhost:3001/chat", "http://localhost:3001"},
-      {"data:text/plain,hi", "about:blank", "This page"},
-      {"", "", "This page"},
+      {"http://127.0.0.1:3002/files/a.bin?x=1", "http://localhost:3001/", false, "http://127.0.0.1:3002"},
+      {"HTTPS://Example.COM:443/a", "http://localhost:3001/", false, "https://example.com"},
+      {"http://user:pass@example.com:8080/a", "", false, "http://example.com:8080"},
+      // A blob is its maker's, the web application's or a frame's.
+      {"blob:http://localhost:3001/0b5f-11", "http://localhost:3001/", false, "http://localhost:3001"},
+      {"blob:http://127.0.0.2:3002/0b5f-11", "http://localhost:3001/", false, "http://127.0.0.2:3002"},
+      // A sandboxed frame's or a data: document's blob: an opaque maker.
+      {"blob:null/0b5f-11", "http://localhost:3001/", true, std::nullopt},
+      // data: is the page's only where nothing else could have made it.
+      {"data:text/plain,hi", "http://localhost:3001/chat", true, "http://localhost:3001"},
+      {"DATA:text/plain,hi", "http://localhost:3001/chat", true, "http://localhost:3001"},
+      {"data:text/plain,hi", "http://localhost:3001/chat", false, std::nullopt},
+      {"data:text/plain,hi", "about:blank", true, std::nullopt},
+      {"data:text/plain,hi", "data:text/html,<a>", true, std::nullopt},
+      {"data:text/plain,hi", "", true, std::nullopt},
+      {"app://localhost/index.html", "app://localhost/", true, std::nullopt},
+      {"", "http://localhost:3001/", true, std::nullopt},
   };
-  for (const Case& c : cases) EXPECT_EQ(download_origin(c.request, c.page), c.origin) << c.request;
+  for (const Case& c : cases) {
+    EXPECT_EQ(download_origin(c.request, c.page, c.page_is_one_origin), c.origin) << c.request << " on " << c.page;
+  }
+  EXPECT_TRUE(download_origin_needs_page("data:,x"));
+  EXPECT_FALSE(download_origin_needs_page("blob:http://localhost:3001/0b5f-11"));
+  EXPECT_FALSE(download_origin_needs_page("http://localhost:3001/data:"));
   EXPECT_EQ(download_question_text("http://127.0.0.1:3002"), "http://127.0.0.1:3002 wants to download files");
 }
 
@@ -431,6 +503,49 @@ TEST(Notices, StackedCollapsedAndLimited) {
   EXPECT_EQ(texts(many), (Texts{"d2", "d3", "d4", "d5"}));
   many.close(ids[5]);
   EXPECT_EQ(texts(many), (Texts{"d1", "d2", "d3", "d4"}));
+}
+
+TEST(Notices, ARunningDownloadStaysInView) {
+  using std::chrono::milliseconds;
+  using K = NoticeKind;
+  auto texts = [](const Notices& notices) {
+    std::vector<std::string> out;
+    for (const Notices::Shown& s : notices.shown()) out.push_back(s.text);
+    return out;
+  };
+  using Texts = std::vector<std::string>;
+  // Four questions and a burst of failures after a running download: the
+  // download keeps its place, the newest of the others fill the rest.
+  Notices notices;
+  const Notices::Id running = notices.show(K::download_progress, "running", milliseconds(0));
+  std::vector<Notices::Id> questions;
+  for (const char* origin : {"a", "b", "c", "d"}) {
+    questions.push_back(notices.show(K::download_question, origin, milliseconds(1)));
+  }
+  notices.show(K::download_failed, "failed", milliseconds(2));
+  notices.show(K::download_failed, "failed", milliseconds(3));
+  EXPECT_EQ(texts(notices), (Texts{"running", "c", "d", "failed (2)"}));
+  // Its progress changes in place.
+  notices.update(running, "running on", milliseconds(4));
+  EXPECT_EQ(texts(notices), (Texts{"running on", "c", "d", "failed (2)"}));
+  // Answered questions make room for the ones that waited.
+  notices.close(questions[3]);
+  EXPECT_EQ(texts(notices), (Texts{"running on", "b", "c", "failed (2)"}));
+  // Its end takes its place, among the others again.
+  notices.show(K::download_done, "done", milliseconds(5), running);
+  EXPECT_EQ(texts(notices), (Texts{"a", "b", "c", "failed (2)"}));
+
+  // Two running downloads and a storm of questions: both stay.
+  Notices storm;
+  storm.show(K::download_progress, "one", milliseconds(0));
+  for (int i = 0; i < 300; ++i) storm.show(K::download_question, "q" + std::to_string(i), milliseconds(i));
+  storm.show(K::download_progress, "two", milliseconds(300));
+  EXPECT_EQ(texts(storm), (Texts{"one", "q298", "q299", "two"}));
+  // More running downloads than room: the newest of them.
+  Notices downloads;
+  for (int i = 0; i < 5; ++i) downloads.show(K::download_progress, "d" + std::to_string(i), milliseconds(i));
+  downloads.show(K::download_question, "q", milliseconds(5));
+  EXPECT_EQ(texts(downloads), (Texts{"d1", "d2", "d3", "d4"}));
 }
 
 TEST(Notices, OnlyWhatNeedsNoAnswerGoesByItself) {

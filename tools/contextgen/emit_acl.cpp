@@ -82,15 +82,29 @@ shell::Result<void> emit_catalogue(const shell::Catalogue& catalogue, std::ostre
   return {};
 }
 
-shell::Result<void> emit_grants(const shell::GrantTable& table, std::ostream& out) {
-  if (!table.command_scopes.empty() || !table.global_scopes.empty()) {
-    return shell::make_error("scoped grants are not carried");
+// The common shape (a local page, one window pattern, no webview pattern)
+// has a helper of its own; anything else takes the general one.
+bool is_common(const shell::CommandGrant& g) {
+  return std::holds_alternative<shell::LocalOrigin>(g.origin) && g.windows.size() == 1 && g.webviews.empty();
+}
+
+std::string pattern_expr(const shell::LabelPattern& p, const std::string& key, const char* what) {
+  const std::string& text = p.text();
+  return "shell::expect(shell::LabelPattern::compile(" + cpp_string(text) + "), " +
+         cpp_string(std::string(what) + " label pattern \"" + text + "\" of the grant of " + key) + ")";
+}
+
+std::string patterns_expr(const std::vector<shell::LabelPattern>& list, const std::string& key, const char* what) {
+  std::string code = "{";
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    if (i != 0) code += ", ";
+    code += pattern_expr(list[i], key, what);
   }
-  // The common shape (a local page, one window pattern, no webview pattern)
-  // has a helper of its own; anything else takes the general one.
-  const auto is_common = [](const shell::CommandGrant& g) {
-    return std::holds_alternative<shell::LocalOrigin>(g.origin) && g.windows.size() == 1 && g.webviews.empty();
-  };
+  return code + "}";
+}
+
+// The helpers the grant statements call, only those that are used.
+void emit_grant_helpers(const shell::GrantTable& table, std::ostream& out) {
   bool any_common = false;
   bool any_general = false;
   for (const auto* map : {&table.allowed_commands, &table.denied_commands}) {
@@ -98,10 +112,6 @@ shell::Result<void> emit_grants(const shell::GrantTable& table, std::ostream& ou
       for (const shell::CommandGrant& g : grants) (is_common(g) ? any_common : any_general) = true;
     }
   }
-  out << "  // Grant table: " << table.allowed_commands.size() << " allowed and " << table.denied_commands.size()
-      << " denied command keys.\n"
-      << "  shell::GrantTable grants;\n"
-      << "  {\n";
   if (any_common) {
     // The pattern is compiled and checked inside the helper, with the
     // grant's own line as the failure's position: call sites then hold no
@@ -120,45 +130,48 @@ shell::Result<void> emit_grants(const shell::GrantTable& table, std::ostream& ou
         << "      into[key].push_back(shell::CommandGrant{std::move(origin), std::move(windows), std::move(webviews), std::nullopt});\n"
         << "    };\n";
   }
-  const auto pattern = [](const shell::LabelPattern& p, const std::string& key, const char* what) {
-    const std::string& text = p.text();
-    return "shell::expect(shell::LabelPattern::compile(" + cpp_string(text) + "), " +
-           cpp_string(std::string(what) + " label pattern \"" + text + "\" of the grant of " + key) + ")";
-  };
-  const auto patterns = [&pattern](const std::vector<shell::LabelPattern>& list, const std::string& key, const char* what) {
-    std::string code = "{";
-    for (std::size_t i = 0; i < list.size(); ++i) {
-      if (i != 0) code += ", ";
-      code += pattern(list[i], key, what);
+}
+
+void emit_grant(const std::string& key, const shell::CommandGrant& g, const char* member, std::ostream& out) {
+  if (is_common(g)) {
+    const std::string& text = g.windows.front().text();
+    out << "    local(grants." << member << ", " << cpp_string(key) << ", " << cpp_string(text) << ",\n"
+        << "          " << cpp_string("window label pattern \"" + text + "\" of the grant of " + key)
+        << ", shell::SourcePosition::current());\n";
+    return;
+  }
+  std::string origin = "shell::LocalOrigin{}";
+  if (const auto* remote = std::get_if<shell::RemoteOrigin>(&g.origin)) {
+    const std::string& text = remote->pattern.text();
+    origin = "shell::RemoteOrigin{shell::expect(shell::UrlPattern::compile(" + cpp_string(text) + "), " +
+             cpp_string("remote URL pattern \"" + text + "\" of the grant of " + key) + ")}";
+  }
+  out << "    grant(grants." << member << ", " << cpp_string(key) << ", " << origin << ",\n"
+      << "          " << patterns_expr(g.windows, key, "window") << ", " << patterns_expr(g.webviews, key, "webview")
+      << ");\n";
+}
+
+shell::Result<void> emit_grant_map(const shell::CommandGrants& map, const char* member, std::ostream& out) {
+  for (const auto& [key, grants] : map) {
+    for (const shell::CommandGrant& g : grants) {
+      if (g.scope_id) return shell::make_error("grant of " + key + ": scoped grants are not carried");
+      emit_grant(key, g, member, out);
     }
-    return code + "}";
-  };
-  const auto emit_map = [&](const shell::CommandGrants& map, const char* member) -> shell::Result<void> {
-    for (const auto& [key, grants] : map) {
-      for (const shell::CommandGrant& g : grants) {
-        if (g.scope_id) return shell::make_error("grant of " + key + ": scoped grants are not carried");
-        if (is_common(g)) {
-          const std::string& text = g.windows.front().text();
-          out << "    local(grants." << member << ", " << cpp_string(key) << ", " << cpp_string(text) << ",\n"
-              << "          " << cpp_string("window label pattern \"" + text + "\" of the grant of " + key)
-              << ", shell::SourcePosition::current());\n";
-          continue;
-        }
-        std::string origin = "shell::LocalOrigin{}";
-        if (const auto* remote = std::get_if<shell::RemoteOrigin>(&g.origin)) {
-          const std::string& text = remote->pattern.text();
-          origin = "shell::RemoteOrigin{shell::expect(shell::UrlPattern::compile(" + cpp_string(text) + "), " +
-                   cpp_string("remote URL pattern \"" + text + "\" of the grant of " + key) + ")}";
-        }
-        out << "    grant(grants." << member << ", " << cpp_string(key) << ", " << origin << ",\n"
-            << "          " << patterns(g.windows, key, "window") << ", " << patterns(g.webviews, key, "webview")
-            << ");\n";
-      }
-    }
-    return {};
-  };
-  if (auto r = emit_map(table.allowed_commands, "allowed_commands"); !r) return r;
-  if (auto r = emit_map(table.denied_commands, "denied_commands"); !r) return r;
+  }
+  return {};
+}
+
+shell::Result<void> emit_grants(const shell::GrantTable& table, std::ostream& out) {
+  if (!table.command_scopes.empty() || !table.global_scopes.empty()) {
+    return shell::make_error("scoped grants are not carried");
+  }
+  out << "  // Grant table: " << table.allowed_commands.size() << " allowed and " << table.denied_commands.size()
+      << " denied command keys.\n"
+      << "  shell::GrantTable grants;\n"
+      << "  {\n";
+  emit_grant_helpers(table, out);
+  if (auto r = emit_grant_map(table.allowed_commands, "allowed_commands", out); !r) return r;
+  if (auto r = emit_grant_map(table.denied_commands, "denied_commands", out); !r) return r;
   if (table.app_commands_governed) out << "    grants.app_commands_governed = true;\n";
   out << "  }\n\n";
   return {};

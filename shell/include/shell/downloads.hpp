@@ -3,6 +3,7 @@
 // on any file system.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -10,6 +11,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "shell/new_windows.hpp"
 
 namespace shell {
 
@@ -65,30 +68,51 @@ bool download_whole(std::uint64_t received, std::uint64_t stated_length, std::st
 // Downloads that no user action started (a script, a hidden frame) are
 // asked about once per origin for the session; the answer is kept only
 // while the client runs. Until it comes, further downloads of that origin
-// wait on the same question. A download a user action started never asks.
+// wait on the same question. A block holds for the rest of the run, user
+// action or not. A user action is a key or button pressed in the web view
+// itself (never on the client's own widgets: a question's buttons, the find
+// bar, a bar or a notice); each lets one download of the page it was
+// delivered to go unasked, and of no other origin.
 enum class DownloadStart {
   go,      // it proceeds
   ask,     // it waits, and the user is asked about its origin
   wait,    // it waits on the question already asked
-  refuse,  // the origin is blocked: it is cancelled
+  refuse,  // the origin is blocked, or cannot be named: it is cancelled
 };
 
 class DownloadConsent {
  public:
-  // A download of `origin` starts; `by_user`: a user action started it.
-  DownloadStart start(const std::string& origin, bool by_user);
+  // A key or button pressed at `now` in a web view that shows the page at
+  // `page` (its top-level document's address; an opaque one's actions
+  // count for nothing).
+  void user_action(std::string_view page, std::chrono::milliseconds now);
+  // A download of `origin` starts at `now`; nothing: one whose origin
+  // cannot be named (download_origin), refused without a question.
+  DownloadStart start(const std::optional<std::string>& origin, std::chrono::milliseconds now);
   // The user's answer about `origin`.
   void answer(const std::string& origin, bool allow);
 
  private:
   enum class State { asked, allowed, blocked };
   std::map<std::string, State> origins_;
+  std::string acting_;   // the page the unused user actions were delivered to
+  UserActions actions_;  // its unused ones
 };
 
 // The origin a question names for a download of `request` from the page at
-// `page`: the request's own (a blob's, its creator's), else the page's for
-// an address with no origin of its own (data:), else "This page".
-std::string download_origin(std::string_view request, std::string_view page);
+// `page` (its top-level document): the request's own (a blob's, the
+// document's that made it). An address with no origin of its own (data:)
+// does not say which document started it: it is the page's only where the
+// page holds no document of another origin (`page_is_one_origin`: no frame
+// of another origin, no opaque one). Nothing, for a download to refuse
+// without a question: an opaque origin (a blob of a sandboxed frame or of a
+// data: document, a data: download beside frames of other origins, a page
+// that is itself opaque), which no answer could be kept for and which the
+// question could only name by guessing.
+std::optional<std::string> download_origin(std::string_view request, std::string_view page, bool page_is_one_origin);
+// Whether download_origin needs to know if the page is of one origin (an
+// address with no origin of its own).
+bool download_origin_needs_page(std::string_view request);
 
 // What the notices about downloads say, the same on every platform.
 inline constexpr std::string_view kAllowDownloadsButton = "Allow";
@@ -96,6 +120,9 @@ inline constexpr std::string_view kBlockDownloadsButton = "Block";
 inline constexpr std::string_view kCancelDownloadButton = "Cancel";
 inline constexpr std::string_view kShowFolderButton = "Show folder";
 std::string download_question_text(std::string_view origin);  // "<origin> wants to download files"
+// Said (as a failed download is) when a download whose origin cannot be
+// named is refused: the user sees why nothing came.
+inline constexpr std::string_view kDownloadOfNoOriginRefused = "A download of unknown origin was refused";
 // "Downloading name: 1.2 MB of 3.4 MB" (`total` 0: unknown, "Downloading name: 1.2 MB").
 std::string download_progress_text(std::string_view name, std::uint64_t received, std::uint64_t total);
 std::string download_done_text(std::string_view name, std::string_view folder);

@@ -1,8 +1,8 @@
 // The notices of a window: short messages in one place at the bottom of
 // the window (a download's progress, a finished download, a question about
 // downloads, opens that were dropped). They never overprint each other:
-// they stack, newest at the bottom, a few at most, and a burst of the same
-// kind is one notice with a count. What is shown is decided here; a backend
+// they stack, newest at the bottom, a few at most (running downloads
+// first), and a burst of the same kind is one notice with a count. What is shown is decided here; a backend
 // draws what shown() says.
 #pragma once
 
@@ -64,8 +64,10 @@ class Notices {
   [[nodiscard]] std::optional<std::chrono::milliseconds> next_expiry() const;
   [[nodiscard]] bool open(Id id) const;
 
-  // The notices to draw, top to bottom: the newest kMostNoticesShown
-  // (the others wait, open, until those above them close).
+  // The notices to draw, top to bottom, in the order they came: at most
+  // kMostNoticesShown, running downloads' first (no question or other
+  // notice ever pushes a download's progress and its Cancel out of view),
+  // then the newest of the others. The rest wait, open, for room.
   [[nodiscard]] std::vector<Shown> shown() const;
 
  private:

@@ -34,12 +34,13 @@ add_library(shell_backend STATIC
   ${CMAKE_CURRENT_LIST_DIR}/notifications.cpp
   ${CMAKE_CURRENT_LIST_DIR}/paste.cpp)
 target_include_directories(shell_backend PRIVATE ${CMAKE_CURRENT_LIST_DIR} ${CMAKE_CURRENT_LIST_DIR}/..)
-# The backend's own page script (paste.js), embedded unchanged.
-shell_embed_scripts("${CMAKE_CURRENT_BINARY_DIR}/gtk_scripts/gtk_scripts.hpp"
-  Paste "${CMAKE_CURRENT_LIST_DIR}/paste.js")
-target_sources(shell_backend PRIVATE "${CMAKE_CURRENT_BINARY_DIR}/gtk_scripts/gtk_scripts.hpp")
-target_include_directories(shell_backend PRIVATE "${CMAKE_CURRENT_BINARY_DIR}/gtk_scripts")
 target_link_libraries(shell_backend PUBLIC shell_core PRIVATE shell_bridge shell_gtk_decisions shell_render_policy PkgConfig::SHELL_GTK)
 # Every file of the backend includes the engine's and the toolkit's headers,
 # which take most of its compile time: they are parsed once per build.
 target_precompile_headers(shell_backend PRIVATE <webkit2/webkit2.h>)
+# The scripts the backend evaluates or injects in its own script worlds.
+shell_embed_scripts("${CMAKE_CURRENT_BINARY_DIR}/gtk_scripts/gtk_scripts.hpp"
+  OneOrigin "${CMAKE_CURRENT_LIST_DIR}/scripts/one_origin.js"
+  Paste "${CMAKE_CURRENT_LIST_DIR}/scripts/paste.js")
+target_sources(shell_backend PRIVATE "${CMAKE_CURRENT_BINARY_DIR}/gtk_scripts/gtk_scripts.hpp")
+target_include_directories(shell_backend PRIVATE "${CMAKE_CURRENT_BINARY_DIR}/gtk_scripts")

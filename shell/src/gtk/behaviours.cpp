@@ -13,9 +13,11 @@ GtkWidget* attach(const Client& client, GtkWindow* window, WebKitWebView* view) 
   GtkWidget* overlay = gtk_overlay_new();
   gtk_container_add(GTK_CONTAINER(overlay), GTK_WIDGET(view));
   g_object_set_data(G_OBJECT(view), "shell-overlay", overlay);
-  handle_links(client, window, overlay, view);
+  handle_links(client, view);
   gtk_widget_show(overlay);
-  return add_origin_bar(client, view, add_find_bar(view, overlay));
+  GtkWidget* holder = add_origin_bar(client, view, add_find_bar(view, overlay));
+  count_user_actions(view);  // last: after the shell's own keys
+  return holder;
 }
 
 }  // namespace shell::gtk

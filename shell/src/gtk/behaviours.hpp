@@ -41,8 +41,14 @@ void handle_downloads(WebKitWebContext* context);
 
 // Each behaviour's part of attach().
 void handle_offline(const Client& client, WebKitWebView* view);
-// New windows and navigations to addresses that are not on the web (links.cpp).
-void handle_links(const Client& client, GtkWindow* window, GtkWidget* holder, WebKitWebView* view);
+// New windows and navigations to addresses that are not on the web, and
+// the user's actions they may claim (links.cpp).
+void handle_links(const Client& client, WebKitWebView* view);
+// Every key or button pressed in the web view itself is a user action
+// (links.cpp): what is pressed on the client's own widgets (a notice's
+// buttons, the find bar, the origin bar) never reaches the view, and is no
+// action of the page's. Connected after every other key handler of the view.
+void count_user_actions(WebKitWebView* view);
 void handle_permissions(const Client& client, GtkWindow* window, WebKitWebView* view);
 void handle_context_menu(WebKitWebView* view);
 void handle_renderer(const Client& client, WebKitWebView* view);
@@ -66,9 +72,9 @@ void handle_spelling(WebKitWebView* view);
 // not on the web, and is stopped: its load fails (offline.cpp).
 void redirected_off_web(WebKitWebView* view);
 
-// Whether a key or button pressed in `view` is there for a download that
-// starts now; it is used up (links.cpp).
-bool user_action_for_download(WebKitWebView* view);
+// A key or button was pressed in `view` itself: one download of its page
+// may go unasked (downloads.cpp).
+void download_user_action(WebKitWebView* view);
 
 // The notices at the bottom of the window that holds `view` (notice.cpp),
 // drawn as the core's Notices model says: stacked, collapsed, a few at most.

@@ -2,15 +2,19 @@
 // own that never replaces a file. The data arrives under "<name>.part" and
 // takes its name only once complete (download_files.cpp), so a failed or
 // cancelled download leaves nothing under the final name, and its partial
-// file goes. A download that no user action started waits on a question
-// about its origin, asked once for the session (the core's
-// DownloadConsent). A running download's notice shows its progress and has
+// file goes. A download that no user action of its page started waits on
+// a question about its origin, asked once for the session, and one of an
+// origin that cannot be named is refused (the core's DownloadConsent and
+// download_origin; a data: download's origin depends on whether the page
+// holds documents of other origins, which the shell's own script world
+// finds out while the download waits). A running download's notice shows its progress and has
 // a Cancel button; its end replaces that notice. A finished download is
 // never deleted.
 #include <glib/gstdio.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -23,6 +27,7 @@
 
 #include "behaviours.hpp"
 #include "download_files.hpp"
+#include "gtk_scripts.hpp"
 #include "shell/downloads.hpp"
 
 namespace shell::gtk {
@@ -31,6 +36,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::string_view kEngineSuffix = ".wkdownload";
+constexpr const char* kShellWorld = "shell-downloads";  // the script world the page checks run in
 constexpr gint64 kProgressEveryUs = 250000;  // how often a running download's notice is redrawn
 
 struct Download {
@@ -41,6 +47,7 @@ struct Download {
   bool destination_due = false;  // the engine asked for the destination while it waited
   bool failed = false;
   bool cancelled = false;
+  bool finished = false;
   Notices::Id notice = 0;  // its progress notice
   gint64 drawn = 0;        // when its progress was last drawn
 };
@@ -211,6 +218,7 @@ void stop_waiting(WebKitDownload* download) {
 
 void on_finished(WebKitDownload* download, gpointer data) {
   auto& d = *static_cast<Download*>(data);
+  d.finished = true;
   if (d.waiting) stop_waiting(download);
   if (d.name.empty()) return;  // never got a destination
   if (!d.failed && !whole(download)) d.failed = true;  // cut off, though the engine saw no error
@@ -246,31 +254,88 @@ void on_finished(WebKitDownload* download, gpointer data) {
               d.notice);
 }
 
-// Whether the download may go on now: one that no user action started
-// waits on its origin's question, or is refused.
-void consent(WebKitDownload* download, Download& d) {
+std::chrono::milliseconds now() { return std::chrono::milliseconds(g_get_monotonic_time() / 1000); }
+
+// The download goes on, if it waited (on the page's check).
+void proceed(WebKitDownload* download, Download& d) {
+  if (!d.waiting) return;
+  d.waiting = false;
+  if (d.destination_due) destine(download, d);
+}
+
+// Carries out what the core says of a download of `origin` (nothing: one
+// that cannot be named).
+void decide(WebKitDownload* download, Download& d, const std::optional<std::string>& origin) {
   WebKitWebView* view = webkit_download_get_web_view(download);
-  if (view == nullptr) return;  // the client's own
-  const bool by_user = user_action_for_download(view);
-  WebKitURIRequest* request = webkit_download_get_request(download);
-  const char* uri = request != nullptr ? webkit_uri_request_get_uri(request) : nullptr;
-  const char* page = webkit_web_view_get_uri(view);
-  const std::string origin = download_origin(uri != nullptr ? uri : "", page != nullptr ? page : "");
-  switch (questions().consent.start(origin, by_user)) {
+  switch (questions().consent.start(origin, now())) {
     case DownloadStart::go:
+      proceed(download, d);
       return;
     case DownloadStart::refuse:
+      d.waiting = false;
       webkit_download_cancel(download);
+      if (!origin && view != nullptr) {
+        show_notice(view, NoticeKind::download_failed, std::string(kDownloadOfNoOriginRefused), {});
+      }
       return;
     case DownloadStart::ask:
-      ask(view, origin);
+      if (view != nullptr) ask(view, *origin);
       [[fallthrough]];
     case DownloadStart::wait:
       d.waiting = true;
-      questions().waiting[origin].push_back(WEBKIT_DOWNLOAD(g_object_ref(download)));
+      questions().waiting[*origin].push_back(WEBKIT_DOWNLOAD(g_object_ref(download)));
       return;
   }
 }
+
+// What a download needs to know of its page: its address and, for an
+// address with no origin of its own, whether the page is of one origin
+// (asked in the shell's own script world; the download waits meanwhile).
+struct PageCheck {
+  WebKitDownload* download;  // a reference
+  std::string request, page;
+};
+
+void checked(GObject* view, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<PageCheck> check(static_cast<PageCheck*>(data));
+  GError* error = nullptr;
+  JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error);
+  const bool one_origin = value != nullptr && jsc_value_is_boolean(value) && jsc_value_to_boolean(value);
+  if (value != nullptr) g_object_unref(value);
+  if (error != nullptr) g_error_free(error);
+  Download& d = of(check->download);
+  if (!d.finished) decide(check->download, d, download_origin(check->request, check->page, one_origin));
+  g_object_unref(check->download);
+}
+
+// Whether the download may go on now: one that no user action of its page
+// started waits on its origin's question, or is refused.
+void consent(WebKitDownload* download, Download& d) {
+  WebKitWebView* view = webkit_download_get_web_view(download);
+  if (view == nullptr) return;  // the client's own
+  WebKitURIRequest* request = webkit_download_get_request(download);
+  const char* uri = request != nullptr ? webkit_uri_request_get_uri(request) : nullptr;
+  const char* page = webkit_web_view_get_uri(view);
+  std::string address = uri != nullptr ? uri : "";
+  std::string page_address = page != nullptr ? page : "";
+  if (!download_origin_needs_page(address)) {
+    decide(download, d, download_origin(address, page_address, false));
+    return;
+  }
+  d.waiting = true;
+  auto* check = new PageCheck{WEBKIT_DOWNLOAD(g_object_ref(download)), std::move(address), std::move(page_address)};
+  webkit_web_view_evaluate_javascript(view, scripts::kOneOrigin.data(), static_cast<gssize>(scripts::kOneOrigin.size()),
+                                      kShellWorld, nullptr, nullptr, checked, check);
+}
+
+}  // namespace
+
+void download_user_action(WebKitWebView* view) {
+  const char* page = webkit_web_view_get_uri(view);
+  questions().consent.user_action(page != nullptr ? page : "", now());
+}
+
+namespace {
 
 void on_started(WebKitWebContext*, WebKitDownload* download, gpointer) {
   auto* d = new Download;

@@ -4,7 +4,8 @@
 // setting location to one) never replaces its page. Web and mail addresses
 // asked for by a user action go to the user's default browser or mail
 // program through GIO, launched without waiting for it, and at most one per
-// user action; a burst beyond it is dropped and said once in a notice.
+// user action (a key or button pressed in the web view itself); a burst
+// beyond it is dropped and said once in a notice.
 // Everything else is ignored.
 #include <chrono>
 #include <optional>
@@ -19,7 +20,6 @@ namespace {
 struct Links {
   const Client* client = nullptr;
   ExternalOpens opens;
-  UserActions downloads;  // the same keys and buttons, for downloads they start
 };
 
 std::chrono::milliseconds now() { return std::chrono::milliseconds(g_get_monotonic_time() / 1000); }
@@ -81,39 +81,32 @@ gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision, W
 
 void new_action(WebKitWebView* view) {
   state(view).opens.user_action(now());
-  state(view).downloads.add(now());
+  download_user_action(view);
 }
 
 }  // namespace
 
-bool user_action_for_download(WebKitWebView* view) {
-  auto* links = static_cast<Links*>(g_object_get_data(G_OBJECT(view), "shell-links"));
-  return links != nullptr && links->downloads.take(now());
+void count_user_actions(WebKitWebView* view) {
+  // Counted before the view hands the event to the page (whose answer may
+  // ask for an open or a download): these handlers run before the view's
+  // own, and after the shell's own keys' (connected earlier), which keep
+  // what they take (Ctrl+F, F5) from the page and from this count.
+  auto pressed = +[](GtkWidget* widget, GdkEvent* event, gpointer) -> gboolean {
+    // A second or third press of a double or triple click comes again as
+    // its own event: the press is counted once.
+    if (event->type == GDK_BUTTON_PRESS || event->type == GDK_KEY_PRESS) new_action(WEBKIT_WEB_VIEW(widget));
+    return FALSE;
+  };
+  g_signal_connect(view, "button-press-event", G_CALLBACK(pressed), nullptr);
+  g_signal_connect(view, "key-press-event", G_CALLBACK(pressed), nullptr);
 }
 
-void handle_links(const Client& client, GtkWindow* window, GtkWidget* holder, WebKitWebView* view) {
+void handle_links(const Client& client, WebKitWebView* view) {
   auto* links = new Links;
   links->client = &client;
   g_object_set_data_full(G_OBJECT(view), "shell-links", links, [](gpointer p) { delete static_cast<Links*>(p); });
   g_signal_connect(view, "create", G_CALLBACK(on_create), nullptr);
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
-  // Every key or button pressed is a new user action, counted before the
-  // web view hands the event to the page (whose answer may ask for an
-  // open): buttons in the capture phase of the widget that holds the view,
-  // keys in the window, which passes them on to the focused view.
-  GtkGesture* press = gtk_gesture_multi_press_new(holder);
-  gtk_gesture_single_set_button(GTK_GESTURE_SINGLE(press), 0);
-  gtk_event_controller_set_propagation_phase(GTK_EVENT_CONTROLLER(press), GTK_PHASE_CAPTURE);
-  g_object_set_data_full(G_OBJECT(holder), "shell-press", press, g_object_unref);
-  g_signal_connect_object(press, "pressed", G_CALLBACK(+[](GtkGestureMultiPress*, gint, gdouble, gdouble, gpointer v) {
-                            new_action(WEBKIT_WEB_VIEW(v));
-                          }),
-                          view, G_CONNECT_DEFAULT);
-  g_signal_connect_object(window, "key-press-event", G_CALLBACK(+[](GtkWidget*, GdkEventKey*, gpointer v) -> gboolean {
-                            new_action(WEBKIT_WEB_VIEW(v));
-                            return FALSE;
-                          }),
-                          view, G_CONNECT_DEFAULT);
 }
 
 }  // namespace shell::gtk

@@ -1,6 +1,6 @@
 // Pasted images (shell/paste.hpp): the engine's paste gives the page no file
 // for an image on the clipboard, so the shell reads the image itself. The
-// page's paste script (paste.js, in the shell's world of the top-level
+// page's paste script (scripts/paste.js, in the shell's world of the top-level
 // document) learns only whether the clipboard holds an image, never what;
 // on the user's paste it asks for the image, which the shell reads and
 // hands over only after a paste key pressed in this web view.
