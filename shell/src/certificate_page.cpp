@@ -40,6 +40,12 @@ std::string certificate_page_address(const AssetOrigin& origin, std::string_view
   return address + "&back=" + query_encoded(web_app.href()) + "&name=" + query_encoded(product_name);
 }
 
+bool is_unverified_stand_in(std::string_view document_uri, std::string_view main_resource_uri, bool verified) {
+  if (verified || main_resource_uri != "about:blank") return false;
+  Result<Url> url = parse_url(document_uri);
+  return url.ok() && url->scheme == "https";
+}
+
 bool is_certificate_page(const AssetOrigin& origin, std::string_view address) {
   std::optional<std::string> path = asset_request_path(origin, address);
   if (!path) return false;

@@ -40,7 +40,8 @@ std::chrono::seconds retry_delay(unsigned attempt) {
 
 std::string offline_page_address(const AssetOrigin& origin, std::string_view failed_uri, std::chrono::seconds delay,
                                  std::string_view product_name) {
-  return origin.serialize() + std::string(kOfflinePage) + "?address=" + query_encoded(address_without_credentials(failed_uri)) +
+  return origin.serialize() + std::string(kOfflinePage) +
+         "?address=" + query_encoded(address_without_credentials(failed_uri)) +
          "&retry=" + std::to_string(delay.count()) + "&name=" + query_encoded(product_name);
 }
 

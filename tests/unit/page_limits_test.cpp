@@ -192,6 +192,28 @@ TEST(CertificatePage, ItsAddressNamesTheSiteWithoutCredentials) {
   EXPECT_FALSE(is_certificate_page(origin, ""));
 }
 
+TEST(CertificatePage, TheEnginesEmptyStandInForAFailedConnectionGetsIt) {
+  struct Case {
+    const char* document;
+    const char* main_resource;
+    bool verified;
+    bool stand_in;
+  } cases[] = {
+      {"https://self-signed.example/private", "about:blank", false, true},
+      {"HTTPS://self-signed.example/", "about:blank", false, true},
+      {"https://self-signed.example/private", "about:blank", true, false},  // verified: the page's own blank
+      {"https://site.example/", "https://site.example/", false, false},     // the address's own document
+      {"http://site.example/", "about:blank", false, false},                 // not a secure address
+      {"about:blank", "about:blank", false, false},
+      {"https://self-signed.example/", "app://localhost/__shell/certificate.html?address=x", false, false},
+      {"", "about:blank", false, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(is_unverified_stand_in(c.document, c.main_resource, c.verified), c.stand_in)
+        << c.document << " " << c.main_resource << " " << c.verified;
+  }
+}
+
 TEST(Downloads, ACutOffDownloadWithAStatedLengthIsNotWhole) {
   struct Case {
     std::uint64_t received;

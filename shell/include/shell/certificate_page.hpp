@@ -52,6 +52,14 @@ std::vector<std::string> certificate_reasons(unsigned problems);
 std::string certificate_page_address(const AssetOrigin& origin, std::string_view failed_uri, unsigned problems,
                                      const Url& web_app, std::string_view product_name);
 
+// Whether a committed top-level document at `document_uri` is the engine's
+// empty stand-in for a secure connection that failed: an https address whose
+// certificate the engine did not verify (`verified`), shown with
+// about:blank as its main resource. Under load the engine can report such a
+// TLS failure as a cancelled load and commit that stand-in; it gets the
+// certificate page too.
+bool is_unverified_stand_in(std::string_view document_uri, std::string_view main_resource_uri, bool verified);
+
 // Whether the document at `address` is the certificate page: the asset
 // origin's kCertificatePage, whatever its query and fragment.
 bool is_certificate_page(const AssetOrigin& origin, std::string_view address);

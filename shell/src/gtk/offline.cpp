@@ -147,11 +147,40 @@ gboolean on_tls_failed(WebKitWebView* view, gchar* failing_uri, GTlsCertificate*
   return show_failure_page(view, offline, LoadFailure::tls, failing_uri, certificate_problems(flags));
 }
 
+// Whether the view shows the engine's empty stand-in for a failed secure
+// connection (is_unverified_stand_in).
+bool shows_stand_in(WebKitWebView* view) {
+  GTlsCertificate* certificate = nullptr;
+  GTlsCertificateFlags flags{};
+  const bool verified = webkit_web_view_get_tls_info(view, &certificate, &flags) && flags == 0;
+  const gchar* uri = webkit_web_view_get_uri(view);
+  return uri != nullptr && is_unverified_stand_in(uri, main_resource_address(view), verified);
+}
+
+// The stand-in gets the certificate page once its load has finished: the
+// engine takes no other load from within that load's events.
+void replace_stand_in(WebKitWebView* view) {
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT,
+      [](gpointer p) -> gboolean {
+        auto* view = WEBKIT_WEB_VIEW(p);
+        // Still shown (nothing else has loaded since); the engine gave no
+        // findings for it, so the page gives the general reason.
+        if (shows_stand_in(view)) {
+          show_failure_page(view, state(view), LoadFailure::tls, webkit_web_view_get_uri(view), 0);
+        }
+        return G_SOURCE_REMOVE;
+      },
+      g_object_ref(view), g_object_unref);
+}
+
 void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
   auto& offline = *static_cast<Offline*>(data);
   if (event == WEBKIT_LOAD_STARTED) offline.redirected_off_web = false;
-  if (event != WEBKIT_LOAD_COMMITTED) return;
-  offline.showing = offline.retries.committed(offline.client->assets, main_resource_address(view));
+  if (event == WEBKIT_LOAD_COMMITTED) {
+    offline.showing = offline.retries.committed(offline.client->assets, main_resource_address(view));
+  }
+  if (event == WEBKIT_LOAD_FINISHED && offline.client->web_app && shows_stand_in(view)) replace_stand_in(view);
 }
 
 // F5 and Ctrl+R: reload, or on the offline page try again now.

@@ -31,10 +31,15 @@ struct OriginBarState {
 void update(OriginBarState& state) {
   const gchar* uri = webkit_web_view_get_uri(state.view);
   // The shell's certificate page stands at the failed address; its main
-  // resource is the page's own address.
+  // resource is the page's own address. A document is secure only with a
+  // certificate the engine verified.
   WebKitWebResource* resource = webkit_web_view_get_main_resource(state.view);
   const char* shown_uri = resource != nullptr ? webkit_web_resource_get_uri(resource) : nullptr;
-  const bool failed_certificate = shown_uri != nullptr && is_certificate_page(state.client->assets, shown_uri);
+  GTlsCertificate* certificate = nullptr;
+  GTlsCertificateFlags flags{};
+  const bool verified = webkit_web_view_get_tls_info(state.view, &certificate, &flags) && flags == 0;
+  const bool failed_certificate =
+      !verified || (shown_uri != nullptr && is_certificate_page(state.client->assets, shown_uri));
   std::optional<OriginBar> shown =
       origin_bar(uri != nullptr ? uri : "", *state.client->web_app, state.client->assets, failed_certificate);
   if (!shown) {

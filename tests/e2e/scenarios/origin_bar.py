@@ -139,10 +139,15 @@ class SelfSigned:
             def do_GET(self):
                 site.requests += 1
                 self.reply(200, [("Content-Type", "text/html; charset=utf-8")], PRIVATE)
-        self.httpd = http.server.ThreadingHTTPServer(("127.0.0.3", 3443), Page)
+        class Server(http.server.ThreadingHTTPServer):
+            def get_request(self):
+                connection, peer = self.socket.accept()
+                site.connections += 1
+                return context.wrap_socket(connection, server_side=True), peer
+        self.connections = 0
         context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
         context.load_cert_chain(cert, key)
-        self.httpd.socket = context.wrap_socket(self.httpd.socket, server_side=True)
+        self.httpd = Server(("127.0.0.3", 3443), Page)
         self.httpd.daemon_threads = True
         threading.Thread(target=self.httpd.serve_forever, daemon=True).start()
 
@@ -168,10 +173,15 @@ def scenario_certificate(args, scene):
         check(server.report("home", timeout=60)["href"] == "http://localhost:3001/", "the web application is up")
         window = find_window(display)
         click(display, window, at=(640, 420))
+        wait_for(lambda: site.connections > 0, 60, "the engine connecting to the site")
         probe("page-text", "Your connection is not private")
         said = probe("page-text", "(.* )?https://127\\.0\\.0\\.3:3443/private\\?draft=1( did not prove .*)?")
         check("user" not in said and "secret" not in said, "the address is shown without credentials (%s)" % said)
-        probe("page-text", ".*not from an authority this computer trusts; it may be self-signed.*")
+        # Why, from the engine's findings; where the engine reported the
+        # failure as a cancelled load and showed its empty stand-in (under
+        # load), it gave none, and the page says so in general words.
+        probe("page-text", ".*(Its certificate is not from an authority this computer trusts; it may be self-signed\\."
+                           "|A secure connection to it could not be set up\\.).*")
         probe("label", "https://127.0.0.3:3443")
         probe("label", "Not secure")
         check(server.next_report("private") is None, "the site's page was never shown")
