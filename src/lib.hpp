@@ -1,5 +1,7 @@
 #pragma once
 
-// The whole start-up sequence: returns only if the shell's run operation
-// returns success; a normal end of the application exits from inside it.
+// The whole start-up sequence. It does not return: the application's end
+// exits from inside the shell's run operation, and a failure to create the
+// context or to build or run the application ends the process with a
+// report and status 101.
 void run();

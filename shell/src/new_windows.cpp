@@ -14,6 +14,48 @@ std::optional<std::string> browser_address(std::string_view requested, Initiator
   return url->href();
 }
 
+namespace {
+
+bool is_web(const Url& url) {
+  return (url.scheme == "http" || url.scheme == "https") && url.host && !url.host->empty();
+}
+
+bool is_empty_window(std::string_view address) { return address.empty() || ascii::iequals(address, "about:blank"); }
+
+}  // namespace
+
+NewWindowAnswer new_window(const NewWindowRequest& request, const std::optional<Url>& web_app,
+                           std::size_t open_windows) {
+  using Place = NewWindowAnswer::Place;
+  if (request.initiator != Initiator::user) return {};
+  Result<Url> opener = parse_url(request.opener);
+  const bool web_opener = opener.ok() && is_web(*opener);
+  auto client_window = [&](std::string address) -> NewWindowAnswer {
+    if (open_windows >= kMostNewWindows) return {.place = Place::nothing, .address = {}, .said = true};
+    return {.place = Place::client_window, .address = std::move(address), .said = false};
+  };
+  if (is_empty_window(request.address)) {
+    // Only its opener can ever fill it.
+    if (!web_opener || !request.keeps_opener) return {};
+    return client_window("about:blank");
+  }
+  Result<Url> url = parse_url(request.address);
+  if (url.ok() && is_web(*url) && web_opener) {
+    const std::string origin = url->origin();
+    if (web_app && origin == web_app->origin()) return client_window(url->href());
+    if (request.keeps_opener && request.popup) return client_window(url->href());
+  }
+  if (std::optional<std::string> address = browser_address(request.address, request.initiator)) {
+    return {.place = Place::browser, .address = std::move(*address), .said = false};
+  }
+  return {};
+}
+
+bool click_opens_new_window(ClickButton button, bool ctrl, bool shift) {
+  if (button == ClickButton::none || button == ClickButton::secondary) return false;
+  return button == ClickButton::middle || ctrl || shift;
+}
+
 WindowNavigation window_navigation(std::string_view target, Initiator initiator, std::string_view asset_scheme) {
   using Verdict = WindowNavigation::Verdict;
   const std::size_t colon = target.find(':');
@@ -47,6 +89,10 @@ OpenVerdict ExternalOpens::ask(std::chrono::milliseconds now) {
     said_ = false;
     return OpenVerdict::open;
   }
+  return refuse();
+}
+
+OpenVerdict ExternalOpens::refuse() {
   if (said_) return OpenVerdict::drop;
   said_ = true;
   return OpenVerdict::drop_and_say;

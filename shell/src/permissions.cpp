@@ -53,4 +53,18 @@ std::string permission_question(unsigned permissions, std::string_view top_origi
   return "Allow " + std::string(top_origin) + " to " + asks + "?";
 }
 
+std::string permission_question_detail(std::string_view product_name) {
+  return "Your answer holds until " + std::string(product_name) + " is closed.";
+}
+
+std::optional<bool> PermissionAnswers::known(std::string_view top_origin, unsigned permissions) const {
+  auto it = answers_.find(std::make_pair(std::string(top_origin), permissions));
+  if (it == answers_.end()) return std::nullopt;
+  return it->second;
+}
+
+void PermissionAnswers::remember(std::string_view top_origin, unsigned permissions, bool allow) {
+  answers_[std::make_pair(std::string(top_origin), permissions)] = allow;
+}
+
 }  // namespace shell

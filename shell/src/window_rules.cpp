@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace shell {
 
@@ -32,14 +33,66 @@ PixelSize opening_size(const WindowSpec& spec, double scale, std::optional<Pixel
   return PixelSize{std::max(1, size.width), std::max(1, size.height)};
 }
 
+std::size_t monitor_holding(PixelPoint point, std::span<const MonitorArea> monitors, std::size_t primary) {
+  for (std::size_t i = 0; i < monitors.size(); ++i) {
+    if (monitors[i].bounds.contains(point)) return i;
+  }
+  return primary;
+}
+
 std::size_t opening_monitor(const WindowSpec& spec, std::span<const MonitorArea> monitors, std::size_t primary) {
   if (!spec.x || !spec.y || primary >= monitors.size()) return primary;
   const double scale = monitors[primary].scale;
-  const PixelPoint anchor{to_device_pixels(*spec.x, scale), to_device_pixels(*spec.y, scale)};
-  for (std::size_t i = 0; i < monitors.size(); ++i) {
-    if (monitors[i].bounds.contains(anchor)) return i;
+  return monitor_holding(PixelPoint{to_device_pixels(*spec.x, scale), to_device_pixels(*spec.y, scale)}, monitors,
+                         primary);
+}
+
+Placement new_window_placement(const RequestedGeometry& requested, const PixelRect& opener, const MonitorArea& monitor,
+                               PixelSize frame) {
+  const double scale = monitor.scale;
+  const PixelRect& work = monitor.work;
+  auto asked = [scale](const std::optional<int>& length, int otherwise) {
+    return length ? to_device_pixels(std::max(*length, kSmallestNewWindow), scale) : otherwise;
+  };
+  Placement p;
+  p.inner = PixelSize{asked(requested.width, opener.width - frame.width),
+                      asked(requested.height, opener.height - frame.height)};
+  p.inner.width = std::max(1, std::min(p.inner.width, work.width - frame.width));
+  p.inner.height = std::max(1, std::min(p.inner.height, work.height - frame.height));
+  p.outer = PixelSize{p.inner.width + frame.width, p.inner.height + frame.height};
+  const bool sized = requested.width || requested.height;
+  const int offset = to_device_pixels(kNewWindowOffset, scale);
+  auto place = [&](const std::optional<int>& at, int start, int length, int outer) {
+    if (at) return to_device_pixels(*at, scale);
+    return sized ? start + (length - outer) / 2 : start + offset;
+  };
+  PixelPoint origin{place(requested.x, opener.x, opener.width, p.outer.width),
+                    place(requested.y, opener.y, opener.height, p.outer.height)};
+  origin.x = std::clamp(origin.x, work.x, std::max(work.x, work.x + work.width - p.outer.width));
+  origin.y = std::clamp(origin.y, work.y, std::max(work.y, work.y + work.height - p.outer.height));
+  p.origin = origin;
+  return p;
+}
+
+WindowSpec page_window_spec(const WindowSpec& opener, unsigned number) {
+  WindowSpec spec = opener;
+  spec.label = "page-window-" + std::to_string(number);
+  spec.create = false;
+  spec.parent.reset();
+  spec.center = false;
+  for (auto* unset : {&spec.x, &spec.y, &spec.min_width, &spec.min_height, &spec.max_width, &spec.max_height}) {
+    unset->reset();
   }
-  return primary;
+  spec.prevent_overflow.reset();
+  for (bool* on : {&spec.resizable, &spec.maximizable, &spec.minimizable, &spec.closable, &spec.decorations,
+                   &spec.visible, &spec.focus, &spec.focusable}) {
+    *on = true;
+  }
+  for (bool* off : {&spec.fullscreen, &spec.maximized, &spec.always_on_top, &spec.always_on_bottom,
+                    &spec.skip_taskbar, &spec.visible_on_all_workspaces}) {
+    *off = false;
+  }
+  return spec;
 }
 
 Placement place_on_monitor(const WindowSpec& spec, const MonitorArea& monitor, PixelSize frame) {

@@ -11,7 +11,8 @@ Python, where Debian puts pyatspi.
     a11y_probe.py page-text <window title> <pattern>
     a11y_probe.py button-at <window title> <button name> <pattern>
 
-Waits for a top-level window of that title in the accessibility tree and
+Waits for a top-level window of that title in the accessibility tree (a
+message dialog's is the name of its kind: "Question") and
 for a push button of that name inside it; "press" performs the button's
 first action, "sensitive" waits until the button can be used; "text"
 waits instead for a text field inside the window holding that text; "label"
@@ -82,7 +83,7 @@ def main():
             for frame in children(app):
                 try:
                     if frame.name == title and frame.getRole() in (pyatspi.ROLE_FRAME, pyatspi.ROLE_DIALOG,
-                                                                   pyatspi.ROLE_FILE_CHOOSER):
+                                                                   pyatspi.ROLE_ALERT, pyatspi.ROLE_FILE_CHOOSER):
                         return app, frame
                 except Exception:
                     continue

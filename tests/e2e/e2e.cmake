@@ -55,22 +55,43 @@ set(_e2e_args
   --icon ${PROJECT_SOURCE_DIR}/icons/icon.ico
   --failures ${CMAKE_BINARY_DIR}/e2e-failures)
 
-# Each scenario has its own network (its own port 3001), its own /tmp, where
-# its X server's socket and lock file are, and its own /var/lib/xkb, where
-# the X server compiles its keymap to a file named after the display: every
-# scenario's server is display 0, and two writing one file at once fail to
-# start. Scenarios run side by side without meeting, and nothing of one run
-# is left for the next.
-foreach(scenario launch refused local offline http-error links permissions downloads standin context-menu zoom
-                 cookie no-display bad-dev-url settle session-end kill-9 second-launch earlier-engine lock-unusable
-                 drop file-chooser accessibility wayland-launch wayland-second-launch
-                 renderer unresponsive find spelling notifications hostile-links hostile-offline
-                 hostile-downloads hostile-endless-download origin-bar
-                 download-block-holds download-storm download-origin download-in-view
-                 certificate window-fits paste-image)
+# The scenarios are the scenario_<name> functions of scenarios/*.py (the
+# harness finds them the same way); the test of scenario_<name> is
+# e2e_<name>, with dashes for underscores. Editing a scenario file
+# configures again, so a new one becomes a test.
+file(GLOB _e2e_scenario_files CONFIGURE_DEPENDS "${CMAKE_CURRENT_LIST_DIR}/scenarios/*.py")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_e2e_scenario_files})
+set(_e2e_scenarios)
+foreach(_path IN LISTS _e2e_scenario_files)
+  file(STRINGS "${_path}" _definitions REGEX "^def scenario_[a-z0-9_]+\\(")
+  foreach(_definition IN LISTS _definitions)
+    string(REGEX REPLACE "^def scenario_([a-z0-9_]+)\\(.*" "\\1" _name "${_definition}")
+    string(REPLACE "_" "-" _name "${_name}")
+    list(APPEND _e2e_scenarios ${_name})
+  endforeach()
+endforeach()
+
+# Each scenario has its own network (its own port 3001) and its own /tmp and
+# /var/lib/xkb (private_folders.sh says what each holds): scenarios run side
+# by side without meeting, and nothing of one run is left for the next.
+foreach(scenario IN LISTS _e2e_scenarios)
   add_test(NAME e2e_${scenario}
     COMMAND ${E2E_UNSHARE} -n -m --propagation private --
-            sh -c "mount -t tmpfs -o mode=1777 tmpfs /tmp && mount -t tmpfs -o mode=0755 tmpfs /var/lib/xkb && ip link set lo up && exec \"$0\" \"$@\""
+            sh ${CMAKE_CURRENT_LIST_DIR}/private_folders.sh ${PROJECT_SOURCE_DIR} ${CMAKE_BINARY_DIR}
             python3 ${CMAKE_CURRENT_LIST_DIR}/harness.py ${scenario} ${_e2e_args})
   set_tests_properties(e2e_${scenario} PROPERTIES TIMEOUT 240 LABELS e2e)
 endforeach()
+
+# The namespace's folders themselves, for a clone under /tmp with spaces in
+# its path.
+add_test(NAME e2e_private_folders
+  COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/private_folders_test.py ${E2E_UNSHARE}
+          ${CMAKE_CURRENT_LIST_DIR}/private_folders.sh)
+set_tests_properties(e2e_private_folders PROPERTIES TIMEOUT 60 LABELS e2e)
+
+# The X server the tests start, as they start it.
+add_test(NAME e2e_xvfb_never_resets
+  COMMAND ${E2E_UNSHARE} -n -m --propagation private --
+          sh ${CMAKE_CURRENT_LIST_DIR}/private_folders.sh ${PROJECT_SOURCE_DIR} ${CMAKE_BINARY_DIR}
+          python3 ${CMAKE_CURRENT_LIST_DIR}/xvfb_test.py)
+set_tests_properties(e2e_xvfb_never_resets PROPERTIES TIMEOUT 60 LABELS e2e)

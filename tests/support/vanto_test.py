@@ -89,14 +89,21 @@ def screenshot(display, path):
 
 
 class Xvfb:
-    """A private X server on the first free display; `name` is its DISPLAY."""
+    """A private X server on the first free display; `name` is its DISPLAY.
+
+    It never resets. An X server resets when its last client disconnects,
+    and the reset closes every connection still being set up: a program
+    opening the display just as a short-lived client (xdotool, import) ends
+    is refused, though the display is there a moment later. A session's
+    server always has its window manager connected; this one has nobody
+    else, and the tests start short-lived clients all the time."""
 
     def __init__(self, width=1920, height=1080, extra=(), log=None, new_session=False, timeout=30):
         read, write = os.pipe()
         out = log if log is not None else subprocess.DEVNULL
         self.proc = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write), "-screen", "0", "%dx%dx24" % (width, height), "-nolisten", "tcp",
-             *extra],
+             "-noreset", *extra],
             pass_fds=(write,), stdin=subprocess.DEVNULL, stdout=out, stderr=out, start_new_session=new_session)
         os.close(write)
         # The server writes its display number and a newline once it listens.

@@ -16,11 +16,20 @@ struct Outcome {
   std::string output;
 };
 
+// `text` as one word of a shell command, whatever it holds (a path with
+// spaces, say).
+std::string quoted(const std::string& text) {
+  std::string out = "'";
+  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
 Outcome contextgen(const std::string& config, const std::string& frontend, const std::string& icon) {
   fs::path out = fs::temp_directory_path() / ("contextgen_test_" + std::to_string(::getpid()) + ".cpp");
   std::string src = VANTO_SOURCE_DIR;
-  std::string cmd = std::string(CONTEXTGEN) + " --config " + config + " --capabilities " + src + "/capabilities" +
-                    " --frontend " + frontend + " --icon " + icon + " --out " + out.string() + " 2>&1";
+  std::string cmd = quoted(CONTEXTGEN) + " --config " + quoted(config) + " --capabilities " +
+                    quoted(src + "/capabilities") + " --frontend " + quoted(frontend) + " --icon " + quoted(icon) +
+                    " --out " + quoted(out.string()) + " 2>&1";
   Outcome run{0, {}};
   FILE* pipe = popen(cmd.c_str(), "r");
   std::array<char, 512> buf{};

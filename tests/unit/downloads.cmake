@@ -13,8 +13,9 @@ add_test(NAME download_files COMMAND download_files_test)
 add_test(NAME download_files_without_hard_links COMMAND download_files_test)
 add_test(NAME download_files_without_links_or_exclusive_rename COMMAND download_files_test)
 set_tests_properties(download_files_without_hard_links download_files_without_links_or_exclusive_rename
-  # Preloaded ahead of a sanitizer's runtime in an instrumented build.
+  # Preloaded ahead of a sanitizer's runtime in an instrumented build. By
+  # name, found on the library path: LD_PRELOAD splits a path at its spaces.
   PROPERTIES ENVIRONMENT_MODIFICATION
-  "LD_PRELOAD=set:$<TARGET_FILE:no_hard_links>;ASAN_OPTIONS=string_append::verify_asan_link_order=0")
+  "LD_PRELOAD=set:$<TARGET_FILE_NAME:no_hard_links>;LD_LIBRARY_PATH=path_list_prepend:$<TARGET_FILE_DIR:no_hard_links>;ASAN_OPTIONS=string_append::verify_asan_link_order=0")
 set_tests_properties(download_files_without_links_or_exclusive_rename
   PROPERTIES ENVIRONMENT "NO_RENAME_NOREPLACE=1")

@@ -2,7 +2,8 @@
 // with an address that is not on the web, flood the default browser from
 // one click, show credentials from an address on the offline page,
 // download without asking, pile notices up, pass another site off as the
-// web application, or a failed certificate off as a secure connection.
+// web application, put markup in a desktop notification, or a failed
+// certificate off as a secure connection.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -14,6 +15,7 @@
 #include "shell/downloads.hpp"
 #include "shell/new_windows.hpp"
 #include "shell/notices.hpp"
+#include "shell/notifications.hpp"
 #include "shell/offline_page.hpp"
 #include "shell/origin_bar.hpp"
 #include "shell/url.hpp"
@@ -60,7 +62,8 @@ TEST(WindowNavigation, OnlyWebAddressesReplaceThePage) {
 TEST(ExternalOpens, OnePerUserActionAndTheRestSaidOnce) {
   using std::chrono::milliseconds;
   using V = OpenVerdict;
-  // Each step: an action ('a') or an ask ('?') at a time in ms.
+  // Each step: an action ('a'), an ask ('?') or a refusal ('r': a window
+  // beyond the bound) at a time in ms.
   struct Step {
     char kind;
     int at;
@@ -74,14 +77,23 @@ TEST(ExternalOpens, OnePerUserActionAndTheRestSaidOnce) {
       {"one action, one open", {{'a', 0}, {'?', 5}}, {V::open}},
       {"a burst from one action", {{'a', 0}, {'?', 1}, {'?', 1}, {'?', 2}}, {V::open, V::drop_and_say, V::drop}},
       {"a late ask after the next action takes the earlier one",
-       {{'a', 0}, {'a', 50}, {'?', 60}, {'?', 70}, {'?', 80}}, {V::open, V::open, V::drop_and_say}},
-      {"said again after a new open", {{'a', 0}, {'?', 1}, {'?', 2}, {'a', 3}, {'?', 4}, {'?', 5}},
+       {{'a', 0}, {'a', 50}, {'?', 60}, {'?', 70}, {'?', 80}},
+       {V::open, V::open, V::drop_and_say}},
+      {"said again after a new open",
+       {{'a', 0}, {'?', 1}, {'?', 2}, {'a', 3}, {'?', 4}, {'?', 5}},
        {V::open, V::drop_and_say, V::open, V::drop_and_say}},
       {"an action too old lets nothing out", {{'a', 0}, {'?', 10001}}, {V::drop_and_say}},
       {"at the lifetime it still does", {{'a', 0}, {'?', 10000}}, {V::open}},
       {"no more than four saved up",
        {{'a', 0}, {'a', 1}, {'a', 2}, {'a', 3}, {'a', 4}, {'a', 5}, {'?', 6}, {'?', 6}, {'?', 6}, {'?', 6}, {'?', 6}},
        {V::open, V::open, V::open, V::open, V::drop_and_say}},
+      {"a refusal is said once, as a burst's drop",
+       {{'a', 0}, {'r', 1}, {'r', 2}, {'?', 3}, {'r', 4}},
+       {V::drop_and_say, V::drop, V::open, V::drop_and_say}},
+      {"a refusal after a burst's said drop is quiet",
+       {{'a', 0}, {'?', 1}, {'?', 2}, {'r', 3}},
+       {V::open, V::drop_and_say, V::drop}},
+      {"a refusal leaves the action for the next ask", {{'a', 0}, {'r', 1}, {'?', 2}}, {V::drop_and_say, V::open}},
   };
   for (const Case& c : cases) {
     ExternalOpens opens;
@@ -89,6 +101,8 @@ TEST(ExternalOpens, OnePerUserActionAndTheRestSaidOnce) {
     for (const Step& s : c.steps) {
       if (s.kind == 'a') {
         opens.user_action(milliseconds(s.at));
+      } else if (s.kind == 'r') {
+        got.push_back(opens.refuse());
       } else {
         got.push_back(opens.ask(milliseconds(s.at)));
       }
@@ -319,6 +333,66 @@ TEST(OriginBar, Texts) {
   EXPECT_EQ(origin_bar_security_text(true), "Secure connection");
   EXPECT_EQ(origin_bar_security_text(false), "Not secure");
   EXPECT_EQ(origin_bar_button_text("VANTO AI"), "Back to VANTO AI");
+}
+
+TEST(OriginBar, TheButtonLandsOnlyOnTheWebApplication) {
+  const Url web_app = *parse_url("http://localhost:3001/");
+  EXPECT_TRUE(loads_web_app("http://localhost:3001/", web_app));
+  EXPECT_TRUE(loads_web_app("http://LOCALHOST:3001/chat", web_app));
+  EXPECT_FALSE(loads_web_app("http://127.0.0.2:3002/", web_app));  // the page went elsewhere instead
+  EXPECT_FALSE(loads_web_app("https://localhost:3001/", web_app));
+  EXPECT_FALSE(loads_web_app("about:blank", web_app));
+  EXPECT_FALSE(loads_web_app("", web_app));
+}
+
+TEST(OriginBar, NamesWhoIsNotResponding) {
+  const Url web_app = *parse_url("http://localhost:3001/");
+  auto text = [&](const char* committed) {
+    return not_responding_text("VANTO AI", origin_bar(committed, web_app, kAssets));
+  };
+  EXPECT_EQ(text("http://localhost:3001/chat"), "VANTO AI is not responding.");
+  EXPECT_EQ(text("http://127.0.0.2:3002/away"), "http://127.0.0.2:3002 is not responding.");
+  EXPECT_EQ(text("https://user:pw@evil.example/"), "https://evil.example is not responding.");
+  EXPECT_EQ(text("data:text/html,hang"), "data: is not responding.");
+}
+
+TEST(DocumentOrigin, NamedAsTheBarNamesIt) {
+  EXPECT_EQ(document_origin_text("http://localhost:3001/chat?x#y"), "http://localhost:3001");
+  EXPECT_EQ(document_origin_text("http://user:secret@evil.example:8080/"), "http://evil.example:8080");
+  EXPECT_EQ(document_origin_text("blob:https://evil.example/1234"), "https://evil.example");
+  EXPECT_EQ(document_origin_text("data:text/html,x"), "data:");
+  EXPECT_EQ(document_origin_text("http://bücher..example/"), kUnknownOrigin);
+}
+
+TEST(Notifications, PlainTextNamingTheirOrigin) {
+  const char* origin = "http://localhost:3001";
+  struct Case {
+    const char* title;
+    const char* body;
+    bool markup;
+    DesktopNotification shown;
+  } cases[] = {
+      {"New message", "Hi there", true, {"New message", "http://localhost:3001\nHi there"}},
+      {"New message", "", true, {"New message", "http://localhost:3001"}},
+      {"<b>Bold</b>", "<a href='http://evil.example/'>open</a>", true,
+       {"&lt;b&gt;Bold&lt;/b&gt;", "http://localhost:3001\n&lt;a href=&apos;http://evil.example/&apos;&gt;open&lt;/a&gt;"}},
+      {"x", "<img src=\"file:///etc/hostname\">", true,
+       {"x", "http://localhost:3001\n&lt;img src=&quot;file:///etc/hostname&quot;&gt;"}},
+      {"Tom & Jerry", "&amp; stays as typed", true, {"Tom &amp; Jerry", "http://localhost:3001\n&amp;amp; stays as typed"}},
+      {"\xc3\xa9t\xc3\xa9", "two\nlines", true, {"\xc3\xa9t\xc3\xa9", "http://localhost:3001\ntwo\nlines"}},
+      // A service that shows text as it is gets it as it is.
+      {"<b>Bold</b>", "<a href='x'>open</a>", false, {"<b>Bold</b>", "http://localhost:3001\n<a href='x'>open</a>"}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(desktop_notification(c.title, c.body, origin, c.markup), c.shown) << c.title << " / " << c.body;
+  }
+  EXPECT_EQ(desktop_notification("t", "b", "http://a<b>.example", true).body, "http://a&lt;b&gt;.example\nb");
+}
+
+TEST(Notifications, MarkupOnlyWhereTheServiceSaysSo) {
+  EXPECT_TRUE(reads_markup({"actions", "body", "body-markup"}));
+  EXPECT_FALSE(reads_markup({"actions", "body", "body-hyperlinks", "body-images"}));
+  EXPECT_FALSE(reads_markup({}));
 }
 
 TEST(DownloadConsent, AskedOncePerOriginAndTheAnswerHolds) {

@@ -228,6 +228,154 @@ TEST(Placement, CentredOrAtXAndYOrWhereTheSystemPutsIt) {
   }
 }
 
+TEST(NewWindowPlacement, AsAskedElseOverTheOpenerAlwaysInsideTheWorkArea) {
+  using shell::PixelPoint;
+  using shell::PixelRect;
+  using shell::RequestedGeometry;
+  struct Case {
+    const char* what;
+    RequestedGeometry asked;
+    PixelRect opener;
+    const shell::MonitorArea& monitor;
+    PixelSize frame;
+    PixelSize inner;
+    PixelPoint origin;
+  };
+  const PixelRect main{100, 50, 1296, 880};  // 1280 x 840 content in a 16 x 40 frame
+  const Case cases[] = {
+      {"nothing asked: the opener's size, a little off its corner", {}, main, kLeft, {16, 40}, {1280, 840}, {132, 82}},
+      {"a size: centred over the opener",
+       {.width = 480, .height = 640},
+       main,
+       kLeft,
+       {16, 40},
+       {480, 640},
+       {100 + (1296 - 496) / 2, 50 + (880 - 680) / 2}},
+      {"one dimension: the other the opener's",
+       {.width = 480},
+       main,
+       kLeft,
+       {},
+       {480, 880},
+       {100 + (1296 - 480) / 2, 50}},
+      {"a place and a size",
+       {.x = 300, .y = 200, .width = 400, .height = 300},
+       main,
+       kLeft,
+       {},
+       {400, 300},
+       {300, 200}},
+      {"too small a size: the smallest",
+       {.width = 10, .height = 0},
+       main,
+       kLeft,
+       {},
+       {100, 100},
+       {100 + (1296 - 100) / 2, 50 + (880 - 100) / 2}},
+      {"larger than the work area: shrinks to it",
+       {.width = 5000, .height = 5000},
+       main,
+       kLeft,
+       {16, 40},
+       {1904, 1000},
+       {0, 0}},
+      {"a place off the monitor: moved inside",
+       {.x = -400, .y = 5000, .width = 400, .height = 300},
+       main,
+       kLeft,
+       {},
+       {400, 300},
+       {0, 1040 - 300}},
+      {"past the right edge: moved left",
+       {.x = 1800, .y = 10, .width = 400, .height = 300},
+       main,
+       kLeft,
+       {},
+       {400, 300},
+       {1520, 10}},
+      {"the opener near the bottom right: the offset stays inside",
+       {},
+       PixelRect{600, 500, 1296, 540},
+       kLeft,
+       {16, 40},
+       {1280, 500},
+       {1920 - 1296, 1040 - 540}},
+      {"a scaled monitor: asked in logical pixels",
+       {.width = 480, .height = 640},
+       PixelRect{2000, 100, 1920, 1260},
+       kRight,
+       {},
+       {720, 960},
+       {2000 + (1920 - 720) / 2, 100 + (1260 - 960) / 2}},
+      {"a scaled monitor's work area below its task bar",
+       {.x = 1300, .y = 0, .width = 100, .height = 100},
+       PixelRect{2000, 100, 1920, 1260},
+       kRight,
+       {},
+       {150, 150},
+       {1950, 60}},
+  };
+  for (const Case& c : cases) {
+    const shell::Placement p = shell::new_window_placement(c.asked, c.opener, c.monitor, c.frame);
+    EXPECT_EQ(p.inner, c.inner) << c.what;
+    EXPECT_EQ(p.outer, (PixelSize{c.inner.width + c.frame.width, c.inner.height + c.frame.height})) << c.what;
+    EXPECT_EQ(p.origin, std::optional<PixelPoint>(c.origin)) << c.what;
+  }
+}
+
+TEST(PageWindowSpec, TheOpenersLookWithoutItsPlaceLimitsOrStates) {
+  shell::WindowSpec opener;
+  opener.title = "VANTO AI";
+  opener.window_classname = "VantoWindow";
+  opener.devtools = true;
+  opener.zoom_hotkeys_enabled = true;
+  opener.center = true;
+  opener.x = 10;
+  opener.y = 20;
+  opener.min_width = 900;
+  opener.min_height = 600;
+  opener.max_width = 2000;
+  opener.max_height = 1500;
+  opener.prevent_overflow = shell::PreventOverflow{true};
+  opener.parent = "other";
+  opener.resizable = opener.maximizable = opener.minimizable = opener.closable = opener.decorations = false;
+  opener.visible = opener.focus = opener.focusable = false;
+  opener.fullscreen = opener.maximized = opener.always_on_top = opener.always_on_bottom = true;
+  opener.skip_taskbar = opener.visible_on_all_workspaces = true;
+
+  const shell::WindowSpec page = shell::page_window_spec(opener, 3);
+  EXPECT_EQ(page.label, "page-window-3");
+  EXPECT_FALSE(page.create);
+  // Kept: the look and the web view's settings.
+  EXPECT_EQ(page.title, "VANTO AI");
+  EXPECT_EQ(page.window_classname, std::optional<std::string>("VantoWindow"));
+  EXPECT_EQ(page.devtools, std::optional<bool>(true));
+  EXPECT_TRUE(page.zoom_hotkeys_enabled);
+  // Dropped: where it goes, its limits, its states.
+  EXPECT_FALSE(page.center);
+  for (const auto* unset : {&page.x, &page.y, &page.min_width, &page.min_height, &page.max_width, &page.max_height}) {
+    EXPECT_FALSE(unset->has_value());
+  }
+  EXPECT_FALSE(page.prevent_overflow);
+  EXPECT_FALSE(page.parent);
+  for (bool on : {page.resizable, page.maximizable, page.minimizable, page.closable, page.decorations, page.visible,
+                  page.focus, page.focusable}) {
+    EXPECT_TRUE(on);
+  }
+  for (bool off : {page.fullscreen, page.maximized, page.always_on_top, page.always_on_bottom, page.skip_taskbar,
+                   page.visible_on_all_workspaces}) {
+    EXPECT_FALSE(off);
+  }
+  EXPECT_EQ(shell::page_window_spec(opener, 1).label, "page-window-1");
+}
+
+TEST(NewWindowPlacement, TheOpenersMonitorIsTheOneHoldingItsCentre) {
+  const shell::MonitorArea monitors[] = {kLeft, kRight};
+  EXPECT_EQ(shell::monitor_holding({960, 500}, monitors, 0), 0u);
+  EXPECT_EQ(shell::monitor_holding({1920, 0}, monitors, 0), 1u);
+  EXPECT_EQ(shell::monitor_holding({-10, 500}, monitors, 1), 1u) << "off every monitor: the primary";
+}
+
 // The two origins the backends use: a custom scheme (Linux) and http with a
 // reserved host (Windows).
 const shell::AssetOrigin kCustom{"app", "localhost"};

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -167,6 +168,122 @@ TEST(NewWindows, OnlyWebAndMailAddressesGoToTheBrowser) {
   }
 }
 
+TEST(NewWindow, TheClientsWindowTheBrowserOrNothing) {
+  using Place = NewWindowAnswer::Place;
+  constexpr Initiator U = Initiator::user;
+  constexpr Initiator S = Initiator::script;
+  const char* app = "http://localhost:3001/tree";
+  const char* idp = "https://idp.example/authorize";
+  struct Case {
+    const char* what;
+    NewWindowRequest request;
+    Place place;
+    const char* address;
+  } cases[] = {
+      // The web application's own pages, whatever the window asks.
+      {"a same-origin target=_blank link",
+       {"http://localhost:3001/notebooks/a.ipynb", app, false, false, U},
+       Place::client_window,
+       "http://localhost:3001/notebooks/a.ipynb"},
+      {"a same-origin window.open",
+       {"http://localhost:3001/x", app, true, false, U},
+       Place::client_window,
+       "http://localhost:3001/x"},
+      {"a same-origin popup",
+       {"http://LOCALHOST:3001/x", app, true, true, U},
+       Place::client_window,
+       "http://localhost:3001/x"},
+      {"same host, another port: another origin",
+       {"http://localhost:3002/x", app, false, false, U},
+       Place::browser,
+       "http://localhost:3002/x"},
+      {"the app's page opened from another origin's page",
+       {"http://localhost:3001/x", idp, false, false, U},
+       Place::client_window,
+       "http://localhost:3001/x"},
+      // An empty window its opener fills.
+      {"window.open()", {"", app, true, false, U}, Place::client_window, "about:blank"},
+      {"window.open('about:blank')", {"about:blank", app, true, true, U}, Place::client_window, "about:blank"},
+      {"an empty window from another origin's page", {"", idp, true, false, U}, Place::client_window, "about:blank"},
+      {"an empty window without an opener: nobody fills it", {"", app, false, false, U}, Place::nothing, ""},
+      {"an empty window from the shell's own page",
+       {"", "app://localhost/index.html", true, false, U},
+       Place::nothing,
+       ""},
+      // Other origins.
+      {"a sign-in popup keeping its opener", {idp, app, true, true, U}, Place::client_window, idp},
+      {"a popup without an opener", {idp, app, false, true, U}, Place::browser, idp},
+      {"a window.open without features (a tab)", {idp, app, true, false, U}, Place::browser, idp},
+      {"a target=_blank link",
+       {"https://docs.example/a b", app, false, false, U},
+       Place::browser,
+       "https://docs.example/a%20b"},
+      {"an international name, in its xn-- form",
+       {"https://bücher.example/", app, false, false, U},
+       Place::browser,
+       "https://xn--bcher-kva.example/"},
+      {"a popup opened by the shell's own page", {idp, "app://localhost/", true, true, U}, Place::browser, idp},
+      // Not on the web.
+      {"mailto", {"mailto:team@vanto.ai", app, false, false, U}, Place::browser, "mailto:team@vanto.ai"},
+      {"mailto in a popup", {"mailto:team@vanto.ai", app, true, true, U}, Place::browser, "mailto:team@vanto.ai"},
+      {"file", {"file:///etc/passwd", app, true, true, U}, Place::nothing, ""},
+      {"javascript", {"javascript:alert(1)", app, true, true, U}, Place::nothing, ""},
+      {"data", {"data:text/html,x", app, true, true, U}, Place::nothing, ""},
+      {"the shell's scheme", {"app://localhost/index.html", app, true, true, U}, Place::nothing, ""},
+      {"no address that parses", {"http://", app, true, true, U}, Place::nothing, ""},
+      // No user action: nothing at all.
+      {"a script's same-origin window", {"http://localhost:3001/x", app, true, false, S}, Place::nothing, ""},
+      {"a script's empty window", {"", app, true, false, S}, Place::nothing, ""},
+      {"a script's sign-in popup", {idp, app, true, true, S}, Place::nothing, ""},
+      {"a script's link to another origin", {idp, app, false, false, S}, Place::nothing, ""},
+  };
+  const std::optional<Url> app_url = web_app();
+  for (const Case& c : cases) {
+    const NewWindowAnswer got = new_window(c.request, app_url, 0);
+    EXPECT_EQ(got.place, c.place) << c.what;
+    EXPECT_EQ(got.address, c.address) << c.what;
+    EXPECT_FALSE(got.said) << c.what << ": only a drop for too many windows is said";
+  }
+  // Without a web application, only popups keeping their opener and empty
+  // windows stay in the client.
+  EXPECT_EQ(new_window({"http://localhost:3001/x", app, false, false, U}, std::nullopt, 0).place, Place::browser);
+  EXPECT_EQ(new_window({idp, app, true, true, U}, std::nullopt, 0).place, Place::client_window);
+}
+
+TEST(NewWindow, ABoundOnTheClientsWindowsNotOnTheBrowser) {
+  using Place = NewWindowAnswer::Place;
+  const std::optional<Url> app = web_app();
+  const NewWindowRequest own{"http://localhost:3001/x", "http://localhost:3001/", false, false, Initiator::user};
+  const NewWindowRequest other{"https://example.com/", "http://localhost:3001/", false, false, Initiator::user};
+  const NewWindowRequest empty{"", "http://localhost:3001/", true, false, Initiator::user};
+  EXPECT_EQ(new_window(own, app, kMostNewWindows - 1).place, Place::client_window);
+  for (const NewWindowRequest& r : {own, empty}) {
+    const NewWindowAnswer full = new_window(r, app, kMostNewWindows);
+    EXPECT_EQ(full, (NewWindowAnswer{Place::nothing, "", true})) << r.address;
+  }
+  EXPECT_EQ(new_window(other, app, kMostNewWindows).place, Place::browser) << "the browser has no bound of ours";
+  EXPECT_FALSE(new_window({"", "http://localhost:3001/", true, false, Initiator::script}, app, kMostNewWindows).said)
+      << "what no user action asked for is dropped quietly";
+}
+
+TEST(NewWindow, MiddleCtrlOrShiftClicksOpenANewWindow) {
+  struct Case {
+    ClickButton button;
+    bool ctrl;
+    bool shift;
+    bool opens;
+  } cases[] = {
+      {ClickButton::primary, false, false, false},  {ClickButton::primary, true, false, true},
+      {ClickButton::primary, false, true, true},    {ClickButton::middle, false, false, true},
+      {ClickButton::middle, true, true, true},      {ClickButton::secondary, false, false, false},
+      {ClickButton::secondary, true, false, false}, {ClickButton::none, true, true, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(click_opens_new_window(c.button, c.ctrl, c.shift), c.opens)
+        << static_cast<int>(c.button) << c.ctrl << c.shift;
+  }
+}
+
 TEST(Downloads, NamesArePlainFileNames) {
   struct Case {
     std::string suggested;
@@ -326,6 +443,29 @@ TEST(Permissions, TheQuestionNamesTheOriginAndWhatItAsks) {
        "Allow http://localhost:3001 to show notifications, use your microphone and know your location?"},
   };
   for (const Case& c : cases) EXPECT_EQ(permission_question(c.permissions, "http://localhost:3001"), c.question);
+}
+
+TEST(Permissions, AnAnswerHoldsForItsOriginAndWhatWasAskedOnly) {
+  EXPECT_EQ(permission_question_detail("VANTO AI"), "Your answer holds until VANTO AI is closed.");
+  PermissionAnswers answers;
+  EXPECT_EQ(answers.known("http://localhost:3001", kNotifications), std::nullopt);
+  answers.remember("http://localhost:3001", kNotifications, true);
+  answers.remember("http://localhost:3001", kMicrophone, false);
+  struct Case {
+    const char* origin;
+    unsigned permissions;
+    std::optional<bool> known;
+  } cases[] = {
+      {"http://localhost:3001", kNotifications, true},
+      {"http://localhost:3001", kMicrophone, false},
+      {"http://localhost:3001", kCamera, std::nullopt},
+      {"http://localhost:3001", kMicrophone | kCamera, std::nullopt},  // a different question
+      {"http://localhost:3002", kNotifications, std::nullopt},
+      {"https://localhost:3001", kNotifications, std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(answers.known(c.origin, c.permissions), c.known) << c.origin << c.permissions;
+  answers.remember("http://localhost:3001", kNotifications, false);  // asked again: the new answer holds
+  EXPECT_EQ(answers.known("http://localhost:3001", kNotifications), false);
 }
 
 TEST(ContextMenu, DeveloperAndNavigationItemsOnlyWithDeveloperTools) {

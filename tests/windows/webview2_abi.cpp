@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <type_traits>
+#include <utility>
 
 #include "win32/webview2.hpp"
 
@@ -41,11 +43,22 @@ std::string iid_text(const GUID& g) {
   MethodSlot{"QueryInterface",                                                                      \
              slot_of(static_cast<HRESULT (STDMETHODCALLTYPE I::*)(REFIID, void**)>(&I::QueryInterface))}, \
       VANTO_SLOT(I, AddRef), VANTO_SLOT(I, Release)
-#define VANTO_INTERFACE(I, ...) InterfaceLayout{#I, iid_text(__uuidof(I)), {VANTO_IUNKNOWN(I), __VA_ARGS__}}
+#define VANTO_INTERFACE(I, ...) \
+  InterfaceLayout{#I, iid_text(__uuidof(I)), "IUnknown", {VANTO_IUNKNOWN(I), __VA_ARGS__}}
+// A versioned interface: its own slots follow its base's.
+template <typename I, typename B>
+std::string_view extends(std::string_view base) {
+  static_assert(std::is_base_of_v<B, I>);
+  return base;
+}
+#define VANTO_EXTENDS(I, B, ...) \
+  InterfaceLayout{#I, iid_text(__uuidof(I)), extends<I, B>(#B), {VANTO_IUNKNOWN(I), __VA_ARGS__}}
 
 }  // namespace
 
-std::vector<InterfaceLayout> declared_interfaces() {
+// The web view, its controller and environment, and the event arguments of the
+// first release.
+static std::vector<InterfaceLayout> first_interfaces() {
   using Opt = ICoreWebView2EnvironmentOptions;
   using Env = ICoreWebView2Environment;
   using Ctl = ICoreWebView2Controller;
@@ -59,6 +72,11 @@ std::vector<InterfaceLayout> declared_interfaces() {
   using SArgs = ICoreWebView2NavigationStartingEventArgs;
   using CArgs = ICoreWebView2NavigationCompletedEventArgs;
   using PArgs = ICoreWebView2PermissionRequestedEventArgs;
+  using NArgs2 = ICoreWebView2NewWindowRequestedEventArgs2;
+  using NArgs3 = ICoreWebView2NewWindowRequestedEventArgs3;
+  using Feat = ICoreWebView2WindowFeatures;
+  using PArgs2 = ICoreWebView2PermissionRequestedEventArgs2;
+  using PArgs3 = ICoreWebView2PermissionRequestedEventArgs3;
   return {
       VANTO_INTERFACE(ICoreWebView2Environment, VANTO_SLOT(Env, CreateCoreWebView2Controller),
                       VANTO_SLOT(Env, CreateWebResourceResponse), VANTO_SLOT(Env, get_BrowserVersionString),
@@ -163,12 +181,100 @@ std::vector<InterfaceLayout> declared_interfaces() {
                       VANTO_SLOT(ICoreWebView2NavigationCompletedEventHandler, Invoke)),
       VANTO_INTERFACE(ICoreWebView2NavigationCompletedEventArgs, VANTO_SLOT(CArgs, get_IsSuccess),
                       VANTO_SLOT(CArgs, get_WebErrorStatus), VANTO_SLOT(CArgs, get_NavigationId)),
+      VANTO_INTERFACE(ICoreWebView2Deferral, VANTO_SLOT(ICoreWebView2Deferral, Complete)),
       VANTO_INTERFACE(ICoreWebView2PermissionRequestedEventHandler,
                       VANTO_SLOT(ICoreWebView2PermissionRequestedEventHandler, Invoke)),
       VANTO_INTERFACE(ICoreWebView2PermissionRequestedEventArgs, VANTO_SLOT(PArgs, get_Uri),
                       VANTO_SLOT(PArgs, get_PermissionKind), VANTO_SLOT(PArgs, get_IsUserInitiated),
                       VANTO_SLOT(PArgs, get_State), VANTO_SLOT(PArgs, put_State), VANTO_SLOT(PArgs, GetDeferral)),
+      VANTO_EXTENDS(ICoreWebView2PermissionRequestedEventArgs2, ICoreWebView2PermissionRequestedEventArgs, VANTO_SLOT(PArgs2, get_Handled),
+                    VANTO_SLOT(PArgs2, put_Handled)),
+      VANTO_EXTENDS(ICoreWebView2PermissionRequestedEventArgs3, ICoreWebView2PermissionRequestedEventArgs2, VANTO_SLOT(PArgs3, get_SavesInProfile),
+                    VANTO_SLOT(PArgs3, put_SavesInProfile)),
+      VANTO_INTERFACE(ICoreWebView2WindowFeatures, VANTO_SLOT(Feat, get_HasPosition), VANTO_SLOT(Feat, get_HasSize),
+                      VANTO_SLOT(Feat, get_Left), VANTO_SLOT(Feat, get_Top), VANTO_SLOT(Feat, get_Height),
+                      VANTO_SLOT(Feat, get_Width), VANTO_SLOT(Feat, get_ShouldDisplayMenuBar),
+                      VANTO_SLOT(Feat, get_ShouldDisplayStatus), VANTO_SLOT(Feat, get_ShouldDisplayToolbar),
+                      VANTO_SLOT(Feat, get_ShouldDisplayScrollBars)),
+      VANTO_INTERFACE(ICoreWebView2FrameInfo, VANTO_SLOT(ICoreWebView2FrameInfo, get_Name),
+                      VANTO_SLOT(ICoreWebView2FrameInfo, get_Source)),
+      VANTO_EXTENDS(ICoreWebView2NewWindowRequestedEventArgs2, ICoreWebView2NewWindowRequestedEventArgs,
+                    VANTO_SLOT(NArgs2, get_Name)),
+      VANTO_EXTENDS(ICoreWebView2NewWindowRequestedEventArgs3, ICoreWebView2NewWindowRequestedEventArgs2,
+                    VANTO_SLOT(NArgs3, get_OriginalSourceFrameInfo)),
+      VANTO_INTERFACE(ICoreWebView2WindowCloseRequestedEventHandler,
+                      VANTO_SLOT(ICoreWebView2WindowCloseRequestedEventHandler, Invoke)),
+      VANTO_INTERFACE(ICoreWebView2DocumentTitleChangedEventHandler,
+                      VANTO_SLOT(ICoreWebView2DocumentTitleChangedEventHandler, Invoke)),
   };
+}
+
+// The versioned web view up to the default download dialog, and downloads.
+static std::vector<InterfaceLayout> download_interfaces() {
+  using W2 = ICoreWebView2_2;
+  using W3 = ICoreWebView2_3;
+  using W4 = ICoreWebView2_4;
+  using W5 = ICoreWebView2_5;
+  using W6 = ICoreWebView2_6;
+  using W7 = ICoreWebView2_7;
+  using W8 = ICoreWebView2_8;
+  using W9 = ICoreWebView2_9;
+  using DArgs = ICoreWebView2DownloadStartingEventArgs;
+  using Op = ICoreWebView2DownloadOperation;
+  return {
+      VANTO_EXTENDS(ICoreWebView2_2, ICoreWebView2, VANTO_SLOT(W2, add_WebResourceResponseReceived),
+                    VANTO_SLOT(W2, remove_WebResourceResponseReceived), VANTO_SLOT(W2, NavigateWithWebResourceRequest),
+                    VANTO_SLOT(W2, add_DOMContentLoaded), VANTO_SLOT(W2, remove_DOMContentLoaded),
+                    VANTO_SLOT(W2, get_CookieManager), VANTO_SLOT(W2, get_Environment)),
+      VANTO_EXTENDS(ICoreWebView2_3, ICoreWebView2_2, VANTO_SLOT(W3, TrySuspend), VANTO_SLOT(W3, Resume),
+                    VANTO_SLOT(W3, get_IsSuspended), VANTO_SLOT(W3, SetVirtualHostNameToFolderMapping),
+                    VANTO_SLOT(W3, ClearVirtualHostNameToFolderMapping)),
+      VANTO_EXTENDS(ICoreWebView2_4, ICoreWebView2_3, VANTO_SLOT(W4, add_FrameCreated), VANTO_SLOT(W4, remove_FrameCreated),
+                    VANTO_SLOT(W4, add_DownloadStarting), VANTO_SLOT(W4, remove_DownloadStarting)),
+      VANTO_EXTENDS(ICoreWebView2_5, ICoreWebView2_4, VANTO_SLOT(W5, add_ClientCertificateRequested),
+                    VANTO_SLOT(W5, remove_ClientCertificateRequested)),
+      VANTO_EXTENDS(ICoreWebView2_6, ICoreWebView2_5, VANTO_SLOT(W6, OpenTaskManagerWindow)),
+      VANTO_EXTENDS(ICoreWebView2_7, ICoreWebView2_6, VANTO_SLOT(W7, PrintToPdf)),
+      VANTO_EXTENDS(ICoreWebView2_8, ICoreWebView2_7, VANTO_SLOT(W8, add_IsMutedChanged), VANTO_SLOT(W8, remove_IsMutedChanged),
+                    VANTO_SLOT(W8, get_IsMuted), VANTO_SLOT(W8, put_IsMuted),
+                    VANTO_SLOT(W8, add_IsDocumentPlayingAudioChanged),
+                    VANTO_SLOT(W8, remove_IsDocumentPlayingAudioChanged), VANTO_SLOT(W8, get_IsDocumentPlayingAudio)),
+      VANTO_EXTENDS(ICoreWebView2_9, ICoreWebView2_8, VANTO_SLOT(W9, add_IsDefaultDownloadDialogOpenChanged),
+                    VANTO_SLOT(W9, remove_IsDefaultDownloadDialogOpenChanged),
+                    VANTO_SLOT(W9, get_IsDefaultDownloadDialogOpen), VANTO_SLOT(W9, OpenDefaultDownloadDialog),
+                    VANTO_SLOT(W9, CloseDefaultDownloadDialog),
+                    VANTO_SLOT(W9, get_DefaultDownloadDialogCornerAlignment),
+                    VANTO_SLOT(W9, put_DefaultDownloadDialogCornerAlignment),
+                    VANTO_SLOT(W9, get_DefaultDownloadDialogMargin), VANTO_SLOT(W9, put_DefaultDownloadDialogMargin)),
+      VANTO_INTERFACE(ICoreWebView2DownloadStartingEventHandler,
+                      VANTO_SLOT(ICoreWebView2DownloadStartingEventHandler, Invoke)),
+      VANTO_INTERFACE(ICoreWebView2DownloadStartingEventArgs, VANTO_SLOT(DArgs, get_DownloadOperation),
+                      VANTO_SLOT(DArgs, get_Cancel), VANTO_SLOT(DArgs, put_Cancel),
+                      VANTO_SLOT(DArgs, get_ResultFilePath), VANTO_SLOT(DArgs, put_ResultFilePath),
+                      VANTO_SLOT(DArgs, get_Handled), VANTO_SLOT(DArgs, put_Handled), VANTO_SLOT(DArgs, GetDeferral)),
+      VANTO_INTERFACE(ICoreWebView2DownloadOperation, VANTO_SLOT(Op, add_BytesReceivedChanged),
+                      VANTO_SLOT(Op, remove_BytesReceivedChanged), VANTO_SLOT(Op, add_EstimatedEndTimeChanged),
+                      VANTO_SLOT(Op, remove_EstimatedEndTimeChanged), VANTO_SLOT(Op, add_StateChanged),
+                      VANTO_SLOT(Op, remove_StateChanged), VANTO_SLOT(Op, get_Uri),
+                      VANTO_SLOT(Op, get_ContentDisposition), VANTO_SLOT(Op, get_MimeType),
+                      VANTO_SLOT(Op, get_TotalBytesToReceive), VANTO_SLOT(Op, get_BytesReceived),
+                      VANTO_SLOT(Op, get_EstimatedEndTime), VANTO_SLOT(Op, get_ResultFilePath),
+                      VANTO_SLOT(Op, get_State), VANTO_SLOT(Op, get_InterruptReason), VANTO_SLOT(Op, Cancel),
+                      VANTO_SLOT(Op, Pause), VANTO_SLOT(Op, Resume), VANTO_SLOT(Op, get_CanResume)),
+      VANTO_INTERFACE(ICoreWebView2BytesReceivedChangedEventHandler,
+                      VANTO_SLOT(ICoreWebView2BytesReceivedChangedEventHandler, Invoke)),
+      VANTO_INTERFACE(ICoreWebView2EstimatedEndTimeChangedEventHandler,
+                      VANTO_SLOT(ICoreWebView2EstimatedEndTimeChangedEventHandler, Invoke)),
+      VANTO_INTERFACE(ICoreWebView2StateChangedEventHandler, VANTO_SLOT(ICoreWebView2StateChangedEventHandler, Invoke)),
+      VANTO_INTERFACE(ICoreWebView2IsDefaultDownloadDialogOpenChangedEventHandler,
+                      VANTO_SLOT(ICoreWebView2IsDefaultDownloadDialogOpenChangedEventHandler, Invoke)),
+  };
+}
+
+std::vector<InterfaceLayout> declared_interfaces() {
+  auto all = first_interfaces();
+  for (auto& layout : download_interfaces()) all.push_back(std::move(layout));
+  return all;
 }
 
 }  // namespace shell::win32

@@ -17,7 +17,8 @@ struct MethodSlot {
 struct InterfaceLayout {
   std::string_view name;
   std::string iid;  // "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}", upper case, from __uuidof
-  std::vector<MethodSlot> methods;  // IUnknown's three included
+  std::string_view base;            // "IUnknown", or the interface this one extends
+  std::vector<MethodSlot> methods;  // IUnknown's three and the interface's own, not those it inherits
 };
 
 // Every interface webview2.hpp declares in full.

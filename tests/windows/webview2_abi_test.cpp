@@ -21,6 +21,7 @@ using shell::win32::InterfaceLayout;
 
 struct Reference {
   std::string iid;
+  std::string base;  // "IUnknown" or the interface it extends, whose slots come first
   std::map<std::ptrdiff_t, std::string> slots;  // slot -> method
   // Interfaces listed only as parameter types: IID and the number of own
   // methods, no names. Event handlers among them have the one method Invoke.
@@ -36,9 +37,12 @@ std::string read_file(const std::string& path) {
 
 // "### Name" opens an interface; "- IID: `{...}`" gives its IID; table rows
 // "| 3 | `Method` | ... |" give its own methods. IUnknown's three slots are
-// stated once for all ("Base: `IUnknown`") and added here.
-std::map<std::string, Reference> parse_reference(const std::string& text) {
-  std::map<std::string, Reference> out;
+// stated once for all ("Base: `IUnknown`") and added here; a versioned
+// interface ("Base: `ICoreWebView2_3`") gets them too, its own slots numbered
+// after its base's. A supplement is parsed into the same map; its list of
+// parameter types does not replace a full table, and its full table
+// replaces a listing as a parameter type.
+void parse_reference(const std::string& text, std::map<std::string, Reference>& out) {
   std::istringstream lines(text);
   std::string line;
   Reference* current = nullptr;
@@ -51,14 +55,9 @@ std::map<std::string, Reference> parse_reference(const std::string& text) {
   };
   while (std::getline(lines, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.rfind("## ", 0) == 0) {
+    if (line.rfind("## ", 0) == 0 || line == "### Interfaces that only appear as parameter types") {
       current = nullptr;  // a new section ends the interface tables
-      parameter_table = false;
-      continue;
-    }
-    if (line == "### Interfaces that only appear as parameter types") {
-      current = nullptr;
-      parameter_table = true;
+      parameter_table = line.ends_with("Interfaces that only appear as parameter types");
       continue;
     }
     if (parameter_table && line.rfind("| `ICoreWebView2", 0) == 0) {
@@ -66,9 +65,10 @@ std::map<std::string, Reference> parse_reference(const std::string& text) {
       std::vector<std::string> cells;
       std::istringstream row(line.substr(1));
       for (std::string cell; std::getline(row, cell, '|');) cells.push_back(cell_text(cell));
-      if (cells.size() >= 4 && cells[2] == "IUnknown") {
+      if (cells.size() >= 4 && cells[2] == "IUnknown" && !out.contains(cells[0])) {
         Reference& r = out[cells[0]];
         r.iid = cells[1];
+        r.base = cells[2];
         r.slots = {{0, "QueryInterface"}, {1, "AddRef"}, {2, "Release"}};
         r.own_methods = std::stoi(cells[3]);
       }
@@ -77,7 +77,7 @@ std::map<std::string, Reference> parse_reference(const std::string& text) {
     if (line.rfind("### ", 0) == 0) {
       std::string name = line.substr(4);
       if (name.rfind("ICoreWebView2", 0) == 0 && name.find(' ') == std::string::npos) {
-        current = &out[name];
+        current = &(out[name] = Reference{});  // a full table replaces a listing
       } else {
         current = nullptr;
       }
@@ -87,7 +87,9 @@ std::map<std::string, Reference> parse_reference(const std::string& text) {
     if (line.rfind("- IID: `", 0) == 0) {
       auto end = line.find('`', 8);
       current->iid = line.substr(8, end - 8);
-    } else if (line.rfind("- Base: `IUnknown`", 0) == 0) {
+    } else if (line.rfind("- Base: `", 0) == 0) {
+      auto end = line.find('`', 9);
+      current->base = line.substr(9, end - 9);
       current->slots[0] = "QueryInterface";
       current->slots[1] = "AddRef";
       current->slots[2] = "Release";
@@ -109,7 +111,6 @@ std::map<std::string, Reference> parse_reference(const std::string& text) {
       current->slots[std::stoi(slot_cell)] = method_cell.substr(1, method_cell.size() - 2);
     }
   }
-  return out;
 }
 
 // Every difference between our declarations and the reference, one line each.
@@ -124,6 +125,9 @@ std::vector<std::string> compare(const std::vector<InterfaceLayout>& ours, const
     }
     const Reference& r = it->second;
     if (layout.iid != r.iid) problems.push_back(name + ": IID " + layout.iid + " but the reference has " + r.iid);
+    if (layout.base != r.base) {
+      problems.push_back(name + ": extends " + std::string(layout.base) + " but the reference has " + r.base);
+    }
     std::map<std::ptrdiff_t, std::string> declared;
     for (const auto& m : layout.methods) {
       if (m.slot < 0) problems.push_back(name + "::" + std::string(m.name) + " is not virtual");
@@ -168,25 +172,40 @@ std::vector<std::string> compare(const std::vector<InterfaceLayout>& ours, const
 class WebView2Abi : public ::testing::Test {
  protected:
   void SetUp() override {
-    text_ = read_file(VANTO_WEBVIEW2_REFERENCE);
-    ASSERT_FALSE(text_.empty()) << "cannot read " << VANTO_WEBVIEW2_REFERENCE;
-    reference_ = parse_reference(text_);
+    for (const char* path : {VANTO_WEBVIEW2_REFERENCE, VANTO_WEBVIEW2_SUPPLEMENT, VANTO_WEBVIEW2_REFERENCE_WINDOWS}) {
+      const std::string text = read_file(path);
+      ASSERT_FALSE(text.empty()) << "cannot read " << path;
+      parse_reference(text, reference_);
+    }
   }
-  std::string text_;
   std::map<std::string, Reference> reference_;
 };
 
 TEST_F(WebView2Abi, ReferenceParsesIntoTheTablesItStates) {
-  // The reference has 30 interfaces with full tables (28 machine-checked,
-  // the two of permission requests added later) and 17 listed as parameter
-  // types; spot-check a few so that a parser that finds nothing cannot make
-  // the next test pass.
+  // The reference has 30 interfaces with full tables and 17 listed as
+  // parameter types; the supplement adds 17 full tables (and repeats two of
+  // the reference's) and 10 parameter types; the supplement for the windows
+  // a page opens gives 6 full tables, two of them (the window features, the
+  // close request's handler) listed before. Spot-check a few so that a
+  // parser that finds nothing cannot make the next test pass.
   std::size_t full = 0, listed = 0;
   for (const auto& [name, r] : reference_) (r.own_methods ? listed : full) += 1;
-  EXPECT_EQ(full, 30u);
-  EXPECT_EQ(listed, 17u);
+  EXPECT_EQ(full, 53u);
+  EXPECT_EQ(listed, 25u);
+  const Reference& fourth = reference_.at("ICoreWebView2_4");
+  EXPECT_EQ(fourth.base, "ICoreWebView2_3");
+  EXPECT_EQ(fourth.slots.at(75), "add_DownloadStarting");
+  EXPECT_EQ(reference_.at("ICoreWebView2PermissionRequestedEventArgs3").slots.at(12), "put_SavesInProfile");
+  EXPECT_EQ(reference_.at("ICoreWebView2").own_methods, std::nullopt);  // the supplement's list did not replace it
   EXPECT_EQ(reference_.at("ICoreWebView2ContentLoadingEventHandler").iid, "{364471E7-F2BE-4910-BDBA-D72077D51C4B}");
-  EXPECT_EQ(reference_.at("ICoreWebView2WindowFeatures").own_methods, 10);
+  const Reference& features = reference_.at("ICoreWebView2WindowFeatures");
+  EXPECT_EQ(features.own_methods, std::nullopt);  // its full table replaced the listing
+  EXPECT_EQ(features.slots.size(), 13u);
+  EXPECT_EQ(features.slots.at(8), "get_Width");
+  const Reference& args3 = reference_.at("ICoreWebView2NewWindowRequestedEventArgs3");
+  EXPECT_EQ(args3.iid, "{842BED3C-6AD6-4DD9-B938-28C96667AD66}");
+  EXPECT_EQ(args3.base, "ICoreWebView2NewWindowRequestedEventArgs2");
+  EXPECT_EQ(args3.slots.at(12), "get_OriginalSourceFrameInfo");
   const Reference& webview = reference_.at("ICoreWebView2");
   EXPECT_EQ(webview.iid, "{76ECEACB-0462-4D94-AC83-423A6793775E}");
   EXPECT_EQ(webview.slots.size(), 61u);
@@ -215,8 +234,9 @@ TEST_F(WebView2Abi, ComparisonCatchesASwappedSlotAndAWrongIid) {
       std::swap(layout.methods[5].slot, layout.methods[6].slot);  // Navigate <-> NavigateToString
     }
     if (layout.name == "ICoreWebView2Settings") layout.iid[1] = layout.iid[1] == 'E' ? 'F' : 'E';
+    if (layout.name == "ICoreWebView2_4") layout.base = "ICoreWebView2_2";
   }
-  EXPECT_EQ(compare(ours, reference_).size(), 3u);
+  EXPECT_EQ(compare(ours, reference_).size(), 4u);
 }
 
 }  // namespace

@@ -123,24 +123,27 @@ TEST(AroundTheWebApplication, NetworkFailuresShowTheOfflinePageAndNothingElse) {
   EXPECT_FALSE(none.completed(1, false, COREWEBVIEW2_WEB_ERROR_STATUS_CANNOT_CONNECT));
 }
 
-TEST(AroundTheWebApplication, PermissionsKeepTheRuntimesPromptOnlyForTheWebApplication) {
+TEST(AroundTheWebApplication, PermissionsAreAskedOnlyForTheWebApplication) {
   const shell::Url app = *shell::parse_url("http://localhost:3001/");
-  constexpr auto kAsk = COREWEBVIEW2_PERMISSION_STATE_DEFAULT;
-  constexpr auto kDeny = COREWEBVIEW2_PERMISSION_STATE_DENY;
-  const std::vector<std::tuple<int, std::string, COREWEBVIEW2_PERMISSION_STATE>> cases = {
+  constexpr auto kAsk = shell::PermissionRule::ask;
+  constexpr auto kDeny = shell::PermissionRule::deny;
+  const std::vector<std::tuple<int, std::string, shell::PermissionRule>> cases = {
       {1, "http://localhost:3001/", kAsk},          {2, "http://localhost:3001/a?b", kAsk},
       {3, "http://localhost:3001/", kAsk},          {4, "http://localhost:3001/", kAsk},
       {6, "http://localhost:3001/", kAsk},          {0, "http://localhost:3001/", kDeny},
       {5, "http://localhost:3001/", kDeny},         {7, "http://localhost:3001/", kDeny},
       {12, "http://localhost:3001/", kDeny},        {1, "https://localhost:3001/", kDeny},
       {1, "http://localhost:3002/", kDeny},         {4, "http://vanto.localhost/", kDeny},
-      {4, "", kDeny},                               {4, "no address", kDeny}};
-  for (const auto& [kind, uri, state] : cases) {
-    EXPECT_EQ(shell::win32::permission_state(static_cast<COREWEBVIEW2_PERMISSION_KIND>(kind), uri, &app), state)
+      {4, "", kDeny},                               {4, "no address", kDeny},
+      {8, "http://localhost:3001/", kDeny},         {13, "http://localhost:3001/", kDeny},
+      {99, "http://localhost:3001/", kDeny}};
+  for (const auto& [kind, uri, rule] : cases) {
+    EXPECT_EQ(shell::win32::permission_rule_for(static_cast<COREWEBVIEW2_PERMISSION_KIND>(kind), uri, &app), rule)
         << kind << " " << uri;
   }
-  EXPECT_EQ(shell::win32::permission_state(COREWEBVIEW2_PERMISSION_KIND_MICROPHONE, "http://localhost:3001/", nullptr),
-            kDeny);
+  EXPECT_EQ(
+      shell::win32::permission_rule_for(COREWEBVIEW2_PERMISSION_KIND_MICROPHONE, "http://localhost:3001/", nullptr),
+      kDeny);
 }
 
 TEST(RuntimeDiscovery, NothingInstalledFindsNothing) {

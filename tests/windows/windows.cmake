@@ -9,6 +9,8 @@ find_package(Python3 REQUIRED COMPONENTS Interpreter)
 set(_dir "${CMAKE_CURRENT_LIST_DIR}")
 set(_state "${CMAKE_BINARY_DIR}/wine-test")
 set(_reference "${VANTO_TESTDATA}/webview2-abi.md")
+set(_supplement "${VANTO_TESTDATA}/webview2-abi-supplement.md")
+set(_reference_windows "${VANTO_TESTDATA}/webview2-abi-windows.md")
 
 # GoogleTest for the target, from Debian's sources.
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
@@ -65,7 +67,9 @@ add_executable(win32_test "${_dir}/win32_test.cpp" "${_dir}/webview2_abi.cpp" "$
   "${_dir}/bridge_win32_test.cpp")
 target_include_directories(win32_test PRIVATE "${PROJECT_SOURCE_DIR}/shell/src")
 target_link_libraries(win32_test PRIVATE shell_backend shell_core app_context nlohmann_json::nlohmann_json gtest_main)
-target_compile_definitions(win32_test PRIVATE VANTO_WEBVIEW2_REFERENCE="Z:${_reference}")
+target_compile_definitions(win32_test PRIVATE VANTO_WEBVIEW2_REFERENCE="Z:${_reference}"
+  VANTO_WEBVIEW2_SUPPLEMENT="Z:${_supplement}"
+  VANTO_WEBVIEW2_REFERENCE_WINDOWS="Z:${_reference_windows}")
 vanto_wine_test(windows_backend_unit
   "${Python3_EXECUTABLE}" "${_dir}/wine_env.py" run "${_state}" -- "$<TARGET_FILE:win32_test>")
 # The same window with the display at 150 %: 1280 x 840 logical pixels open
@@ -93,7 +97,8 @@ add_executable(portable_core_test
   "${PROJECT_SOURCE_DIR}/tests/unit/page_limits_test.cpp"
   "${PROJECT_SOURCE_DIR}/tests/unit/recovery_test.cpp"
   "${PROJECT_SOURCE_DIR}/tests/unit/files_test.cpp"
-  "${PROJECT_SOURCE_DIR}/tests/unit/page_tools_test.cpp")
+  "${PROJECT_SOURCE_DIR}/tests/unit/page_tools_test.cpp"
+  "${PROJECT_SOURCE_DIR}/tests/unit/shortcuts_test.cpp")
 target_include_directories(portable_core_test PRIVATE "${PROJECT_SOURCE_DIR}/shell/src")
 target_link_libraries(portable_core_test PRIVATE shell_bridge shell_acl_resolve shell_backend shell_core app_context
                       nlohmann_json::nlohmann_json gtest_main)

@@ -7,15 +7,18 @@ endif()
 
 set(_standin "${CMAKE_CURRENT_LIST_DIR}/standin")
 set(_standin_gen "${CMAKE_BINARY_DIR}/standin_gen")
-set(_standin_reference "${PROJECT_SOURCE_DIR}/tests/data/webview2-abi.md")
+set(_standin_reference "${PROJECT_SOURCE_DIR}/tests/data/webview2-abi.md"
+  "${PROJECT_SOURCE_DIR}/tests/data/webview2-abi-supplement.md"
+  "${PROJECT_SOURCE_DIR}/tests/data/webview2-abi-windows.md")
 
-# The interface tables, from the reference alone.
+# The interface tables, from the reference and its supplements (permissions
+# and downloads, the windows a page opens) alone.
 add_custom_command(
   OUTPUT "${_standin_gen}/standin_abi.hpp" "${_standin_gen}/standin_abi.cpp"
   COMMAND ${CMAKE_COMMAND} -E make_directory "${_standin_gen}"
-  COMMAND "${Python3_EXECUTABLE}" "${_standin}/gen_abi.py" "${_standin_reference}"
-          "${_standin_gen}/standin_abi.hpp" "${_standin_gen}/standin_abi.cpp"
-  DEPENDS "${_standin}/gen_abi.py" "${_standin_reference}"
+  COMMAND "${Python3_EXECUTABLE}" "${_standin}/gen_abi.py" "${_standin_gen}/standin_abi.hpp"
+          "${_standin_gen}/standin_abi.cpp" ${_standin_reference}
+  DEPENDS "${_standin}/gen_abi.py" ${_standin_reference}
   COMMENT "Generating the stand-in runtime's interface tables from the WebView2 reference"
   VERBATIM)
 
@@ -72,6 +75,10 @@ standin_test(standin_render_process_failures render_process_failures)
 # The browser process failing: recreated once; failing again ends the run.
 standin_test(standin_browser_process_recovers browser_process_recovers)
 standin_test(standin_browser_process_fails_twice browser_process_fails_twice)
+# Failing again after the restart ends the run, its controller closed first.
+standin_test(standin_browser_process_fails_again browser_process_fails_again)
+# Events of the old web view still on their way after the restart do nothing.
+standin_test(standin_stale_events stale_events)
 # With two windows, each web view reports the browser process's end: it
 # counts once, and both windows get a new web view.
 standin_test(standin_browser_process_two_windows browser_process_two_windows EXE vanto-two-windows)
@@ -80,12 +87,23 @@ standin_test(standin_session_end session_end)
 # A second launch while the client runs: the running window comes back, the
 # second process ends with 0 and makes no environment.
 standin_test(standin_second_launch second_launch)
-# Requests for a new window: web and mail addresses to the default browser
-# (a recorder in the test's prefix), other schemes ignored, never a window.
+# Requests for a new window: the web application's own pages and empty
+# windows in windows of the client, other web and mail addresses to the
+# default browser (a recorder in the test's prefix), other schemes ignored.
 standin_test(standin_new_windows new_windows)
 # A thousand requests from one click: one launch, the rest said once in the
 # window's notice; the window keeps answering.
 standin_test(standin_open_burst open_burst)
+# Windows a page opens in the client: a sign-in popup (the web view
+# supplied under the deferral, closed by window.close()), links (another
+# origin to the default browser, the web application's own in the client),
+# one click's thousand window.open calls, the bound on how many are open, and
+# a popup's size at 150 %.
+standin_test(standin_new_window_popup new_window_popup)
+standin_test(standin_new_window_links new_window_links)
+standin_test(standin_new_window_burst new_window_burst)
+standin_test(standin_new_window_bound new_window_bound)
+standin_test(standin_new_window_popup_150_percent new_window_popup_150_percent)
 # The notices are the core's column: a second burst counts in the first's
 # notice; its Close button closes it.
 standin_test(standin_notices notices)
@@ -101,9 +119,19 @@ standin_test(standin_offline_page offline_page)
 # Certificate failures of other origins: the shell's certificate page in
 # their place; the web application's own: the offline page.
 standin_test(standin_certificate_page certificate_page)
-# Permission requests: the runtime's prompt for the web app's listed kinds,
+# Permission requests: the client's question for the web app's listed kinds,
 # everything else denied without asking.
 standin_test(standin_permissions permissions)
+# Downloads through the core's rule: unasked after a click, the question
+# otherwise (Block, Allow), progress and Cancel, no file replaced; a cut-off
+# download and a cancelled one leave no file.
+standin_test(standin_downloads downloads)
+standin_test(standin_download_cut_off download_cut_off)
+standin_test(standin_download_cancel download_cancel)
+# WM_DPICHANGED: the bars' fonts and heights follow the new scale.
+standin_test(standin_dpi_change dpi_change)
+# Notifications denied in the question: denied for the run, never saved.
+standin_test(standin_notifications_denied notifications_denied)
 # The failed document runs no script: the shell loads the offline page itself.
 standin_test(standin_offline_page_without_script offline_page_without_script)
 # A setup step failing (the settings, the asset filter, the bridge's

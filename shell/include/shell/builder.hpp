@@ -26,10 +26,9 @@ class ShellBuilder {
   }
 
   // Builds the application from the context and runs the event loop on the
-  // calling thread. On a normal end the process exits from inside with the
-  // loop's status and this does not return; it returns an error if the
-  // application cannot be built or run, and success if the loop was asked
-  // to return instead of exiting.
+  // calling thread. When the loop ends the process exits from inside with
+  // the loop's status, so this returns only with an error: the application
+  // could not be built or run.
   static Result<void> run(ShellBuilder builder, AppContext context);
 
   [[nodiscard]] SetupHook setup_hook() const { return setup_; }

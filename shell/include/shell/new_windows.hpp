@@ -1,6 +1,6 @@
-// A page's requests for a new window: nothing ever opens a second window
-// inside the client; what goes to the user's browser or mail program, and
-// when.
+// A page's requests for a new window: which open as a window of the client
+// (in the main window's session, keeping window.opener), which go to the
+// user's browser or mail program, which are dropped, and when.
 #pragma once
 
 #include <chrono>
@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "shell/url.hpp"
 
 namespace shell {
 
@@ -20,9 +22,54 @@ enum class Initiator { user, script };
 // The address to hand to the user's default browser (or mail program) for a
 // page's request for a new window, in its parsed, serialised form; nothing
 // when no user action asked for it, when the address does not parse or when
-// its scheme is not http, https or mailto. Nothing ever opens a second
-// window inside the client.
+// its scheme is not http, https or mailto.
 std::optional<std::string> browser_address(std::string_view requested, Initiator initiator);
+
+// A page's request for a new window, as the engine reports it.
+struct NewWindowRequest {
+  // The address the new page is to load; empty or "about:blank" for an empty
+  // window (window.open() that the opener fills or navigates afterwards).
+  std::string_view address;
+  // The opener's document address; only its origin counts.
+  std::string_view opener;
+  // The new page keeps window.opener (no noopener or noreferrer; a link with
+  // target=_blank has none unless it says rel=opener).
+  bool keeps_opener = false;
+  // Window features were given (a size, a place, bars turned off): a popup
+  // rather than a tab.
+  bool popup = false;
+  Initiator initiator = Initiator::script;
+};
+
+// Where such a request goes:
+//   - client_window: a window of the client, in the main window's session,
+//     keeping window.opener: the web application's own origin, an empty
+//     window opened by a web page, and a popup that keeps its opener on any
+//     web origin (sign-in flows post their token back through it);
+//   - browser: the user's default browser or mail program (`address`, as
+//     browser_address gives it): a page of another origin without an opener,
+//     or one that is no popup, and mailto addresses;
+//   - nothing: other schemes, a request no user action started, and a
+//     window beyond kMostNewWindows (`said`: a notice says so, once).
+// `open_windows` counts the client's windows opened this way that are open.
+inline constexpr std::size_t kMostNewWindows = 8;
+struct NewWindowAnswer {
+  enum class Place { client_window, browser, nothing } place = Place::nothing;
+  std::string address;  // client_window: what it loads ("about:blank" for an empty one); browser: what goes out
+  bool said = false;    // nothing: the drop is one the user hears of
+  bool operator==(const NewWindowAnswer&) const = default;
+};
+NewWindowAnswer new_window(const NewWindowRequest& request, const std::optional<Url>& web_app,
+                           std::size_t open_windows);
+
+inline constexpr std::string_view kTooManyWindowsText =
+    "The page asked for more windows than can be open at once; the request was dropped";
+
+// A click on a link that loads in the same window opens a new one instead
+// (as if the link had target=_blank, so without an opener) with the middle
+// button, or with Ctrl or Shift held.
+enum class ClickButton { none, primary, middle, secondary };
+bool click_opens_new_window(ClickButton button, bool ctrl, bool shift);
 
 // What a navigation of a window's document (a link, a script setting
 // location, a redirect) to `target` does. Web addresses (http, https), the
@@ -70,8 +117,12 @@ class ExternalOpens {
  public:
   // A key or button pressed at `now`.
   void user_action(std::chrono::milliseconds now) { actions_.add(now); }
-  // An address asked to go out at `now`.
+  // An address asked to go out at `now` (to another program, or into a
+  // window of the client: one per user action either way).
   OpenVerdict ask(std::chrono::milliseconds now);
+  // A request dropped for another reason (too many windows): said as a
+  // drop of a burst is, once until the next open.
+  OpenVerdict refuse();
 
  private:
   UserActions actions_;

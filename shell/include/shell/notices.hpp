@@ -1,9 +1,11 @@
-// The notices of a window: short messages in one place at the bottom of
-// the window (a download's progress, a finished download, a question about
-// downloads, opens that were dropped). They never overprint each other:
-// they stack, newest at the bottom, a few at most (running downloads
-// first), and a burst of the same kind is one notice with a count. What is shown is decided here; a backend
-// draws what shown() says.
+// The notices of a window: short messages in one column of the window (a
+// download's progress, a finished download, a question about downloads,
+// opens that were dropped); where the column sits is the backend's (over
+// the bottom of the page on Linux, across the top on Windows). They never
+// overprint each other: they stack, newest at the bottom, a few at most
+// (running downloads first), and a burst of the same kind is one notice
+// with a count. What is shown is decided here; a backend draws what
+// shown() says.
 #pragma once
 
 #include <chrono>

@@ -3,8 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "shell/url.hpp"
 
@@ -40,5 +43,23 @@ PermissionRule permission_rule(unsigned permissions, std::string_view top_origin
 // The question put to the user, naming the top-level origin: "Allow
 // <origin> to use your microphone?".
 std::string permission_question(unsigned permissions, std::string_view top_origin);
+
+// The question's title, and the line under it: "Your answer holds until
+// <product> is closed."
+inline constexpr std::string_view kPermissionQuestionTitle = "Permission request";
+std::string permission_question_detail(std::string_view product_name);
+
+// The user's answers in this run, by top-level origin and what was asked.
+// They hold until the client ends and are kept nowhere else: never in the
+// engine's profile, never on disk.
+class PermissionAnswers {
+ public:
+  // The answer already given to this question, if any.
+  [[nodiscard]] std::optional<bool> known(std::string_view top_origin, unsigned permissions) const;
+  void remember(std::string_view top_origin, unsigned permissions, bool allow);
+
+ private:
+  std::map<std::pair<std::string, unsigned>, bool> answers_;
+};
 
 }  // namespace shell

@@ -88,6 +88,45 @@ struct Placement {
 // half the margin from each edge.
 Placement place_on_monitor(const WindowSpec& spec, const MonitorArea& monitor, PixelSize frame = {});
 
+// The monitor that holds `point`, else the primary one (`monitors` is not
+// empty; `primary` indexes it).
+std::size_t monitor_holding(PixelPoint point, std::span<const MonitorArea> monitors, std::size_t primary);
+
+// A window a page opens for itself (window.open's features: left, top,
+// width, height, in the screen's logical pixels; each may be missing).
+struct RequestedGeometry {
+  std::optional<int> x = std::nullopt;
+  std::optional<int> y = std::nullopt;
+  std::optional<int> width = std::nullopt;  // the content's
+  std::optional<int> height = std::nullopt;
+};
+// The smallest content a page may ask for, in logical pixels, as browsers
+// keep it.
+inline constexpr int kSmallestNewWindow = 100;
+// Where and how large it opens, over its opener (`opener`: the opener's
+// outer rect, its top-left in the screen) on `monitor` (the opener's; the
+// backend finds it with monitor_holding at the opener's centre):
+//   1. the size asked for, at least kSmallestNewWindow, else the opener's
+//      content size;
+//   2. the place asked for, else centred over the opener when a size was
+//      asked for, else a little below and right of the opener's top-left, so
+//      that both windows show;
+//   3. the whole window (content plus `frame`) fits the monitor's work area:
+//      the size shrinks to fit, then the place moves inside.
+Placement new_window_placement(const RequestedGeometry& requested, const PixelRect& opener, const MonitorArea& monitor,
+                               PixelSize frame = {});
+inline constexpr int kNewWindowOffset = 32;  // step 2's "a little", in logical pixels
+
+// The definition of the `number`th window a page opens (1, 2, ...), from
+// its opener's: the same look and web view settings, labelled
+// "page-window-<number>", none of the definition's labels, so that the
+// bridge admits nothing from it. It opens where new_window_placement puts
+// it, shown and focused, as an ordinary window a user can move, resize,
+// minimise, maximise and close: no place, size limits or overflow margin,
+// no state (maximized, full-screen, on top or bottom, off the task bar) and
+// no parent of the opener's.
+WindowSpec page_window_spec(const WindowSpec& opener, unsigned number);
+
 // The margin `prevent_overflow` asks for, in device pixels; nothing when the
 // rule is off.
 std::optional<PixelSize> overflow_margin(const WindowSpec& spec, double scale);

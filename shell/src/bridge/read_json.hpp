@@ -1,6 +1,7 @@
-// Reading a page's text as JSON within the bridge's limits, so that what a
-// page sends costs the client no more than its length: the bridge's own
-// requests and the envelope a transport wraps them in are read alike.
+// Reading a page's request as JSON within the bridge's limits, so that what
+// a page sends costs the client no more than its length. (The envelope a
+// transport wraps a request in is read by read_envelope, with limits of its
+// own.)
 #pragma once
 
 #include <cstddef>

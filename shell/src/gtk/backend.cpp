@@ -75,8 +75,9 @@ Result<void> Shell::create_context() {
   client_.web_app = web_app_address(app_.config());
   client_.product_name = app_name(app_.config());
   client_.identifier = app_.config().identifier;
+  client_.windows = this;
   register_asset_scheme();
-  handle_downloads(context_);
+  handle_downloads(client_, context_);
 
   const Image& image = app_.context().window_icon;
   if (image.width > 0 && image.height > 0 && image.rgba.size() >= std::size_t{image.width} * image.height * 4) {

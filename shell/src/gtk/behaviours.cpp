@@ -3,6 +3,7 @@
 namespace shell::gtk {
 
 GtkWidget* attach(const Client& client, GtkWindow* window, WebKitWebView* view) {
+  handle_keys(client, view);  // first: the order of the view's key handlers is written there
   handle_offline(client, view);
   handle_permissions(client, window, view);
   handle_context_menu(view);
@@ -10,6 +11,7 @@ GtkWidget* attach(const Client& client, GtkWindow* window, WebKitWebView* view) 
   handle_notifications(client, view);
   handle_spelling(view);
   handle_paste(view);
+  handle_leaving(client, view);
   GtkWidget* overlay = gtk_overlay_new();
   gtk_container_add(GTK_CONTAINER(overlay), GTK_WIDGET(view));
   g_object_set_data(G_OBJECT(view), "shell-overlay", overlay);

@@ -1,7 +1,7 @@
 // What the client does around the web application on Linux, beside the
-// window and its bridge: the offline page and its retries, new windows in
-// the user's browser, downloads into the Downloads folder, permission
-// questions, the context menu and the reload keys. Every decision comes
+// window and its bridge: the offline page and its retries, new windows (in
+// a window of the client or the user's browser), downloads into the Downloads folder, permission
+// questions, the context menu, the keys and the leave question. Every decision comes
 // from the portable core (shell/offline_page.hpp, new_windows.hpp,
 // downloads.hpp, permissions.hpp, context_menu.hpp); these files carry
 // them out with GTK, GIO and WebKitGTK.
@@ -16,15 +16,41 @@
 #include <vector>
 
 #include "shell/notices.hpp"
+#include "shell/window_rules.hpp"
 
 #include "shell/origin_rules.hpp"
+#include "shell/shortcuts.hpp"
 #include "shell/url.hpp"
 
 namespace shell::gtk {
 
+// The client's windows that pages open for themselves (sign-in popups, the
+// web application's own pages in a window of their own): the shell makes
+// them, the behaviours decide when (links.cpp, from the core's new_window).
+class PageWindows {
+ public:
+  // A hidden window of the client whose web view is related to `opener`'s
+  // (the same engine process and session; window.opener kept), with every
+  // behaviour; it loads `address` when one is given, else the engine loads
+  // what the page asked for. Nothing when it cannot be made.
+  virtual WebKitWebView* open(WebKitWebView* opener, const std::string& address) = 0;
+  // Shows it, where the core's new_window_placement puts it over its opener.
+  virtual void show(WebKitWebView* view, const RequestedGeometry& requested) = 0;
+  // How many are open.
+  [[nodiscard]] virtual std::size_t open_count() const = 0;
+  // A download started in `view`: a window that opened for it and shows
+  // nothing else closes. The view that shows the download's notices: its
+  // opener then, else `view`.
+  virtual WebKitWebView* download_started(WebKitWebView* view) = 0;
+
+ protected:
+  ~PageWindows() = default;
+};
+
 // What the behaviours know of the client, shared by every window of the
 // process; lives as long as the process.
 struct Client {
+  PageWindows* windows = nullptr;
   AssetOrigin assets;          // where the shell's own pages and the app's assets are served
   std::optional<Url> web_app;  // the web application's address, when there is one
   std::string product_name;    // how the questions and notices name the client
@@ -37,7 +63,7 @@ struct Client {
 GtkWidget* attach(const Client& client, GtkWindow* window, WebKitWebView* view);
 
 // Downloads of every web view of the context go to the Downloads folder.
-void handle_downloads(WebKitWebContext* context);
+void handle_downloads(const Client& client, WebKitWebContext* context);
 
 // Each behaviour's part of attach().
 void handle_offline(const Client& client, WebKitWebView* view);
@@ -65,8 +91,37 @@ GtkWidget* add_find_bar(WebKitWebView* view, GtkWidget* page);
 // returned widget holds both. Without a web application there is none.
 GtkWidget* add_origin_bar(const Client& client, WebKitWebView* view, GtkWidget* page);
 
+// The origin bar's button: loads the web application in `view`, and ends
+// the web process of a page that will not let it (recovery.cpp).
+void return_to_web_app(WebKitWebView* view);
+
 // Spelling in the user's languages, from the end of the first page's load.
 void handle_spelling(WebKitWebView* view);
+
+// The keys and buttons the shell acts on, the page having them first
+// (keys.cpp, where the order of every key handler is written down).
+void handle_keys(const Client& client, WebKitWebView* view);
+// The zoom keys, for a window whose definition enables them.
+void enable_zoom_keys(WebKitWebView* view);
+// What the view shows, as the keys' and the close's rules ask.
+Showing showing(WebKitWebView* view);
+
+// The leave question (the shell's words over the engine's beforeunload)
+// and the close of a user's request (leave.cpp).
+void handle_leaving(const Client& client, WebKitWebView* view);
+// The user asks to close the window that holds `view` (the window manager's
+// close): the page's beforeunload decides, unless the page cannot answer.
+void close_by_user(WebKitWebView* view);
+
+// Reloads the page, or on the offline page tries again now (offline.cpp).
+void reload_page(WebKitWebView* view);
+// Whether the committed document is the offline page (offline.cpp), the
+// failure page (recovery.cpp).
+bool offline_page_shown(WebKitWebView* view);
+bool failure_page_shown(WebKitWebView* view);
+// The find bar's part of a key: opens it, or steps while it is open;
+// whether there was anything to do (find_bar.cpp).
+bool find_in_page(WebKitWebView* view, ShellAction action);
 
 // The navigation under way in `view` was redirected to an address that is
 // not on the web, and is stopped: its load fails (offline.cpp).

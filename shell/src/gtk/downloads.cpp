@@ -50,6 +50,13 @@ struct Download {
   bool finished = false;
   Notices::Id notice = 0;  // its progress notice
   gint64 drawn = 0;        // when its progress was last drawn
+  // The web view that shows its notices while it is there (a weak pointer):
+  // the one it started in, or that one's opener when it started in a window
+  // opened for it, which closes.
+  WebKitWebView* view = nullptr;
+  ~Download() {
+    if (view != nullptr) g_object_remove_weak_pointer(G_OBJECT(view), reinterpret_cast<gpointer*>(&view));
+  }
 };
 
 Download& of(WebKitDownload* download) {
@@ -113,7 +120,7 @@ bool whole(WebKitDownload* download) {
 }
 
 void show_progress(WebKitDownload* download, Download& d) {
-  WebKitWebView* view = webkit_download_get_web_view(download);
+  WebKitWebView* view = d.view;
   if (view == nullptr) return;
   std::string text =
       download_progress_text(d.name, webkit_download_get_received_data_length(download), stated_length(download));
@@ -224,7 +231,7 @@ void on_finished(WebKitDownload* download, gpointer data) {
   if (!d.failed && !whole(download)) d.failed = true;  // cut off, though the engine saw no error
   reserved().erase(d.folder / d.name);
   fs::path partial = (d.folder / d.name) += kPartialSuffix;
-  WebKitWebView* view = webkit_download_get_web_view(download);
+  WebKitWebView* view = d.view;
   if (d.failed) {
     ::unlink(partial.c_str());
     // The engine writes through a file of its own beside the destination
@@ -266,7 +273,7 @@ void proceed(WebKitDownload* download, Download& d) {
 // Carries out what the core says of a download of `origin` (nothing: one
 // that cannot be named).
 void decide(WebKitDownload* download, Download& d, const std::optional<std::string>& origin) {
-  WebKitWebView* view = webkit_download_get_web_view(download);
+  WebKitWebView* view = d.view;
   switch (questions().consent.start(origin, now())) {
     case DownloadStart::go:
       proceed(download, d);
@@ -337,8 +344,12 @@ void download_user_action(WebKitWebView* view) {
 
 namespace {
 
-void on_started(WebKitWebContext*, WebKitDownload* download, gpointer) {
+void on_started(WebKitWebContext*, WebKitDownload* download, gpointer data) {
   auto* d = new Download;
+  if (WebKitWebView* view = webkit_download_get_web_view(download)) {
+    d->view = static_cast<const Client*>(data)->windows->download_started(view);
+    g_object_add_weak_pointer(G_OBJECT(d->view), reinterpret_cast<gpointer*>(&d->view));
+  }
   g_object_set_data_full(G_OBJECT(download), "shell-download", d, [](gpointer p) { delete static_cast<Download*>(p); });
   g_signal_connect(download, "decide-destination", G_CALLBACK(on_decide_destination), d);
   g_signal_connect(download, "received-data", G_CALLBACK(on_received), d);
@@ -349,8 +360,8 @@ void on_started(WebKitWebContext*, WebKitDownload* download, gpointer) {
 
 }  // namespace
 
-void handle_downloads(WebKitWebContext* context) {
-  g_signal_connect(context, "download-started", G_CALLBACK(on_started), nullptr);
+void handle_downloads(const Client& client, WebKitWebContext* context) {
+  g_signal_connect(context, "download-started", G_CALLBACK(on_started), const_cast<Client*>(&client));
 }
 
 }  // namespace shell::gtk

@@ -2,9 +2,9 @@
 // the network level, the window shows the shell's own page in its place (the
 // engine's error-page mechanism, so the window's history keeps one entry),
 // which counts down and tries again on a growing interval. F5 and Ctrl+R
-// reload the web application, or try again at once. A top-level load of any
-// other origin whose secure connection fails its checks shows the shell's
-// certificate page the same way.
+// (keys.cpp) reload the web application, or try again at once. A top-level
+// load of any other origin whose secure connection fails its checks shows
+// the shell's certificate page the same way.
 #include <gdk/gdkkeysyms.h>
 
 #include <string>
@@ -183,16 +183,16 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) 
   if (event == WEBKIT_LOAD_FINISHED && offline.client->web_app && shows_stand_in(view)) replace_stand_in(view);
 }
 
-// F5 and Ctrl+R: reload, or on the offline page try again now.
-gboolean on_key(GtkWidget* widget, GdkEventKey* event, gpointer data) {
-  auto& offline = *static_cast<Offline*>(data);
-  bool ctrl = (event->state & GDK_CONTROL_MASK) != 0;
-  bool reload = event->keyval == GDK_KEY_F5 || (ctrl && (event->keyval == GDK_KEY_r || event->keyval == GDK_KEY_R));
-  if (!reload) return FALSE;
-  auto* view = WEBKIT_WEB_VIEW(widget);
+}  // namespace
+
+bool offline_page_shown(WebKitWebView* view) { return state(view).showing; }
+
+// F5 and Ctrl+R (keys.cpp): reload, or on the offline page try again now.
+void reload_page(WebKitWebView* view) {
+  const Offline& offline = state(view);
   if (!offline.showing) {
     webkit_web_view_reload(view);
-    return TRUE;
+    return;
   }
   // The same step as the page's Retry button: replace the offline page.
   GVariantBuilder args;
@@ -201,10 +201,7 @@ gboolean on_key(GtkWidget* widget, GdkEventKey* event, gpointer data) {
   webkit_web_view_call_async_javascript_function(view, "location.replace(address);", -1,
                                                  g_variant_builder_end(&args), nullptr, nullptr, nullptr, nullptr,
                                                  nullptr);
-  return TRUE;
 }
-
-}  // namespace
 
 void redirected_off_web(WebKitWebView* view) { state(view).redirected_off_web = true; }
 
@@ -216,7 +213,6 @@ void handle_offline(const Client& client, WebKitWebView* view) {
   g_signal_connect(view, "load-failed", G_CALLBACK(on_load_failed), nullptr);
   g_signal_connect(view, "load-failed-with-tls-errors", G_CALLBACK(on_tls_failed), nullptr);
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), offline);
-  g_signal_connect(view, "key-press-event", G_CALLBACK(on_key), offline);
 }
 
 }  // namespace shell::gtk

@@ -2,7 +2,7 @@
 // question naming the origin and what it asks, for notifications, the
 // microphone, the camera, reading the clipboard and the location; the answer
 // holds until the process ends. Everything else is denied without asking.
-#include <map>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -17,10 +17,10 @@ struct Permissions {
   GtkWindow* window = nullptr;
 };
 
-// Answers given in this session, by origin and what was asked.
-std::map<std::pair<std::string, unsigned>, bool>& answers() {
-  static auto* map = new std::map<std::pair<std::string, unsigned>, bool>;
-  return *map;
+// Answers given in this session.
+PermissionAnswers& answers() {
+  static auto* kept = new PermissionAnswers;
+  return *kept;
 }
 
 unsigned what_it_asks(WebKitPermissionRequest* request) {
@@ -58,16 +58,16 @@ gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* req
     return TRUE;
   }
   auto key = std::make_pair(origin, asks);
-  if (auto known = answers().find(key); known != answers().end()) {
-    answer(request, known->second);
+  if (std::optional<bool> known = answers().known(origin, asks)) {
+    answer(request, *known);
     return TRUE;
   }
   GtkWidget* dialog = gtk_message_dialog_new(self.window, GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
                                              GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE, "%s",
                                              permission_question(asks, origin).c_str());
-  gtk_window_set_title(GTK_WINDOW(dialog), "Permission request");
-  gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "Your answer holds until %s is closed.",
-                                           self.client->product_name.c_str());
+  gtk_window_set_title(GTK_WINDOW(dialog), std::string(kPermissionQuestionTitle).c_str());
+  gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s",
+                                           permission_question_detail(self.client->product_name).c_str());
   gtk_dialog_add_buttons(GTK_DIALOG(dialog), "_Deny", GTK_RESPONSE_REJECT, "_Allow", GTK_RESPONSE_ACCEPT, nullptr);
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_REJECT);
   struct Pending {
@@ -81,7 +81,9 @@ gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* req
         auto* pending = static_cast<Pending*>(data);
         bool allow = response == GTK_RESPONSE_ACCEPT;
         // Closing the question without an answer denies this request only.
-        if (response == GTK_RESPONSE_ACCEPT || response == GTK_RESPONSE_REJECT) answers()[pending->key] = allow;
+        if (response == GTK_RESPONSE_ACCEPT || response == GTK_RESPONSE_REJECT) {
+          answers().remember(pending->key.first, pending->key.second, allow);
+        }
         answer(pending->request, allow);
         g_object_unref(pending->request);
         pending->request = nullptr;

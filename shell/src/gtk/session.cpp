@@ -7,6 +7,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -17,6 +18,18 @@
 namespace shell::gtk {
 
 void Shell::close_all() {
+  // Dialogs first: one that runs a loop of its own (the engine's print
+  // dialog) would keep the event loop from ending after the last window.
+  // A dialog is answered Cancel, which ends its loop, and whoever runs it
+  // puts it away; each is held while the others go.
+  GList* toplevels = gtk_window_list_toplevels();
+  g_list_foreach(toplevels, [](gpointer window, gpointer) { g_object_ref(window); }, nullptr);
+  for (GList* t = toplevels; t != nullptr; t = t->next) {
+    auto* window = GTK_WINDOW(t->data);
+    const bool ours = std::any_of(windows_.begin(), windows_.end(), [&](const auto& w) { return w->window == window; });
+    if (!ours && GTK_IS_DIALOG(window)) gtk_dialog_response(GTK_DIALOG(window), GTK_RESPONSE_CANCEL);
+  }
+  g_list_free_full(toplevels, g_object_unref);
   // Destroying a window is what a close the window manager asked for ends
   // in; the web view goes with it and the engine writes what it holds.
   for (const auto& w : windows_) {

@@ -4,7 +4,8 @@
 // signals), scheme.cpp (the asset scheme), navigation_hold.cpp (the loader
 // page's paint before a navigation away), transport.cpp (bridge messages in
 // and events out), host_queries.cpp (what bridge handlers ask about windows,
-// monitors and folders).
+// monitors and folders), page_windows.cpp (the windows pages open for
+// themselves).
 #pragma once
 
 #include <gtk/gtk.h>
@@ -27,12 +28,23 @@ class Shell;
 // One window of the application with its one web view, labelled alike.
 class Window final : public bridge::WindowQueries {
  public:
+  // One of the application's windows, as defined.
   Window(Shell& shell, const WindowSpec& spec) : shell_(shell), spec_(spec) {}
+  // A window a page opened for itself (page_windows.cpp), defined as its
+  // opener's but for its label, which the bridge admits nothing from.
+  Window(Shell& shell, std::unique_ptr<const WindowSpec> spec)
+      : shell_(shell), page_spec_(std::move(spec)), spec_(*page_spec_) {}
 
   Shell& shell_;
+
+ private:
+  std::unique_ptr<const WindowSpec> page_spec_;
+
+ public:
   const WindowSpec& spec_;
   GtkWindow* window = nullptr;
   WebKitWebView* view = nullptr;
+  WebKitWebView* opener = nullptr;  // of a window a page opened, while it is there (a weak pointer)
   std::string committed_uri;  // the web view's address at its last commit
   unsigned document = 0;      // counts commits, so that a late answer finds its document
   bool painted = false;       // the committed document has been painted once
@@ -43,6 +55,7 @@ class Window final : public bridge::WindowQueries {
   guint hold_limit = 0;
 
   [[nodiscard]] const std::string& label() const { return spec_.label; }
+  [[nodiscard]] bool opened_by_page() const { return page_spec_ != nullptr; }
 
   // bridge::WindowQueries (host_queries.cpp)
   std::string title() const override;
@@ -60,7 +73,7 @@ class Window final : public bridge::WindowQueries {
   bridge::PhysicalPosition physical_position(int x, int y) const;
 };
 
-class Shell final : public bridge::Host {
+class Shell final : public bridge::Host, public PageWindows {
  public:
   explicit Shell(App& app) : app_(app) {}
 
@@ -80,12 +93,22 @@ class Shell final : public bridge::Host {
   std::optional<bridge::Monitor> primary_monitor() const override;
   std::optional<bridge::PhysicalPosition> cursor_position() const override;
 
+  // PageWindows (page_windows.cpp)
+  WebKitWebView* open(WebKitWebView* opener, const std::string& address) override;
+  void show(WebKitWebView* view, const RequestedGeometry& requested) override;
+  std::size_t open_count() const override;
+  WebKitWebView* download_started(WebKitWebView* view) override;
+
  private:
   Window* find(std::string_view label) const;
 
   Result<void> create_context();
   void register_asset_scheme();
   Result<Window*> create_window(const WindowSpec& spec);
+  // The window and its web view (related to `related`, when a page opens
+  // it), with every behaviour; neither shown nor loading yet.
+  Window* build_window(std::unique_ptr<Window> owned, WebKitWebView* related);
+  Window* of_view(WebKitWebView* view) const;
   void add_bridge_scripts(WebKitUserContentManager* content, Window* w);
   void deliver(const std::vector<bridge::Delivery>& deliveries);
 
@@ -100,7 +123,6 @@ class Shell final : public bridge::Host {
   static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data);
   static void on_destroy(GtkWidget*, gpointer data);
   static void on_realize(GtkWidget* widget, gpointer data);
-  static gboolean on_key(GtkWidget*, GdkEventKey* event, gpointer data);
 
   App& app_;
   WebKitWebContext* context_ = nullptr;
@@ -109,10 +131,19 @@ class Shell final : public bridge::Host {
   std::unique_ptr<bridge::Bridge> bridge_;
   GdkPixbuf* icon_ = nullptr;
   Client client_;
+  unsigned page_windows_made_ = 0;  // names each window a page opens
 };
 
 // The primary monitor, else the first one; nothing without a monitor.
 GdkMonitor* primary_gdk_monitor();
+
+// The display's monitors as the core's rules take them, in GTK's logical
+// pixels; `primary` indexes the primary one (window.cpp).
+std::vector<MonitorArea> monitor_areas(std::size_t& primary);
+
+// Whether the window is on a Wayland compositor, which places windows
+// itself and takes no place asked for.
+bool on_wayland(GtkWindow* window);
 
 // A monitor as the bridge describes it, in physical pixels.
 bridge::Monitor describe(GdkMonitor* monitor);

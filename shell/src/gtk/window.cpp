@@ -1,5 +1,5 @@
 // Creating the application's windows, each with its web view, and the
-// window's own signals: close, destroy, realize, the zoom keys.
+// window's own signals: close, destroy, realize.
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -29,23 +29,10 @@ struct Opening {
   PixelSize work;  // the monitor's work area
 };
 std::optional<Opening> placement(const WindowSpec& spec) {
-  GdkDisplay* display = gdk_display_get_default();
-  const int count = display != nullptr ? gdk_display_get_n_monitors(display) : 0;
-  GdkMonitor* primary = primary_gdk_monitor();
-  std::vector<MonitorArea> monitors;
-  std::size_t primary_index = 0;
-  for (int i = 0; i < count; ++i) {
-    GdkMonitor* monitor = gdk_display_get_monitor(display, i);
-    GdkRectangle bounds;
-    GdkRectangle work;
-    gdk_monitor_get_geometry(monitor, &bounds);
-    gdk_monitor_get_workarea(monitor, &work);
-    if (monitor == primary) primary_index = monitors.size();
-    monitors.push_back(MonitorArea{.bounds = {bounds.x, bounds.y, bounds.width, bounds.height},
-                                   .work = {work.x, work.y, work.width, work.height}});
-  }
+  std::size_t primary = 0;
+  const std::vector<MonitorArea> monitors = monitor_areas(primary);
   if (monitors.empty()) return std::nullopt;
-  const MonitorArea& monitor = monitors[opening_monitor(spec, monitors, primary_index)];
+  const MonitorArea& monitor = monitors[opening_monitor(spec, monitors, primary)];
   return Opening{place_on_monitor(spec, monitor), PixelSize{monitor.work.width, monitor.work.height}};
 }
 
@@ -70,14 +57,6 @@ PixelSize apply_size(GtkWindow* window, const WindowSpec& spec, const std::optio
   if (hints != 0) gtk_window_set_geometry_hints(window, nullptr, &geometry, GdkWindowHints(hints));
   gtk_window_set_resizable(window, spec.resizable);
   return size;
-}
-
-bool on_wayland([[maybe_unused]] GtkWindow* window) {
-#ifdef GDK_WINDOWING_WAYLAND
-  return GDK_IS_WAYLAND_DISPLAY(gtk_widget_get_display(GTK_WIDGET(window)));
-#else
-  return false;
-#endif
 }
 
 // Placement, decorations and the window's states.
@@ -130,56 +109,95 @@ void apply_view_settings(WebKitWebView* view, const WindowSpec& spec) {
 
 }  // namespace
 
+std::vector<MonitorArea> monitor_areas(std::size_t& primary) {
+  GdkDisplay* display = gdk_display_get_default();
+  const int count = display != nullptr ? gdk_display_get_n_monitors(display) : 0;
+  GdkMonitor* primary_monitor = primary_gdk_monitor();
+  std::vector<MonitorArea> monitors;
+  primary = 0;
+  for (int i = 0; i < count; ++i) {
+    GdkMonitor* monitor = gdk_display_get_monitor(display, i);
+    GdkRectangle bounds;
+    GdkRectangle work;
+    gdk_monitor_get_geometry(monitor, &bounds);
+    gdk_monitor_get_workarea(monitor, &work);
+    if (monitor == primary_monitor) primary = monitors.size();
+    monitors.push_back(MonitorArea{.bounds = {bounds.x, bounds.y, bounds.width, bounds.height},
+                                   .work = {work.x, work.y, work.width, work.height}});
+  }
+  return monitors;
+}
+
+bool on_wayland([[maybe_unused]] GtkWindow* window) {
+#ifdef GDK_WINDOWING_WAYLAND
+  return GDK_IS_WAYLAND_DISPLAY(gtk_widget_get_display(GTK_WIDGET(window)));
+#else
+  return false;
+#endif
+}
+
 Result<Window*> Shell::create_window(const WindowSpec& spec) {
   if (find(spec.label) != nullptr) return Error{"two windows are labelled \"" + spec.label + "\""};
-  auto owned = std::make_unique<Window>(*this, spec);
-  Window* w = owned.get();
-
-  w->window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+  Window* w = build_window(std::make_unique<Window>(*this, spec), nullptr);
   GtkWindow* window = w->window;
   gtk_window_set_title(window, spec.title.c_str());
-  if (icon_ != nullptr) gtk_window_set_icon(window, icon_);
-  if (spec.window_classname) {
-    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-    gtk_window_set_wmclass(window, spec.window_classname->c_str(), spec.window_classname->c_str());
-    G_GNUC_END_IGNORE_DEPRECATIONS
-  }
   const std::optional<Opening> opening = placement(spec);
   const PixelSize size = apply_size(window, spec, opening);
   apply_states(window, spec, opening);
   if (spec.parent) {
     if (Window* parent = find(*spec.parent)) gtk_window_set_transient_for(window, parent->window);
   }
-  g_signal_connect(window, "realize", G_CALLBACK(on_realize), w);
-  g_signal_connect(window, "delete-event", G_CALLBACK(on_delete), w);
-  g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), w);
-
-  // The web view, with the bridge's two scripts and its message channel.
-  WebKitUserContentManager* content = webkit_user_content_manager_new();
-  add_bridge_scripts(content, w);
-  w->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "user-content-manager",
-                                         content, "is-ephemeral", spec.incognito ? TRUE : FALSE, nullptr));
-  g_object_unref(content);  // the web view holds it
-  apply_view_settings(w->view, spec);
-  if (spec.zoom_hotkeys_enabled) g_signal_connect(w->view, "key-press-event", G_CALLBACK(on_key), w);
   if (!spec.resizable) gtk_widget_set_size_request(GTK_WIDGET(w->view), size.width, size.height);
-  // The behaviours first: a navigation they stop (an address not on the
-  // web) is never held.
-  gtk_container_add(GTK_CONTAINER(window), attach(client_, window, w->view));
-  g_signal_connect(w->view, "load-changed", G_CALLBACK(on_load_changed), w);
-  guard_against_file_drops(w->view, client_.assets, w->committed_uri);  // first: nothing lets a dropped file replace the page
-  g_signal_connect(w->view, "decide-policy", G_CALLBACK(on_decide_policy), w);
-  windows_.push_back(std::move(owned));
-
   webkit_web_view_load_uri(w->view, page_address(client_.assets, spec.url).c_str());
-  gtk_widget_show(GTK_WIDGET(w->view));
   if (spec.visible) gtk_widget_show(GTK_WIDGET(window));
   return w;
 }
 
+Window* Shell::build_window(std::unique_ptr<Window> owned, WebKitWebView* related) {
+  Window* w = owned.get();
+  const WindowSpec& spec = w->spec_;
+  w->window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+  GtkWindow* window = w->window;
+  if (icon_ != nullptr) gtk_window_set_icon(window, icon_);
+  if (spec.window_classname) {
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    gtk_window_set_wmclass(window, spec.window_classname->c_str(), spec.window_classname->c_str());
+    G_GNUC_END_IGNORE_DEPRECATIONS
+  }
+  g_signal_connect(window, "realize", G_CALLBACK(on_realize), w);
+  g_signal_connect(window, "delete-event", G_CALLBACK(on_delete), w);
+  g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), w);
+
+  // The web view, with the bridge's two scripts and its message channel (of
+  // its own: what the bridge admits is judged by this window's label). A
+  // window a page opens shares its opener's engine process and session.
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  add_bridge_scripts(content, w);
+  w->view = WEBKIT_WEB_VIEW(
+      related != nullptr
+          ? g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related, "user-content-manager", content, nullptr)
+          : g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "user-content-manager", content, "is-ephemeral",
+                         spec.incognito ? TRUE : FALSE, nullptr));
+  g_object_unref(content);  // the web view holds it
+  apply_view_settings(w->view, spec);
+  // The behaviours first: a navigation they stop (an address not on the
+  // web) is never held.
+  gtk_container_add(GTK_CONTAINER(window), attach(client_, window, w->view));
+  if (spec.zoom_hotkeys_enabled) enable_zoom_keys(w->view);
+  g_signal_connect(w->view, "load-changed", G_CALLBACK(on_load_changed), w);
+  guard_against_file_drops(w->view, client_.assets, w->committed_uri, kBridgeWorld);  // first: nothing lets a dropped file replace the page
+  g_signal_connect(w->view, "decide-policy", G_CALLBACK(on_decide_policy), w);
+  windows_.push_back(std::move(owned));
+  gtk_widget_show(GTK_WIDGET(w->view));
+  return w;
+}
+
+// The window manager's close: the page is asked first (leave.cpp), which
+// destroys the window once it may close.
 gboolean Shell::on_delete(GtkWidget*, GdkEvent*, gpointer data) {
   auto* w = static_cast<Window*>(data);
-  return w->spec_.closable ? FALSE : TRUE;  // FALSE: go on and destroy it
+  if (w->spec_.closable) close_by_user(w->view);
+  return TRUE;
 }
 
 void Shell::on_destroy(GtkWidget*, gpointer data) {
@@ -187,8 +205,14 @@ void Shell::on_destroy(GtkWidget*, gpointer data) {
   Shell& shell = w->shell_;
   w->closed = true;
   release_held(w);
-  bool open = std::any_of(shell.windows_.begin(), shell.windows_.end(), [](const auto& p) { return !p->closed; });
-  if (!open) gtk_main_quit();
+  // The windows pages opened go with the last of the application's own.
+  bool open = std::any_of(shell.windows_.begin(), shell.windows_.end(),
+                          [](const auto& p) { return !p->closed && !p->opened_by_page(); });
+  if (open) return;
+  for (const auto& p : shell.windows_) {
+    if (!p->closed) gtk_widget_destroy(GTK_WIDGET(p->window));
+  }
+  gtk_main_quit();
 }
 
 void Shell::on_realize(GtkWidget* widget, gpointer data) {
@@ -201,31 +225,6 @@ void Shell::on_realize(GtkWidget* widget, gpointer data) {
   if (can.maximizable) functions |= GDK_FUNC_MAXIMIZE;
   if (can.closable) functions |= GDK_FUNC_CLOSE;
   gdk_window_set_functions(gtk_widget_get_window(widget), GdkWMFunction(functions));
-}
-
-gboolean Shell::on_key(GtkWidget*, GdkEventKey* event, gpointer data) {
-  auto* w = static_cast<Window*>(data);
-  if ((event->state & GDK_CONTROL_MASK) == 0) return FALSE;
-  double zoom = webkit_web_view_get_zoom_level(w->view);
-  switch (event->keyval) {
-    case GDK_KEY_plus:
-    case GDK_KEY_equal:
-    case GDK_KEY_KP_Add:
-      zoom = std::min(zoom * 1.1, 5.0);
-      break;
-    case GDK_KEY_minus:
-    case GDK_KEY_KP_Subtract:
-      zoom = std::max(zoom / 1.1, 0.2);
-      break;
-    case GDK_KEY_0:
-    case GDK_KEY_KP_0:
-      zoom = 1.0;
-      break;
-    default:
-      return FALSE;
-  }
-  webkit_web_view_set_zoom_level(w->view, zoom);
-  return TRUE;
 }
 
 }  // namespace shell::gtk

@@ -50,7 +50,7 @@ Result<void> WebView::serve_assets() {
   const std::wstring filter = widen(asset_origin().serialize()) + L"/*";
   HRESULT hr = webview_->AddWebResourceRequestedFilter(filter.c_str(), COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL);
   if (SUCCEEDED(hr)) {
-    hr = listen(webview_.get(), &ICoreWebView2::add_WebResourceRequested,
+    hr = listen(&ICoreWebView2::add_WebResourceRequested, &ICoreWebView2::remove_WebResourceRequested,
                 [this](ICoreWebView2WebResourceRequestedEventArgs* args) { serve(args); });
   }
   return setup_step(hr, "the app's assets could not be served at " + narrow(filter));

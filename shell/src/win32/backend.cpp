@@ -55,7 +55,10 @@ Result<int> backend::run(App& app) {
   // An address the user asked for a moment ago still goes out; a launch
   // that hangs in the system's shell keeps the process no longer than this.
   wait_for_launches(std::chrono::seconds(30));
-  if (shell->failure()) return Error{*shell->failure()};
+  if (shell->failure()) {
+    shell->close_webviews();
+    return Error{*shell->failure()};
+  }
   return static_cast<int>(msg.wParam);
 }
 

@@ -60,19 +60,55 @@ void show_message_box(HWND owner) {
   MessageBoxW(owner, text.c_str(), L"Error", MB_OK | MB_ICONERROR);
 }
 
+using TaskDialogIndirectFn = HRESULT(WINAPI*)(const TASKDIALOGCONFIG*, int*, int*, BOOL*);
+
+// TaskDialogIndirect exists only in the version 6 common controls, which
+// the executable's manifest selects; it is looked up so that a missing
+// manifest degrades to a message box instead of a failed start.
+TaskDialogIndirectFn task_dialog_function() {
+  HMODULE comctl = LoadLibraryW(L"comctl32.dll");
+  return comctl ? reinterpret_cast<TaskDialogIndirectFn>(
+                      reinterpret_cast<void*>(GetProcAddress(comctl, "TaskDialogIndirect")))
+                : nullptr;
+}
+
+constexpr int kAllowId = 100;
+constexpr int kDenyId = 101;
+
 }  // namespace
+
+std::optional<bool> ask_permission_question(HWND owner, const std::wstring& title, const std::wstring& question,
+                                            const std::wstring& detail) {
+  auto task_dialog = task_dialog_function();
+  if (task_dialog == nullptr) {
+    const std::wstring text = question + L"\n\n" + detail;
+    const int pressed = MessageBoxW(owner, text.c_str(), title.c_str(), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
+    return pressed == IDYES;
+  }
+  const std::wstring allow(kAllowButton), deny(kDenyButton);
+  const TASKDIALOG_BUTTON buttons[] = {{kAllowId, allow.c_str()}, {kDenyId, deny.c_str()}};
+  TASKDIALOGCONFIG config{};
+  config.cbSize = sizeof config;
+  config.hwndParent = owner;
+  config.dwFlags = TDF_ALLOW_DIALOG_CANCELLATION | TDF_POSITION_RELATIVE_TO_WINDOW;
+  config.pszWindowTitle = title.c_str();
+  config.pszMainIcon = TD_INFORMATION_ICON;
+  config.pszMainInstruction = question.c_str();
+  config.pszContent = detail.c_str();
+  config.cButtons = 2;
+  config.pButtons = buttons;
+  config.nDefaultButton = kDenyId;
+  int pressed = 0;
+  if (FAILED(task_dialog(&config, &pressed, nullptr, nullptr))) return false;
+  if (pressed == kAllowId) return true;
+  if (pressed == kDenyId) return false;
+  return std::nullopt;
+}
 
 MissingRuntimeText missing_runtime_text() { return {L"Error", kContent}; }
 
 void show_missing_runtime_dialog(HWND owner) {
-  // TaskDialogIndirect exists only in the version 6 common controls, which
-  // the executable's manifest selects; look it up so that a missing
-  // manifest degrades to a message box instead of a failed start.
-  using TaskDialogIndirectFn = HRESULT(WINAPI*)(const TASKDIALOGCONFIG*, int*, int*, BOOL*);
-  HMODULE comctl = LoadLibraryW(L"comctl32.dll");
-  auto task_dialog = comctl ? reinterpret_cast<TaskDialogIndirectFn>(
-                                  reinterpret_cast<void*>(GetProcAddress(comctl, "TaskDialogIndirect")))
-                            : nullptr;
+  auto task_dialog = task_dialog_function();
   if (task_dialog == nullptr) {
     show_message_box(owner);
     return;

@@ -24,7 +24,7 @@ Result<void> WebView::report_process_failures() {
     if (endpoint_ == nullptr || FAILED(args->get_ProcessFailedKind(&kind))) return;
     endpoint_->engine_failed(window_label_, engine_failure(kind), environment_.get());
   };
-  HRESULT hr = listen(webview_.get(), &ICoreWebView2::add_ProcessFailed, on);
+  HRESULT hr = listen(&ICoreWebView2::add_ProcessFailed, &ICoreWebView2::remove_ProcessFailed, on);
   return setup_step(hr, "the engine's failures could not be watched");
 }
 
@@ -59,8 +59,10 @@ void Shell::engine_failed(std::string_view label, EngineFailure failure,
 }
 
 // Every web view anew, in a new environment: the browser process behind the
-// old ones has gone.
+// old ones has gone. The windows pages opened go with it: their pages were
+// their openers' to fill.
 void Shell::recreate_engine() {
+  close_page_windows();
   for (auto& w : windows_) {
     if (w->webview) w->webview->close();
     w->webview.reset();

@@ -82,51 +82,42 @@ void wait_for_launches(std::chrono::milliseconds longest) {
   all.done.wait_for(lock, longest, [&] { return all.running == 0; });
 }
 
-void WebView::ask_to_open(std::string_view requested, bool user_initiated) {
-  // Only the parsed, serialised form of an allowed scheme ever goes out:
-  // never a path or a command that the shell would run.
-  std::optional<std::string> address = browser_address(requested, Initiator::user);
-  if (!address) return;
+bool WebView::let_out(bool user_initiated) {
   const std::chrono::milliseconds now = steady_now();
   if (user_initiated) {
     opens_.user_action(now);
   } else if (!opened_any_) {
-    return;  // a script on its own, with nothing opened: no burst to speak of
+    return false;  // a script on its own, with nothing opened: no burst to speak of
   }
   switch (opens_.ask(now)) {
     case OpenVerdict::open:
       opened_any_ = true;
-      launch_outside(std::move(*address));
-      return;
+      return true;
     case OpenVerdict::drop_and_say:
       if (notice_) notice_->show(NoticeKind::opens_dropped, kOpensDroppedText);
-      return;
+      return false;
     case OpenVerdict::drop:
-      return;
+      return false;
   }
+  return false;
+}
+
+void WebView::ask_to_open(std::string address, bool user_initiated) {
+  if (let_out(user_initiated)) launch_outside(std::move(address));
+}
+
+void WebView::say_dropped(std::string_view text) {
+  if (opens_.refuse() == OpenVerdict::drop_and_say && notice_) notice_->show(NoticeKind::opens_dropped, text);
 }
 
 bool WebView::keeps_page_from(std::string_view target, bool user_initiated) {
   const WindowNavigation navigation =
       window_navigation(target, user_initiated ? Initiator::user : Initiator::script, assets_.scheme);
   if (navigation.verdict == WindowNavigation::Verdict::load) return false;
-  ask_to_open(target, user_initiated);
+  if (std::optional<std::string> address = browser_address(target, Initiator::user)) {
+    ask_to_open(std::move(*address), user_initiated);
+  }
   return true;
-}
-
-// No page opens a second window of the engine's own: the request is marked
-// handled, and web and mail addresses go to the user's browser.
-Result<void> WebView::open_new_windows_outside() {
-  const auto on = [this](ICoreWebView2NewWindowRequestedEventArgs* args) {
-    args->put_Handled(TRUE);
-    CoString uri;
-    BOOL user = FALSE;
-    if (SUCCEEDED(args->get_Uri(uri.put())) && SUCCEEDED(args->get_IsUserInitiated(&user))) {
-      ask_to_open(narrow(uri.view()), user != FALSE);
-    }
-  };
-  HRESULT hr = listen(webview_.get(), &ICoreWebView2::add_NewWindowRequested, on);
-  return setup_step(hr, "requests for new windows could not be handled");
 }
 
 }  // namespace shell::win32

@@ -98,6 +98,7 @@ LRESULT CALLBACK window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpar
       limit_size(*window, reinterpret_cast<MINMAXINFO*>(lparam));
       return 0;
     case WM_DPICHANGED: {
+      if (window->webview) window->webview->dpi_changed(HIWORD(wparam));
       const auto* suggested = reinterpret_cast<const RECT*>(lparam);
       SetWindowPos(hwnd, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
                    suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
@@ -119,6 +120,12 @@ LRESULT CALLBACK window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpar
       return 0;
     case kRecreateEngine:
       if (window->owner) window->owner->recreate_engine();
+      return 0;
+    case kPermissionQuestion:
+      if (window->webview) window->webview->ask_next_question();
+      return 0;
+    case kOpenNewWindows:
+      if (window->owner) window->owner->open_new_windows();
       return 0;
     case WM_DESTROY:
       destroyed(*window);
@@ -179,14 +186,10 @@ void finish_window(const MainWindow& window) {
   }
 }
 
-}  // namespace
-
 // Hidden until its web view is in place.
-Result<std::unique_ptr<MainWindow>> create_native_window(const AppContext& context, const WindowSpec& spec,
-                                                         WindowOwner* owner) {
-  auto window = std::make_unique<MainWindow>();
-  window->spec = &spec;
-  window->owner = owner;
+Result<std::unique_ptr<MainWindow>> create(std::unique_ptr<MainWindow> window, const AppContext& context,
+                                           const WindowPlacement* placed) {
+  const WindowSpec& spec = *window->spec;
   window->styles = window_styles(spec);
   const Image& image = context.window_icon;
   window->icon = create_icon(image.rgba, image.width, image.height);
@@ -194,7 +197,7 @@ Result<std::unique_ptr<MainWindow>> create_native_window(const AppContext& conte
   const std::wstring class_name = spec.window_classname ? widen(*spec.window_classname) : kDefaultClassName;
   if (auto registered = register_class(class_name, spec, window->icon); !registered) return registered.error();
 
-  const WindowPlacement placement = opening_placement(spec, window->styles);
+  const WindowPlacement placement = placed ? *placed : opening_placement(spec, window->styles);
   const std::wstring title = widen(spec.title);
   HWND hwnd = CreateWindowExW(window->styles.ex_style, class_name.c_str(), title.c_str(), window->styles.style,
                               placement.origin ? placement.origin->x : CW_USEDEFAULT,
@@ -204,9 +207,28 @@ Result<std::unique_ptr<MainWindow>> create_native_window(const AppContext& conte
     return Error{"the window \"" + spec.label + "\" could not be created (os error " + std::to_string(GetLastError()) +
                  ")"};
   }
-  if (owner) owner->window_opened(*window);
+  if (window->owner) window->owner->window_opened(*window);
   finish_window(*window);
   return window;
+}
+
+}  // namespace
+
+Result<std::unique_ptr<MainWindow>> create_native_window(const AppContext& context, const WindowSpec& spec,
+                                                         WindowOwner* owner) {
+  auto window = std::make_unique<MainWindow>();
+  window->spec = &spec;
+  window->owner = owner;
+  return create(std::move(window), context, nullptr);
+}
+
+Result<std::unique_ptr<MainWindow>> create_page_window(const AppContext& context, std::unique_ptr<WindowSpec> spec,
+                                                       WindowOwner* owner, const WindowPlacement& placement) {
+  auto window = std::make_unique<MainWindow>();
+  window->page_spec = std::move(spec);
+  window->spec = window->page_spec.get();
+  window->owner = owner;
+  return create(std::move(window), context, &placement);
 }
 
 void show(MainWindow& window) {

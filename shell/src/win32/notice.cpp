@@ -15,10 +15,13 @@ constexpr UINT_PTR kExpiryTimer = 1;
 constexpr int kRowHeight = 28;
 constexpr int kCloseWidth = 64;
 constexpr int kButtonMargin = 3;
+constexpr int kTextPadding = 12;  // on each side of a button's label
 constexpr COLORREF kBackground = RGB(0xFF, 0xF4, 0xCE);
 constexpr COLORREF kDivider = RGB(0xE8, 0xD9, 0xA6);
 constexpr COLORREF kForeground = RGB(0x1F, 0x1F, 0x1F);
 constexpr wchar_t kCloseText[] = L"Close";
+constexpr int kCloseId = 1;         // the Close button's control id
+constexpr int kFirstButtonId = 10;  // a notice's own buttons', in order
 
 void register_class() {
   WNDCLASSEXW existing{};
@@ -46,7 +49,7 @@ std::wstring text_of(HWND hwnd) {
 }  // namespace
 
 NoticeColumn::NoticeColumn(HWND parent, std::function<void()> on_change)
-    : parent_(parent), on_change_(std::move(on_change)) {}
+    : parent_(parent), dpi_(dpi_for_window(parent)), on_change_(std::move(on_change)) {}
 
 NoticeColumn::~NoticeColumn() {
   for (Row& row : rows_) {
@@ -67,22 +70,58 @@ bool NoticeColumn::create_rows() {
     if (hwnd == nullptr) return false;  // nothing to show them in: the page goes on as it is
     SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&NoticeColumn::proc));
-    if (font_ == nullptr) font_ = message_font(hwnd);
+    if (font_ == nullptr) font_ = message_font_at(dpi_);
     rows_[i].hwnd = hwnd;
-    rows_[i].close = CreateWindowExW(0, L"BUTTON", kCloseText, WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 0, 0, 0, 0,
-                                     hwnd, nullptr, GetModuleHandleW(nullptr), nullptr);
-    if (rows_[i].close && font_) SendMessageW(rows_[i].close, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+    const auto button = [&](const wchar_t* text, int id) {
+      HWND b = CreateWindowExW(0, L"BUTTON", text, WS_CHILD | BS_PUSHBUTTON, 0, 0, 0, 0, hwnd,
+                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
+      if (b && font_) SendMessageW(b, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+      return b;
+    };
+    rows_[i].close = button(kCloseText, kCloseId);
+    for (std::size_t b = 0; b < kMostNoticeButtons; ++b) {
+      rows_[i].buttons[b] = button(L"", kFirstButtonId + static_cast<int>(b));
+    }
   }
   return true;
 }
 
-void NoticeColumn::show(NoticeKind kind, std::string_view text) {
-  if (rows_[0].hwnd == nullptr && !create_rows()) return;
-  model_.show(kind, std::string(text), steady_now());
+Notices::Id NoticeColumn::show(NoticeKind kind, std::string_view text, std::vector<NoticeButton> buttons,
+                               Notices::Id replaces) {
+  if (rows_[0].hwnd == nullptr && !create_rows()) return 0;
+  const Notices::Id id = model_.show(kind, std::string(text), steady_now(), replaces);
+  if (buttons.size() > kMostNoticeButtons) buttons.resize(kMostNoticeButtons);
+  if (!buttons.empty()) buttons_[id] = std::move(buttons);
+  sync();
+  return id;
+}
+
+void NoticeColumn::update(Notices::Id id, std::string_view text) {
+  if (!model_.open(id)) return;
+  model_.update(id, std::string(text), steady_now());
   sync();
 }
 
+void NoticeColumn::close_notice(Notices::Id id) {
+  if (!model_.open(id)) return;
+  model_.close(id);
+  sync();
+}
+
+// A row's buttons for the notice it shows now: its own, then Close for a
+// kind that goes by itself.
+void NoticeColumn::show_buttons(Row& row) {
+  const auto own = buttons_.find(row.id);
+  for (std::size_t b = 0; b < kMostNoticeButtons; ++b) {
+    const bool used = own != buttons_.end() && b < own->second.size();
+    if (used) SetWindowTextW(row.buttons[b], widen(own->second[b].label).c_str());
+    ShowWindow(row.buttons[b], used ? SW_SHOWNA : SW_HIDE);
+  }
+  ShowWindow(row.close, notice_expires(row.kind) ? SW_SHOWNA : SW_HIDE);
+}
+
 void NoticeColumn::sync() {
+  std::erase_if(buttons_, [&](const auto& entry) { return !model_.open(entry.first); });
   const std::vector<Notices::Shown> shown = model_.shown();
   for (std::size_t i = 0; i < rows_.size(); ++i) {
     Row& row = rows_[i];
@@ -92,6 +131,8 @@ void NoticeColumn::sync() {
       ShowWindow(row.hwnd, SW_HIDE);
       continue;
     }
+    row.kind = shown[i].kind;
+    show_buttons(row);
     SetWindowTextW(row.hwnd, widen(shown[i].text).c_str());  // what accessibility tools (and the tests) read
     ShowWindow(row.hwnd, SW_SHOWNA);
     InvalidateRect(row.hwnd, nullptr, TRUE);
@@ -107,9 +148,29 @@ void NoticeColumn::sync() {
 }
 
 void NoticeColumn::close(std::size_t row) {
-  if (row >= rows_.size() || rows_[row].id == 0) return;
+  if (row >= rows_.size() || rows_[row].id == 0 || !notice_expires(rows_[row].kind)) return;
   model_.close(rows_[row].id);
   sync();
+}
+
+void NoticeColumn::press(std::size_t row, std::size_t button) {
+  if (row >= rows_.size()) return;
+  const auto own = buttons_.find(rows_[row].id);
+  if (own == buttons_.end() || button >= own->second.size()) return;
+  const std::function<void()> pressed = own->second[button].pressed;  // it may close this notice
+  if (pressed) pressed();
+}
+
+int NoticeColumn::button_width(HWND button) const {
+  const std::wstring text = text_of(button);
+  HDC dc = GetDC(button);
+  HGDIOBJ old = font_ ? SelectObject(dc, font_) : nullptr;
+  SIZE size{};
+  GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+  if (old) SelectObject(dc, old);
+  ReleaseDC(button, dc);
+  const int least = static_cast<int>(std::lround(kCloseWidth * scale_of(dpi_)));
+  return std::max<int>(least, size.cx + static_cast<int>(std::lround(2 * kTextPadding * scale_of(dpi_))));
 }
 
 void NoticeColumn::expire() {
@@ -117,21 +178,41 @@ void NoticeColumn::expire() {
   sync();
 }
 
-int NoticeColumn::row_height() const {
-  return static_cast<int>(std::lround(kRowHeight * scale_of(dpi_for_window(parent_))));
+int NoticeColumn::row_height() const { return static_cast<int>(std::lround(kRowHeight * scale_of(dpi_))); }
+
+void NoticeColumn::dpi_changed(unsigned dpi) {
+  dpi_ = dpi;
+  if (rows_[0].hwnd == nullptr) return;  // made at the new scale with the first notice
+  HFONT font = message_font_at(dpi);
+  if (font == nullptr) return;
+  for (const Row& row : rows_) {
+    if (row.close) SendMessageW(row.close, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    for (HWND b : row.buttons) {
+      if (b) SendMessageW(b, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    }
+    if (row.hwnd) InvalidateRect(row.hwnd, nullptr, TRUE);  // its text is drawn in the font
+  }
+  if (font_) DeleteObject(font_);
+  font_ = font;
 }
 
+// Each row across the top of what is left; its shown buttons at its end,
+// right to left: Close, then its own from the last.
 RECT NoticeColumn::layout(RECT client) {
-  const double scale = scale_of(dpi_for_window(parent_));
-  const int close_width = static_cast<int>(std::lround(kCloseWidth * scale));
-  const int margin = static_cast<int>(std::lround(kButtonMargin * scale));
+  const int margin = static_cast<int>(std::lround(kButtonMargin * scale_of(dpi_)));
   for (const Row& row : rows_) {
     if (row.hwnd == nullptr || row.id == 0) continue;
     const int height = std::min<int>(row_height(), client.bottom - client.top);
     const int width = client.right - client.left;
     SetWindowPos(row.hwnd, HWND_TOP, client.left, client.top, width, height, SWP_NOACTIVATE);
-    MoveWindow(row.close, std::max(0, width - margin - close_width), margin, close_width,
-               std::max(0, height - 2 * margin), TRUE);
+    int right = width - margin;
+    for (HWND b : {row.close, row.buttons[1], row.buttons[0]}) {
+      if (b == nullptr || !IsWindowVisible(b)) continue;
+      const int w = button_width(b);
+      right = std::max(0, right - w);
+      MoveWindow(b, right, margin, w, std::max(0, height - 2 * margin), TRUE);
+      right -= margin;
+    }
     client.top += height;
   }
   return client;
@@ -155,8 +236,11 @@ void NoticeColumn::paint(std::size_t row) {
   SetTextColor(dc, kForeground);
   const int height = area.bottom - area.top;
   area.left += height / 2;
-  RECT button{};
-  if (GetWindowRect(rows_[row].close, &button)) area.right -= (button.right - button.left) + height / 2;
+  for (HWND b : {rows_[row].close, rows_[row].buttons[0], rows_[row].buttons[1]}) {
+    RECT button{};
+    if (b && IsWindowVisible(b) && GetWindowRect(b, &button)) area.right -= button.right - button.left;
+  }
+  area.right -= height / 2;
   const std::wstring text = text_of(hwnd);
   DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &area,
             DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX);
@@ -179,7 +263,9 @@ LRESULT CALLBACK NoticeColumn::proc(HWND hwnd, UINT message, WPARAM wparam, LPAR
       column->close(row);
       return 0;
     case WM_COMMAND:
-      if (HIWORD(wparam) == BN_CLICKED) column->close(row);
+      if (HIWORD(wparam) != BN_CLICKED) return 0;
+      if (LOWORD(wparam) == kCloseId) column->close(row);
+      if (LOWORD(wparam) >= kFirstButtonId) column->press(row, LOWORD(wparam) - kFirstButtonId);
       return 0;
     default:
       return DefWindowProcW(hwnd, message, wparam, lparam);

@@ -4,6 +4,7 @@
 
 #include "shell/certificate_page.hpp"
 #include "shell/pages.hpp"
+#include "win32/downloads.hpp"
 #include "win32/text.hpp"
 #include "win32/webview.hpp"
 
@@ -106,6 +107,9 @@ Result<void> WebView::watch_navigations() {
     if (FAILED(args->get_IsUserInitiated(&user))) user = FALSE;
     if (FAILED(args->get_IsRedirected(&redirected))) redirected = FALSE;
     const std::string target = narrow(uri.view());
+    // A user action in the page (the runtime's word for it): it lets one
+    // download of the page shown go unasked.
+    if (CoString page; user && SUCCEEDED(webview_->get_Source(page.put()))) download_user_action(narrow(page.view()));
     if (!keeps_page_from(target, user != FALSE)) {
       offline_->started(id, target);
       return;
@@ -115,9 +119,9 @@ Result<void> WebView::watch_navigations() {
     // web application's, the offline page, never a wait.
     if (redirected) offline_->redirected_off_web(id);
   };
-  HRESULT hr = listen(webview_.get(), &ICoreWebView2::add_NavigationStarting, on);
+  HRESULT hr = listen(&ICoreWebView2::add_NavigationStarting, &ICoreWebView2::remove_NavigationStarting, on);
   if (SUCCEEDED(hr)) {
-    hr = listen(webview_.get(), &ICoreWebView2::add_NavigationCompleted,
+    hr = listen(&ICoreWebView2::add_NavigationCompleted, &ICoreWebView2::remove_NavigationCompleted,
                 [this](ICoreWebView2NavigationCompletedEventArgs* args) { on_navigation_completed(args); });
   }
   return setup_step(hr, "the web view's navigations could not be followed");

@@ -62,7 +62,11 @@ SIZE text_extent(HWND hwnd, HFONT font) {
 
 OriginBarView::OriginBarView(HWND parent, std::string_view back_text, std::function<void()> on_back,
                              std::function<void()> on_change)
-    : parent_(parent), back_text_(widen(back_text)), on_back_(std::move(on_back)), on_change_(std::move(on_change)) {}
+    : parent_(parent),
+      dpi_(dpi_for_window(parent)),
+      back_text_(widen(back_text)),
+      on_back_(std::move(on_back)),
+      on_change_(std::move(on_change)) {}
 
 OriginBarView::~OriginBarView() {
   if (hwnd_ && IsWindow(hwnd_)) {
@@ -80,7 +84,7 @@ bool OriginBarView::create() {
   if (hwnd_ == nullptr) return false;  // nothing to show it in: the page goes on as it is
   SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   SetWindowLongPtrW(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&OriginBarView::proc));
-  font_ = message_font(hwnd_);
+  font_ = message_font_at(dpi_);
   origin_ = child(hwnd_, L"STATIC", SS_LEFT | SS_CENTERIMAGE | SS_NOPREFIX | SS_ENDELLIPSIS, font_);
   security_ = child(hwnd_, L"STATIC", SS_LEFT | SS_CENTERIMAGE | SS_NOPREFIX, font_);
   back_ = child(hwnd_, L"BUTTON", BS_PUSHBUTTON | WS_TABSTOP, font_);
@@ -91,7 +95,19 @@ bool OriginBarView::create() {
 bool OriginBarView::shown() const { return hwnd_ != nullptr && IsWindowVisible(hwnd_); }
 
 int OriginBarView::scaled(int logical) const {
-  return static_cast<int>(std::lround(logical * scale_of(dpi_for_window(parent_))));
+  return static_cast<int>(std::lround(logical * scale_of(dpi_)));
+}
+
+void OriginBarView::dpi_changed(unsigned dpi) {
+  dpi_ = dpi;
+  if (hwnd_ == nullptr) return;  // made at the new scale when first shown
+  HFONT font = message_font_at(dpi);
+  if (font == nullptr) return;
+  for (HWND part : {origin_, security_, back_}) {
+    if (part) SendMessageW(part, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+  }
+  if (font_) DeleteObject(font_);
+  font_ = font;
 }
 
 void OriginBarView::show(const std::optional<OriginBar>& bar) {
@@ -185,10 +201,10 @@ LRESULT CALLBACK OriginBarView::proc(HWND hwnd, UINT message, WPARAM wparam, LPA
 // Same-document navigations keep the origin, and so the bar.
 Result<void> WebView::follow_origin() {
   if (!origin_bar_) return {};
-  HRESULT hr = listen(webview_.get(), &ICoreWebView2::add_ContentLoading,
+  HRESULT hr = listen(&ICoreWebView2::add_ContentLoading, &ICoreWebView2::remove_ContentLoading,
                       [this](ICoreWebView2ContentLoadingEventArgs*) { show_origin(); });
   if (SUCCEEDED(hr)) {
-    hr = listen(webview_.get(), &ICoreWebView2::add_NavigationCompleted,
+    hr = listen(&ICoreWebView2::add_NavigationCompleted, &ICoreWebView2::remove_NavigationCompleted,
                 [this](ICoreWebView2NavigationCompletedEventArgs*) { show_origin(); });
   }
   return setup_step(hr, "the web view's origin could not be followed");

@@ -35,6 +35,9 @@ class OriginBarView {
   // Lays the bar out across the top of `client`; the part left below it
   // (all of it when none is shown).
   RECT layout(RECT client);
+  // The window moved to a display of another scale: the font and the sizes
+  // follow it from the next layout on.
+  void dpi_changed(unsigned dpi);
 
  private:
   static LRESULT CALLBACK proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
@@ -45,6 +48,7 @@ class OriginBarView {
   [[nodiscard]] int scaled(int logical) const;
 
   HWND parent_ = nullptr;
+  unsigned dpi_;  // the window's
   HWND hwnd_ = nullptr;
   HWND origin_ = nullptr;    // the origin, as the user reads it
   HWND security_ = nullptr;  // "Secure connection" or "Not secure"

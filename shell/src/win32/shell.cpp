@@ -48,8 +48,13 @@ void Shell::add(std::unique_ptr<MainWindow> window) {
   windows_.push_back(std::move(window));
 }
 
-void Shell::window_destroyed(MainWindow&) {
-  if (--open_windows_ == 0) PostQuitMessage(0);
+// The last configured window's end ends the client, and with it every
+// window a page opened.
+void Shell::window_destroyed(MainWindow& window) {
+  if (window.page_spec) return;
+  if (--open_windows_ > 0) return;
+  close_page_windows();
+  PostQuitMessage(0);
 }
 
 std::string Shell::request(const bridge::Sender& sender, std::string_view text) {
@@ -61,10 +66,18 @@ std::string Shell::request(const bridge::Sender& sender, std::string_view text) 
 }
 
 MainWindow* Shell::find(std::string_view label) const {
-  for (const auto& w : windows_) {
-    if (w->hwnd && w->spec->label == label) return w.get();
+  for (const auto* all : {&windows_, &page_windows_}) {
+    for (const auto& w : *all) {
+      if (w->hwnd && w->spec->label == label) return w.get();
+    }
   }
   return nullptr;
+}
+
+void Shell::close_webviews() {
+  for (auto& w : windows_) {
+    if (w->webview) w->webview->close();
+  }
 }
 
 void Shell::end_run(std::string why) {

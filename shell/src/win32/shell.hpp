@@ -1,10 +1,13 @@
 // The running shell on Windows: the engine's environment, the windows, the
 // bridge. Its parts live by concept: shell.cpp (the environment, the
 // windows, the bridge's requests), engine_recovery.cpp (a failed engine
-// process), host_queries.cpp (what bridge handlers ask about windows and
-// the screen); backend.cpp starts it.
+// process), new_windows.cpp (the windows pages open), host_queries.cpp
+// (what bridge handlers ask about windows and the screen); backend.cpp
+// starts it.
 #pragma once
 
+#include <cstddef>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,17 +38,26 @@ class Shell final : public bridge::Host, public BridgeEndpoint, public WindowOwn
 
   // Why the run has to end, once the engine cannot go on.
   [[nodiscard]] const std::optional<std::string>& failure() const { return failure_; }
+  // Closes every web view (its handlers, then its controller), as a
+  // window's end would: a run that ends with a failure leaves no engine
+  // behind it open.
+  void close_webviews();
 
   // BridgeEndpoint
   std::string request(const bridge::Sender& sender, std::string_view text) override;
   void document_replaced(std::string_view label) override { bridge_.document_replaced(label); }
   void engine_failed(std::string_view label, EngineFailure failure,
                      const ICoreWebView2Environment* environment) override;  // engine_recovery.cpp
+  [[nodiscard]] std::size_t new_windows_open() const override;  // new_windows.cpp
+  void open_new_window(NewWindowOrder order) override;          // new_windows.cpp
 
   // WindowOwner
-  void window_opened(MainWindow&) override { ++open_windows_; }
+  void window_opened(MainWindow& window) override {
+    if (!window.page_spec) ++open_windows_;
+  }
   void window_destroyed(MainWindow& window) override;
-  void recreate_engine() override;  // engine_recovery.cpp
+  void recreate_engine() override;    // engine_recovery.cpp
+  void open_new_windows() override;  // new_windows.cpp
 
   // bridge::Host (host_queries.cpp)
   [[nodiscard]] std::vector<std::string> window_labels() const override;
@@ -56,6 +68,10 @@ class Shell final : public bridge::Host, public BridgeEndpoint, public WindowOwn
 
  private:
   MainWindow* find(std::string_view label) const;
+  // new_windows.cpp
+  Result<void> open_page_window(const NewWindowOrder& order);
+  // Closes the windows pages opened, and answers the requests still waiting.
+  void close_page_windows();
   void add(std::unique_ptr<MainWindow> window);
   // Ends the event loop; the run reports `why` and ends with status 101.
   void end_run(std::string why);
@@ -69,8 +85,11 @@ class Shell final : public bridge::Host, public BridgeEndpoint, public WindowOwn
   bool runtime_missing_ = false;
   FailurePolicy policy_;
   std::optional<std::string> failure_;
-  int open_windows_ = 0;  // destroying the last one ends the loop
+  int open_windows_ = 0;  // of the configured windows; destroying the last one ends the loop
   std::vector<std::unique_ptr<MainWindow>> windows_;
+  std::vector<std::unique_ptr<MainWindow>> page_windows_;  // the windows pages opened; closed ones until the next
+  std::deque<NewWindowOrder> pending_;                     // requests waiting for their window
+  unsigned page_windows_made_ = 0;
   std::vector<std::unique_ptr<NativeWindowQueries>> queries_;
 };
 

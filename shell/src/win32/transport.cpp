@@ -24,12 +24,13 @@ std::string event_message(std::string_view document, std::string_view event) {
 }
 
 Result<void> WebView::connect_bridge() {
-  HRESULT hr = listen(webview_.get(), &ICoreWebView2::add_WebMessageReceived,
+  HRESULT hr = listen(&ICoreWebView2::add_WebMessageReceived, &ICoreWebView2::remove_WebMessageReceived,
                       [this](ICoreWebView2WebMessageReceivedEventArgs* args) { on_message(args); });
   if (SUCCEEDED(hr)) {
-    hr = listen(webview_.get(), &ICoreWebView2::add_ContentLoading, [this](ICoreWebView2ContentLoadingEventArgs*) {
-      if (endpoint_) endpoint_->document_replaced(window_label_);
-    });
+    hr = listen(&ICoreWebView2::add_ContentLoading, &ICoreWebView2::remove_ContentLoading,
+                [this](ICoreWebView2ContentLoadingEventArgs*) {
+                  if (endpoint_) endpoint_->document_replaced(window_label_);
+                });
   }
   if (FAILED(hr)) return setup_step(hr, "the bridge's messages could not be received");
   // Both run at the start of every document, before the page's own scripts;

@@ -11,7 +11,8 @@
 namespace shell::win32 {
 
 Result<std::unique_ptr<WebView>> attach_webview(App& app, const WindowSpec& spec, HWND hwnd,
-                                               ICoreWebView2Environment* environment, BridgeEndpoint* endpoint) {
+                                               ICoreWebView2Environment* environment, BridgeEndpoint* endpoint,
+                                               ICoreWebView2NewWindowRequestedEventArgs* supply_to) {
   Result<AssetOrigin> assets = asset_origin(AssetServing::http_host, app.config().identifier);
   if (!assets) return Error{assets.error().message};
   ComPtr<ICoreWebView2Controller> controller;
@@ -46,7 +47,8 @@ Result<std::unique_ptr<WebView>> attach_webview(App& app, const WindowSpec& spec
   }
   view->notice_ = std::make_unique<NoticeColumn>(hwnd, lay_out);
 
-  if (Result<void> ready = view->set_up(spec, hwnd); !ready.ok()) return ready.error();
+  if (Result<void> ready = view->set_up(spec, hwnd, supply_to); !ready.ok()) return ready.error();
+  if (supply_to) return view;  // the engine navigates it
   const std::wstring address = widen(page_address(view->asset_origin(), spec.url));
   hr = view->webview_->Navigate(address.c_str());
   if (FAILED(hr)) return Error{"the web view could not load " + narrow(address) + " (" + hresult_text(hr) + ")"};
@@ -58,12 +60,23 @@ Result<void> setup_step(HRESULT hr, std::string_view what) {
   return Error{std::string(what) + " (" + hresult_text(hr) + ")"};
 }
 
-Result<void> WebView::set_up(const WindowSpec& spec, HWND hwnd) {
+Result<void> WebView::set_up(const WindowSpec& spec, HWND hwnd, ICoreWebView2NewWindowRequestedEventArgs* supply_to) {
   if (Result<void> done = apply_settings(spec); !done.ok()) return done;
-  for (auto step : {&WebView::serve_assets, &WebView::connect_bridge, &WebView::report_process_failures,
-                    &WebView::open_new_windows_outside, &WebView::answer_permissions, &WebView::watch_navigations,
-                    &WebView::follow_origin}) {
+  // A web view handed to a request serves the shell's pages once it is the
+  // request's: the engine's resource filters hold for the content it has then.
+  if (!supply_to) {
+    if (Result<void> done = serve_assets(); !done.ok()) return done;
+  }
+  for (auto step : {&WebView::connect_bridge, &WebView::report_process_failures, &WebView::answer_new_windows,
+                    &WebView::answer_permissions, &WebView::watch_navigations, &WebView::follow_origin,
+                    &WebView::take_over_downloads}) {
     if (Result<void> done = (this->*step)(); !done.ok()) return done;
+  }
+  if (supply_to) {
+    Result<void> done = act_as_page_window();
+    if (done.ok()) done = supply(supply_to);
+    if (done.ok()) done = serve_assets();
+    if (!done.ok()) return done;
   }
   RECT client{};
   GetClientRect(hwnd, &client);
@@ -101,11 +114,25 @@ void WebView::notify_moved() {
   if (controller_) controller_->NotifyParentWindowPositionChanged();
 }
 
+void WebView::dpi_changed(unsigned dpi) {
+  if (origin_bar_) origin_bar_->dpi_changed(dpi);
+  if (notice_) notice_->dpi_changed(dpi);
+  RECT client{};
+  GetClientRect(parent_, &client);
+  resize(client);
+}
+
 void WebView::focus() {
   if (controller_) controller_->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
 }
 
+// Every handler goes before the controller: none is called for a web view
+// that has gone, and an event already on its way finds the lifeline ended.
 void WebView::close() {
+  lifeline_.end();
+  for (const auto& remove : registrations_) remove();
+  registrations_.clear();
+  drop_questions();
   if (controller_) controller_->Close();
   webview_.reset();
   controller_.reset();

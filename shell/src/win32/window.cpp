@@ -17,6 +17,14 @@ Fn system_function(const wchar_t* module, const char* name) {
 
 PixelRect pixel_rect(RECT r) { return PixelRect{r.left, r.top, r.right - r.left, r.bottom - r.top}; }
 
+WindowPlacement windows_terms(const shell::Placement& placed) {
+  WindowPlacement p;
+  p.client = SIZE{placed.inner.width, placed.inner.height};
+  p.outer = SIZE{placed.outer.width, placed.outer.height};
+  if (placed.origin) p.origin = POINT{placed.origin->x, placed.origin->y};
+  return p;
+}
+
 }  // namespace
 
 double scale_of(unsigned dpi) { return static_cast<double>(dpi) / static_cast<double>(kBaseDpi); }
@@ -28,14 +36,19 @@ PixelSize frame_size(FrameInsets frame) { return PixelSize{frame.left + frame.ri
 WindowPlacement place_window(const WindowSpec& spec, unsigned dpi, RECT work, FrameInsets frame) {
   const MonitorArea monitor{.bounds = pixel_rect(work), .work = pixel_rect(work), .scale = scale_of(dpi)};
   const shell::Placement placed = place_on_monitor(spec, monitor, frame_size(frame));
-  WindowPlacement p;
-  p.client = SIZE{placed.inner.width, placed.inner.height};
-  p.outer = SIZE{placed.outer.width, placed.outer.height};
-  if (placed.origin) p.origin = POINT{placed.origin->x, placed.origin->y};
-  return p;
+  return windows_terms(placed);
 }
 
-OpeningMonitor opening_monitor_of(const WindowSpec& spec) {
+namespace {
+
+// Every monitor the system has, as the core's rules take them.
+struct SystemMonitors {
+  std::vector<OpeningMonitor> found;
+  std::vector<MonitorArea> areas;
+  std::size_t primary = 0;
+};
+
+SystemMonitors system_monitors() {
   std::vector<HMONITOR> handles;
   EnumDisplayMonitors(
       nullptr, nullptr,
@@ -44,28 +57,48 @@ OpeningMonitor opening_monitor_of(const WindowSpec& spec) {
         return TRUE;
       },
       reinterpret_cast<LPARAM>(&handles));
-  std::vector<OpeningMonitor> found;
-  std::vector<MonitorArea> areas;
-  std::size_t primary = 0;
+  SystemMonitors all;
   for (HMONITOR handle : handles) {
     MONITORINFO info{};
     info.cbSize = sizeof info;
     if (!GetMonitorInfoW(handle, &info)) continue;
     const unsigned dpi = dpi_for_monitor(handle);
-    if ((info.dwFlags & MONITORINFOF_PRIMARY) != 0) primary = found.size();
-    found.push_back(OpeningMonitor{handle, dpi, info.rcWork});
-    areas.push_back(MonitorArea{.bounds = pixel_rect(info.rcMonitor), .work = pixel_rect(info.rcWork),
-                                .scale = scale_of(dpi)});
+    if ((info.dwFlags & MONITORINFOF_PRIMARY) != 0) all.primary = all.found.size();
+    all.found.push_back(OpeningMonitor{handle, dpi, info.rcWork});
+    all.areas.push_back(MonitorArea{.bounds = pixel_rect(info.rcMonitor), .work = pixel_rect(info.rcWork),
+                                    .scale = scale_of(dpi)});
   }
-  if (found.empty()) {
+  if (all.found.empty()) {
     // No monitor to ask about: the primary one as the system answers for it.
     HMONITOR monitor = MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
     MONITORINFO info{};
     info.cbSize = sizeof info;
     GetMonitorInfoW(monitor, &info);
-    return OpeningMonitor{monitor, dpi_for_monitor(monitor), info.rcWork};
+    const unsigned dpi = dpi_for_monitor(monitor);
+    all.found.push_back(OpeningMonitor{monitor, dpi, info.rcWork});
+    all.areas.push_back(MonitorArea{.bounds = pixel_rect(info.rcMonitor), .work = pixel_rect(info.rcWork),
+                                    .scale = scale_of(dpi)});
   }
-  return found[opening_monitor(spec, areas, primary)];
+  return all;
+}
+
+}  // namespace
+
+OpeningMonitor opening_monitor_of(const WindowSpec& spec) {
+  const SystemMonitors all = system_monitors();
+  return all.found[opening_monitor(spec, all.areas, all.primary)];
+}
+
+WindowPlacement page_window_placement(const RequestedGeometry& requested, HWND opener, WindowStyles styles) {
+  RECT outer{};
+  GetWindowRect(opener, &outer);
+  const PixelRect over = pixel_rect(outer);
+  const SystemMonitors all = system_monitors();
+  const std::size_t at =
+      monitor_holding(PixelPoint{over.x + over.width / 2, over.y + over.height / 2}, all.areas, all.primary);
+  const shell::Placement placed = new_window_placement(requested, over, all.areas[at],
+                                                       frame_size(frame_insets(styles, all.found[at].dpi)));
+  return windows_terms(placed);
 }
 
 WindowStyles window_styles(const WindowSpec& spec) {
@@ -181,12 +214,14 @@ FrameInsets frame_insets(WindowStyles styles, unsigned dpi) {
   return FrameInsets{-r.left, -r.top, r.right, r.bottom};
 }
 
-HFONT message_font(HWND hwnd) {
+HFONT message_font(HWND hwnd) { return message_font_at(dpi_for_window(hwnd)); }
+
+HFONT message_font_at(unsigned dpi) {
   NONCLIENTMETRICSW metrics{};
   metrics.cbSize = sizeof metrics;
   if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) return nullptr;
   LOGFONTW font = metrics.lfMessageFont;
-  font.lfHeight = static_cast<LONG>(std::lround(font.lfHeight * scale_of(dpi_for_window(hwnd))));
+  font.lfHeight = static_cast<LONG>(std::lround(font.lfHeight * scale_of(dpi)));
   return CreateFontIndirectW(&font);
 }
 

@@ -1,5 +1,7 @@
-// The main window's geometry and styles from its WindowSpec: pure decisions
-// in physical pixels, so they can be checked without a monitor.
+// The main window's geometry and styles from its WindowSpec, in physical
+// pixels: the core's placement and styles in Windows' terms (checked
+// without a monitor), and what they need of the system (the monitors, the
+// DPI, the frame, the message font) and an icon made from RGBA pixels.
 #pragma once
 
 #include <windows.h>
@@ -35,6 +37,12 @@ struct WindowPlacement {
 // (place_on_monitor) in Windows' terms.
 WindowPlacement place_window(const WindowSpec& spec, unsigned dpi, RECT work, FrameInsets frame);
 
+struct WindowStyles {
+  DWORD style = 0;
+  DWORD ex_style = 0;
+};
+WindowStyles window_styles(const WindowSpec& spec);
+
 // The monitor a window opens on, by the core's rule (opening_monitor) over
 // every monitor the system has: its handle, DPI and work area.
 struct OpeningMonitor {
@@ -44,15 +52,16 @@ struct OpeningMonitor {
 };
 OpeningMonitor opening_monitor_of(const WindowSpec& spec);
 
+// Where a window a page asked for opens, by the core's rule
+// (new_window_placement) over its opener (`opener`), on the monitor that
+// holds the opener's centre.
+WindowPlacement page_window_placement(const RequestedGeometry& requested, HWND opener, WindowStyles styles);
+
 // Device pixels per logical pixel at `dpi`, and the frame as a size.
 double scale_of(unsigned dpi);
 PixelSize frame_size(FrameInsets frame);
 
-struct WindowStyles {
-  DWORD style = 0;
-  DWORD ex_style = 0;
-};
-WindowStyles window_styles(const WindowSpec& spec);
+
 
 // RGBA rows (top to bottom) as BGRA with straight alpha, the layout of the
 // 32-bit top-down DIB section an icon's colour bitmap is made from.
@@ -71,5 +80,7 @@ FrameInsets frame_insets(WindowStyles styles, unsigned dpi);
 // The system's message font at the window's DPI, for the shell's own
 // controls; the caller deletes it. Null when the system does not say.
 HFONT message_font(HWND hwnd);
+// The same at `dpi` (the one WM_DPICHANGED brings).
+HFONT message_font_at(unsigned dpi);
 
 }  // namespace shell::win32

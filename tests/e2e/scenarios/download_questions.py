@@ -163,7 +163,7 @@ def scenario_download_block_holds(args, scene):
     not the downloads its timer starts next (the click on Block was no
     action of the page's), not the ones a click and three keys on the page
     start, not the ones that follow Ctrl+F and five letters typed into the
-    find bar (keys that never reach the page)."""
+    find bar (keys that never reach the page; Ctrl+F itself does, first)."""
     server, display, streams = scene.server, scene.display.name, Streams()
     route_streams(server, streams, "/held", "held-", 600)
     server.routes["/"] = (200, [("Content-Type", "text/html; charset=utf-8")], HELD)
@@ -185,8 +185,9 @@ def scenario_download_block_holds(args, scene):
         refused(scene, streams, next_ones(streams, "held-", 3, "after the keys"), "after three keys on the page")
 
         press(display, window, "ctrl+f")
-        # The page sees Ctrl go down, before F opens the bar; nothing after.
-        check(server.report("pressed")["key"] == "Control", "the page got Ctrl")
+        # The page has Ctrl+F first (it lets it pass, and the bar opens);
+        # nothing typed into the bar after it.
+        check([server.report("pressed")["key"] for _ in range(2)] == ["Control", "f"], "the page got Ctrl+F")
         x(display, "xdotool", "type", "--delay", "80", "hunts")
         probe(args, bus, display, "text", "hunts")
         refused(scene, streams, next_ones(streams, "held-", 4, "after the find bar"),

@@ -151,8 +151,10 @@ def scenario_http_error(args, scene):
 
 
 def scenario_links(args, scene):
-    """New windows: http, https and mailto go to the default browser (a
-    recording handler here), nothing else opens, and no second window."""
+    """New windows of other origins without features: http, https and
+    mailto go to the default browser (a recording handler here), nothing
+    else opens, and no second window shows. A window.open of such an
+    address gives the page a window that is closed by the next click."""
     record = record_default_handler(scene.home, ("http", "https", "mailto", "file", "ftp", "vanto-test"))
 
     server = scene.server
@@ -165,7 +167,9 @@ def scenario_links(args, scene):
         click(scene.display.name, window)
         steps.append(server.report("step"))
     check([s["index"] for s in steps] == list(range(9)), "every click asked for its new window")
-    check(all(s["opened"] is None for s in steps), "no request gave the page a window")
+    by_script = [s["index"] for s in steps if s["opened"] is not None]
+    check(by_script == [1, 8], "only window.open of web addresses gave the page a window (%s)" % by_script)
+    check(steps[2]["previousClosed"], "the window given for the address the browser opened was closed")
     expected = ["https://example.com/a?b=1", "http://example.org/b", "mailto:team@example.com",
                 "https://example.net/last"]
     def recorded():

@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
 """Writes the stand-in runtime's interface tables from the WebView2 reference.
 
-  gen_abi.py REFERENCE.md OUT.hpp OUT.cpp
+  gen_abi.py OUT.hpp OUT.cpp REFERENCE.md [SUPPLEMENT.md ...]
 
-The reference (tests/data/webview2-abi.md) lists, per interface, its IID and
-a table of slots: number, method name, parameters (direction, type, name).
+The reference (tests/data/webview2-abi.md, then its supplements) lists, per
+interface, its IID, its base and a table of its own slots: number, method
+name, parameters (direction, type, name). An interface whose base is not
+IUnknown starts with its base's slots (the base is listed before it).
 Interfaces that only appear as parameter types are listed with their IID and
 method count; of those, the one-method handlers get the reference's common
 handler shape, Invoke(sender, args), and the other slots are named by number.
@@ -21,6 +23,7 @@ import sys
 
 SECTION = re.compile(r"^### (ICoreWebView2\w*)\s*$")
 IID = re.compile(r"^- IID: `\{([0-9A-Fa-f-]+)\}`")
+BASE = re.compile(r"^- Base: `(\w+)`")
 ROW = re.compile(r"^\|\s*(\d+)\s*\|\s*`(\w+)`\s*\|(.*)\|\s*`(\w+)`\s*\|\s*$")
 PARAM = re.compile(r"^(in|out)\s+`([^`]+)`\s+(\w+)$")
 FORWARD = re.compile(r"^\|\s*`(ICoreWebView2\w*)`\s*\|\s*`\{([0-9A-Fa-f-]+)\}`\s*\|\s*`IUnknown`\s*\|\s*(\d+)\s*\|\s*$")
@@ -33,8 +36,7 @@ class Interface:
         self.slots = []  # (slot, method, [(type, name)], return type)
 
 
-def parse(text):
-    interfaces = {}
+def parse(text, interfaces):
     current = None
     for line in text.splitlines():
         m = SECTION.match(line)
@@ -64,6 +66,12 @@ def parse(text):
         if m:
             current.iid = m.group(1)
             continue
+        m = BASE.match(line)
+        if m and m.group(1) != "IUnknown":
+            if m.group(1) not in interfaces:
+                raise SystemExit(f"{current.name}: its base {m.group(1)} is not listed before it")
+            current.slots = list(interfaces[m.group(1)].slots)
+            continue
         m = ROW.match(line)
         if m:
             slot, method, params_text, returns = int(m.group(1)), m.group(2), m.group(3).strip(), m.group(4)
@@ -75,6 +83,9 @@ def parse(text):
                         raise SystemExit(f"{current.name}::{method}: cannot read parameter {part.strip()!r}")
                     params.append((p.group(2), p.group(3)))
             current.slots.append((slot, method, params, returns))
+
+
+def check(interfaces):
     for iface in interfaces.values():
         if iface.iid is None:
             raise SystemExit(f"{iface.name}: no IID")
@@ -83,7 +94,6 @@ def parse(text):
             if slot != expected:
                 raise SystemExit(f"{iface.name}::{method}: slot {slot}, expected {expected}")
             expected += 1
-    return interfaces
 
 
 def guid_initialiser(iid):
@@ -94,10 +104,13 @@ def guid_initialiser(iid):
 
 
 def main():
-    if len(sys.argv) != 4:
+    if len(sys.argv) < 4:
         sys.exit(__doc__)
-    with open(sys.argv[1], encoding="utf-8") as f:
-        interfaces = parse(f.read())
+    interfaces = {}
+    for reference in sys.argv[3:]:
+        with open(reference, encoding="utf-8") as f:
+            parse(f.read(), interfaces)
+    check(interfaces)
     required = ["ICoreWebView2Environment", "ICoreWebView2Controller", "ICoreWebView2", "ICoreWebView2Settings"]
     for name in required:
         if name not in interfaces:
@@ -176,7 +189,7 @@ def main():
         cpp.append("")
     cpp.append("}  // namespace standin")
     h.append("}  // namespace standin")
-    for path, lines in ((sys.argv[2], h), (sys.argv[3], cpp)):
+    for path, lines in ((sys.argv[1], h), (sys.argv[2], cpp)):
         text = "\n".join(lines) + "\n"
         try:
             with open(path, encoding="utf-8") as f:

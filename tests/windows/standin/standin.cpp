@@ -7,6 +7,8 @@
 #include <objbase.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <functional>
 #include <map>
@@ -286,25 +288,39 @@ void add_ref(I* p) {
   if (p) p->lpVtbl->AddRef(p);
 }
 
-// Handlers the host registered, per event, with their tokens.
+// Handlers the host registered, per event, with their tokens (unique across
+// the run). Every handler ever registered is kept too, referenced: an event
+// already on its way when the host removed its handler still reaches it.
 struct Registrations {
   std::map<std::string, std::vector<std::pair<std::int64_t, IUnknown*>>> by_event;
-  std::int64_t next = 1;
+  std::map<std::string, std::vector<IUnknown*>> ever;
+  static inline std::int64_t next = 1;
 
   template <typename H>
   HRESULT add(const std::string& owner, const char* event, H* handler, EventRegistrationToken* token) {
-    log_call(owner + "::add_" + event);
     if (handler == nullptr || token == nullptr) return E_POINTER;
     add_ref(handler);
     token->value = next++;
+    log_call(owner + "::add_" + event, {{"token", token->value}});
     by_event[event].emplace_back(token->value, reinterpret_cast<IUnknown*>(handler));
+    ever[event].push_back(reinterpret_cast<IUnknown*>(handler));
     return S_OK;
   }
   HRESULT remove(const std::string& owner, const char* event, EventRegistrationToken token) {
-    log_call(owner + "::remove_" + event, {{"token", token.value}});
     auto& list = by_event[event];
-    std::erase_if(list, [&](const auto& e) { return e.first == token.value; });
+    const auto removed = std::erase_if(list, [&](const auto& e) { return e.first == token.value; });
+    log_call(owner + "::remove_" + event, {{"token", token.value}, {"registered", removed == 1}});
     return S_OK;
+  }
+  // What a handler removed a moment ago still gets: the event in flight.
+  template <typename H, typename S, typename A>
+  int raise_stale(const char* event, S* sender, A* args) {
+    auto list = ever[event];
+    for (IUnknown* unknown : list) {
+      auto* h = reinterpret_cast<H*>(unknown);
+      h->lpVtbl->Invoke(h, sender, args);
+    }
+    return static_cast<int>(list.size());
   }
   template <typename H, typename S, typename A>
   int raise(const char* event, S* sender, A* args) {
@@ -694,55 +710,220 @@ MessageArgs* make_message_args() {
   return a;
 }
 
-struct NewWindowArgs : Base<ICoreWebView2NewWindowRequestedEventArgs> {
-  std::wstring uri;
-  BOOL handled = FALSE;
-  BOOL user_initiated = TRUE;
-  ICoreWebView2* new_window = nullptr;
+// Requests for new windows deferred and not yet completed: web views made
+// meanwhile are theirs.
+int g_open_deferrals = 0;
+
+// What window.open's third argument asked for.
+struct Features : Base<ICoreWebView2WindowFeatures> {
+  BOOL has_position = FALSE, has_size = FALSE, popup = FALSE;
+  UINT32 left = 0, top = 0, width = 0, height = 0;
 };
 
-NewWindowArgs* make_new_window_args() {
-  static const ICoreWebView2NewWindowRequestedEventArgsVtbl vt = [] {
-    auto v = stub_vtable_ICoreWebView2NewWindowRequestedEventArgs();
-    set_unknown<NewWindowArgs, ICoreWebView2NewWindowRequestedEventArgs>(
-        v, IID_ICoreWebView2NewWindowRequestedEventArgs, "ICoreWebView2NewWindowRequestedEventArgs");
-    v.get_Uri = [](ICoreWebView2NewWindowRequestedEventArgs* s, LPWSTR* out) -> HRESULT {
-      log_call("ICoreWebView2NewWindowRequestedEventArgs::get_Uri");
-      return co_string(self_of<NewWindowArgs>(s)->uri, out);
-    };
-    v.put_NewWindow = [](ICoreWebView2NewWindowRequestedEventArgs* s, ICoreWebView2* w) -> HRESULT {
-      log_call("ICoreWebView2NewWindowRequestedEventArgs::put_NewWindow", {{"null", w == nullptr}});
-      self_of<NewWindowArgs>(s)->new_window = w;
-      return S_OK;
-    };
-    v.get_NewWindow = [](ICoreWebView2NewWindowRequestedEventArgs* s, ICoreWebView2** out) -> HRESULT {
-      log_call("ICoreWebView2NewWindowRequestedEventArgs::get_NewWindow");
+#define STANDIN_FEATURE(Method, Type, value)                                \
+  v.Method = [](ICoreWebView2WindowFeatures* s, Type* out) -> HRESULT {      \
+    log_call("ICoreWebView2WindowFeatures::" #Method);                      \
+    if (!out) return E_POINTER;                                             \
+    *out = self_of<Features>(s)->value;                                     \
+    return S_OK;                                                            \
+  };
+
+// A step's "features": {"left", "top", "width", "height"} (any of them, in
+// pairs, as the runtime reports them), "popup" (the bars' one bit; true when
+// any is given).
+Features* make_features(const json& step) {
+  static const ICoreWebView2WindowFeaturesVtbl vt = [] {
+    auto v = stub_vtable_ICoreWebView2WindowFeatures();
+    set_unknown<Features, ICoreWebView2WindowFeatures>(v, IID_ICoreWebView2WindowFeatures,
+                                                      "ICoreWebView2WindowFeatures");
+    STANDIN_FEATURE(get_HasPosition, BOOL, has_position)
+    STANDIN_FEATURE(get_HasSize, BOOL, has_size)
+    STANDIN_FEATURE(get_Left, UINT32, left)
+    STANDIN_FEATURE(get_Top, UINT32, top)
+    STANDIN_FEATURE(get_Width, UINT32, width)
+    STANDIN_FEATURE(get_Height, UINT32, height)
+    // All four bars false for a popup, true otherwise (runtime 98 and later).
+    v.get_ShouldDisplayMenuBar = v.get_ShouldDisplayStatus = v.get_ShouldDisplayToolbar =
+        v.get_ShouldDisplayScrollBars = [](ICoreWebView2WindowFeatures* s, BOOL* out) -> HRESULT {
+      log_call("ICoreWebView2WindowFeatures::get_ShouldDisplay*");
       if (!out) return E_POINTER;
-      *out = self_of<NewWindowArgs>(s)->new_window;
-      if (*out) add_ref(*out);
-      return S_OK;
-    };
-    v.put_Handled = [](ICoreWebView2NewWindowRequestedEventArgs* s, BOOL handled) -> HRESULT {
-      log_call("ICoreWebView2NewWindowRequestedEventArgs::put_Handled", {{"handled", handled != FALSE}});
-      self_of<NewWindowArgs>(s)->handled = handled;
-      return S_OK;
-    };
-    v.get_Handled = [](ICoreWebView2NewWindowRequestedEventArgs* s, BOOL* out) -> HRESULT {
-      log_call("ICoreWebView2NewWindowRequestedEventArgs::get_Handled");
-      if (!out) return E_POINTER;
-      *out = self_of<NewWindowArgs>(s)->handled;
-      return S_OK;
-    };
-    v.get_IsUserInitiated = [](ICoreWebView2NewWindowRequestedEventArgs* s, BOOL* out) -> HRESULT {
-      log_call("ICoreWebView2NewWindowRequestedEventArgs::get_IsUserInitiated");
-      if (!out) return E_POINTER;
-      *out = self_of<NewWindowArgs>(s)->user_initiated;
+      *out = !self_of<Features>(s)->popup;
       return S_OK;
     };
     return v;
   }();
+  auto* f = new Features{};
+  f->iface.lpVtbl = &vt;
+  const json features = step.value("features", json::object());
+  f->has_position = features.contains("left") && features.contains("top");
+  f->has_size = features.contains("width") && features.contains("height");
+  f->left = features.value("left", 0u);
+  f->top = features.value("top", 0u);
+  f->width = features.value("width", 0u);
+  f->height = features.value("height", 0u);
+  f->popup = features.value("popup", !features.empty());
+  return f;
+}
+
+// The frame a request came from.
+struct FrameInfo : Base<ICoreWebView2FrameInfo> {
+  std::wstring name, source;
+};
+
+FrameInfo* make_frame_info(const std::wstring& source) {
+  static const ICoreWebView2FrameInfoVtbl vt = [] {
+    auto v = stub_vtable_ICoreWebView2FrameInfo();
+    set_unknown<FrameInfo, ICoreWebView2FrameInfo>(v, IID_ICoreWebView2FrameInfo, "ICoreWebView2FrameInfo");
+    v.get_Name = [](ICoreWebView2FrameInfo* s, LPWSTR* out) -> HRESULT {
+      log_call("ICoreWebView2FrameInfo::get_Name");
+      return co_string(self_of<FrameInfo>(s)->name, out);
+    };
+    v.get_Source = [](ICoreWebView2FrameInfo* s, LPWSTR* out) -> HRESULT {
+      log_call("ICoreWebView2FrameInfo::get_Source");
+      return co_string(self_of<FrameInfo>(s)->source, out);
+    };
+    return v;
+  }();
+  auto* f = new FrameInfo{};
+  f->iface.lpVtbl = &vt;
+  f->source = source;
+  return f;
+}
+
+// The arguments of a request for a new window, in their latest version (its
+// first slots are the first version's, so the one object answers all three).
+struct NewWindowArgs : Base<ICoreWebView2NewWindowRequestedEventArgs3> {
+  std::wstring uri;
+  std::wstring name;
+  BOOL handled = FALSE;
+  BOOL user_initiated = TRUE;
+  ICoreWebView2* new_window = nullptr;
+  Features* features = nullptr;
+  FrameInfo* source_frame = nullptr;  // none: an older runtime, without the later versions
+  Deferral* deferral = nullptr;
+  std::function<void()> then;  // once the deferral completes
+  ICoreWebView2NewWindowRequestedEventArgs* first() {
+    return reinterpret_cast<ICoreWebView2NewWindowRequestedEventArgs*>(&iface);
+  }
+};
+
+using NewWindowArgsI = ICoreWebView2NewWindowRequestedEventArgs3;
+
+void set_new_window_answers(ICoreWebView2NewWindowRequestedEventArgs3Vtbl& v) {
+  v.get_Uri = [](NewWindowArgsI* s, LPWSTR* out) -> HRESULT {
+    log_call("ICoreWebView2NewWindowRequestedEventArgs::get_Uri");
+    return co_string(self_of<NewWindowArgs>(s)->uri, out);
+  };
+  v.put_NewWindow = [](NewWindowArgsI* s, ICoreWebView2* w) -> HRESULT {
+    auto* a = self_of<NewWindowArgs>(s);
+    log_call("ICoreWebView2NewWindowRequestedEventArgs::put_NewWindow",
+             {{"null", w == nullptr}, {"again", a->new_window != nullptr}});
+    if (a->new_window != nullptr) return HRESULT_FROM_WIN32(ERROR_INVALID_STATE);  // once only
+    a->new_window = w;
+    if (w) add_ref(w);
+    return S_OK;
+  };
+  v.get_NewWindow = [](NewWindowArgsI* s, ICoreWebView2** out) -> HRESULT {
+    log_call("ICoreWebView2NewWindowRequestedEventArgs::get_NewWindow");
+    if (!out) return E_POINTER;
+    *out = self_of<NewWindowArgs>(s)->new_window;
+    if (*out) add_ref(*out);
+    return S_OK;
+  };
+  v.put_Handled = [](NewWindowArgsI* s, BOOL handled) -> HRESULT {
+    log_call("ICoreWebView2NewWindowRequestedEventArgs::put_Handled", {{"handled", handled != FALSE}});
+    self_of<NewWindowArgs>(s)->handled = handled;
+    return S_OK;
+  };
+  v.get_Handled = [](NewWindowArgsI* s, BOOL* out) -> HRESULT {
+    log_call("ICoreWebView2NewWindowRequestedEventArgs::get_Handled");
+    if (!out) return E_POINTER;
+    *out = self_of<NewWindowArgs>(s)->handled;
+    return S_OK;
+  };
+  v.get_IsUserInitiated = [](NewWindowArgsI* s, BOOL* out) -> HRESULT {
+    log_call("ICoreWebView2NewWindowRequestedEventArgs::get_IsUserInitiated");
+    if (!out) return E_POINTER;
+    *out = self_of<NewWindowArgs>(s)->user_initiated;
+    return S_OK;
+  };
+}
+
+void set_new_window_extras(ICoreWebView2NewWindowRequestedEventArgs3Vtbl& v) {
+  v.GetDeferral = [](NewWindowArgsI* s, ICoreWebView2Deferral** out) -> HRESULT {
+    auto* a = self_of<NewWindowArgs>(s);
+    log_call("ICoreWebView2NewWindowRequestedEventArgs::GetDeferral", {{"uri", utf8(a->uri.c_str())}});
+    if (!out) return E_POINTER;
+    if (a->deferral == nullptr) {
+      ++g_open_deferrals;
+      a->deferral = make_deferral([a] {
+        --g_open_deferrals;
+        log_event("new_window_deferral_completed",
+                  {{"uri", utf8(a->uri.c_str())}, {"new_window", a->new_window != nullptr}, {"handled", a->handled != FALSE}});
+        if (a->then) a->then();
+      });
+    }
+    add_ref(&a->deferral->iface);
+    *out = &a->deferral->iface;
+    return S_OK;
+  };
+  v.get_WindowFeatures = [](NewWindowArgsI* s, ICoreWebView2WindowFeatures** out) -> HRESULT {
+    log_call("ICoreWebView2NewWindowRequestedEventArgs::get_WindowFeatures");
+    if (!out) return E_POINTER;
+    auto* f = self_of<NewWindowArgs>(s)->features;
+    add_ref(&f->iface);
+    *out = &f->iface;
+    return S_OK;
+  };
+  v.get_Name = [](NewWindowArgsI* s, LPWSTR* out) -> HRESULT {
+    log_call("ICoreWebView2NewWindowRequestedEventArgs2::get_Name");
+    return co_string(self_of<NewWindowArgs>(s)->name, out);
+  };
+  v.get_OriginalSourceFrameInfo = [](NewWindowArgsI* s, ICoreWebView2FrameInfo** out) -> HRESULT {
+    log_call("ICoreWebView2NewWindowRequestedEventArgs3::get_OriginalSourceFrameInfo");
+    if (!out) return E_POINTER;
+    auto* f = self_of<NewWindowArgs>(s)->source_frame;
+    if (f) add_ref(&f->iface);
+    *out = f ? &f->iface : nullptr;
+    return f ? S_OK : E_NOINTERFACE;
+  };
+}
+
+// A step's request: "uri", "user_initiated", "features", "name" and
+// "source_frame" (the requesting frame's address; without it the arguments
+// answer only their first version, as an older runtime's do).
+NewWindowArgs* make_new_window_args(const json& step = json::object()) {
+  static const ICoreWebView2NewWindowRequestedEventArgs3Vtbl vt = [] {
+    auto v = stub_vtable_ICoreWebView2NewWindowRequestedEventArgs3();
+    set_unknown<NewWindowArgs, NewWindowArgsI>(v, IID_ICoreWebView2NewWindowRequestedEventArgs,
+                                               "ICoreWebView2NewWindowRequestedEventArgs");
+    v.QueryInterface = [](NewWindowArgsI* s, REFIID riid, void** out) -> HRESULT {
+      if (out == nullptr) return E_POINTER;
+      const bool later = IsEqualGUID(riid, IID_ICoreWebView2NewWindowRequestedEventArgs2) ||
+                         IsEqualGUID(riid, IID_ICoreWebView2NewWindowRequestedEventArgs3);
+      auto* a = self_of<NewWindowArgs>(s);
+      if (IsEqualGUID(riid, IID_IUnknown) || IsEqualGUID(riid, IID_ICoreWebView2NewWindowRequestedEventArgs) ||
+          (later && a->source_frame)) {
+        ++a->refs;
+        *out = s;
+        return S_OK;
+      }
+      *out = nullptr;
+      log_call("ICoreWebView2NewWindowRequestedEventArgs::QueryInterface",
+               {{"iid", guid_text(riid)}, {"result", "E_NOINTERFACE"}});
+      return E_NOINTERFACE;
+    };
+    set_new_window_answers(v);
+    set_new_window_extras(v);
+    return v;
+  }();
   auto* a = new NewWindowArgs{};
   a->iface.lpVtbl = &vt;
+  a->uri = wide(step.value("uri", ""));
+  a->name = wide(step.value("name", ""));
+  a->user_initiated = step.value("user_initiated", true);
+  a->features = make_features(step);
+  if (step.contains("source_frame")) a->source_frame = make_frame_info(wide(step["source_frame"].get<std::string>()));
   return a;
 }
 
@@ -770,47 +951,108 @@ ProcessFailedArgs* make_process_failed_args(int kind) {
   return a;
 }
 
-struct PermissionArgs : Base<ICoreWebView2PermissionRequestedEventArgs> {
+// The request's arguments as a runtime of today has them: the third version,
+// whose SavesInProfile starts TRUE (the answer the host sets is kept in the
+// profile unless the host says otherwise).
+struct PermissionArgs : Base<ICoreWebView2PermissionRequestedEventArgs3> {
   std::wstring uri;
   COREWEBVIEW2_PERMISSION_KIND kind = 0;
   BOOL user_initiated = TRUE;
-  COREWEBVIEW2_PERMISSION_STATE state = 0;  // DEFAULT: the runtime asks the user
+  COREWEBVIEW2_PERMISSION_STATE state = 0;  // DEFAULT: the runtime's own behaviour
+  BOOL handled = FALSE;
+  BOOL saves_in_profile = TRUE;
+  Deferral* deferral = nullptr;
+  std::function<void()> on_deferral_complete;
 };
 
+using PermissionArgsVtbl = ICoreWebView2PermissionRequestedEventArgs3Vtbl;
+using PermissionArgsI = ICoreWebView2PermissionRequestedEventArgs3;
+
+// Every version of the arguments is the same object.
+HRESULT STDMETHODCALLTYPE permission_args_query(PermissionArgsI* self, REFIID riid, void** out) {
+  if (out == nullptr) return E_POINTER;
+  for (const GUID* iid : {&IID_IUnknown, &IID_ICoreWebView2PermissionRequestedEventArgs,
+                          &IID_ICoreWebView2PermissionRequestedEventArgs2,
+                          &IID_ICoreWebView2PermissionRequestedEventArgs3}) {
+    if (IsEqualGUID(riid, *iid)) {
+      ++self_of<PermissionArgs>(self)->refs;
+      *out = self;
+      return S_OK;
+    }
+  }
+  *out = nullptr;
+  log_call("ICoreWebView2PermissionRequestedEventArgs::QueryInterface",
+           {{"iid", guid_text(riid)}, {"result", "E_NOINTERFACE"}});
+  return E_NOINTERFACE;
+}
+
+void set_permission_flags(PermissionArgsVtbl& v) {
+  v.get_Handled = [](PermissionArgsI* s, BOOL* out) -> HRESULT {
+    if (!out) return E_POINTER;
+    *out = self_of<PermissionArgs>(s)->handled;
+    return S_OK;
+  };
+  v.put_Handled = [](PermissionArgsI* s, BOOL value) -> HRESULT {
+    log_call("ICoreWebView2PermissionRequestedEventArgs2::put_Handled", {{"handled", value != FALSE}});
+    self_of<PermissionArgs>(s)->handled = value;
+    return S_OK;
+  };
+  v.get_SavesInProfile = [](PermissionArgsI* s, BOOL* out) -> HRESULT {
+    if (!out) return E_POINTER;
+    *out = self_of<PermissionArgs>(s)->saves_in_profile;
+    return S_OK;
+  };
+  v.put_SavesInProfile = [](PermissionArgsI* s, BOOL value) -> HRESULT {
+    log_call("ICoreWebView2PermissionRequestedEventArgs3::put_SavesInProfile", {{"saves", value != FALSE}});
+    self_of<PermissionArgs>(s)->saves_in_profile = value;
+    return S_OK;
+  };
+  v.GetDeferral = [](PermissionArgsI* s, ICoreWebView2Deferral** out) -> HRESULT {
+    log_call("ICoreWebView2PermissionRequestedEventArgs::GetDeferral");
+    if (!out) return E_POINTER;
+    auto* a = self_of<PermissionArgs>(s);
+    if (!a->deferral) a->deferral = make_deferral([a] { if (a->on_deferral_complete) a->on_deferral_complete(); });
+    add_ref(&a->deferral->iface);
+    *out = &a->deferral->iface;
+    return S_OK;
+  };
+}
+
 PermissionArgs* make_permission_args() {
-  static const ICoreWebView2PermissionRequestedEventArgsVtbl vt = [] {
-    auto v = stub_vtable_ICoreWebView2PermissionRequestedEventArgs();
-    set_unknown<PermissionArgs, ICoreWebView2PermissionRequestedEventArgs>(
-        v, IID_ICoreWebView2PermissionRequestedEventArgs, "ICoreWebView2PermissionRequestedEventArgs");
-    v.get_Uri = [](ICoreWebView2PermissionRequestedEventArgs* s, LPWSTR* out) -> HRESULT {
+  static const PermissionArgsVtbl vt = [] {
+    auto v = stub_vtable_ICoreWebView2PermissionRequestedEventArgs3();
+    set_unknown<PermissionArgs, PermissionArgsI>(v, IID_ICoreWebView2PermissionRequestedEventArgs3,
+                                                 "ICoreWebView2PermissionRequestedEventArgs3");
+    v.QueryInterface = permission_args_query;
+    v.get_Uri = [](PermissionArgsI* s, LPWSTR* out) -> HRESULT {
       log_call("ICoreWebView2PermissionRequestedEventArgs::get_Uri");
       return co_string(self_of<PermissionArgs>(s)->uri, out);
     };
-    v.get_PermissionKind = [](ICoreWebView2PermissionRequestedEventArgs* s,
-                              COREWEBVIEW2_PERMISSION_KIND* out) -> HRESULT {
+    v.get_PermissionKind = [](PermissionArgsI* s, COREWEBVIEW2_PERMISSION_KIND* out) -> HRESULT {
       log_call("ICoreWebView2PermissionRequestedEventArgs::get_PermissionKind");
       if (!out) return E_POINTER;
       *out = self_of<PermissionArgs>(s)->kind;
       return S_OK;
     };
-    v.get_IsUserInitiated = [](ICoreWebView2PermissionRequestedEventArgs* s, BOOL* out) -> HRESULT {
+    v.get_IsUserInitiated = [](PermissionArgsI* s, BOOL* out) -> HRESULT {
       log_call("ICoreWebView2PermissionRequestedEventArgs::get_IsUserInitiated");
       if (!out) return E_POINTER;
       *out = self_of<PermissionArgs>(s)->user_initiated;
       return S_OK;
     };
-    v.get_State = [](ICoreWebView2PermissionRequestedEventArgs* s, COREWEBVIEW2_PERMISSION_STATE* out) -> HRESULT {
+    v.get_State = [](PermissionArgsI* s, COREWEBVIEW2_PERMISSION_STATE* out) -> HRESULT {
       log_call("ICoreWebView2PermissionRequestedEventArgs::get_State");
       if (!out) return E_POINTER;
       *out = self_of<PermissionArgs>(s)->state;
       return S_OK;
     };
-    v.put_State = [](ICoreWebView2PermissionRequestedEventArgs* s, COREWEBVIEW2_PERMISSION_STATE state) -> HRESULT {
+    v.put_State = [](PermissionArgsI* s, COREWEBVIEW2_PERMISSION_STATE state) -> HRESULT {
       log_call("ICoreWebView2PermissionRequestedEventArgs::put_State", {{"state", state}});
       if (state < 0 || state > 2) return E_INVALIDARG;
       self_of<PermissionArgs>(s)->state = state;
       return S_OK;
     };
+    set_permission_flags(v);
     return v;
   }();
   auto* a = new PermissionArgs{};
@@ -875,8 +1117,13 @@ Settings* make_settings() {
 // ---------------------------------------------------------------- the web view
 
 struct Environment;
+struct Controller;
 
 struct WebView : Base<ICoreWebView2> {
+  Controller* controller = nullptr;
+  WebView* opener = nullptr;  // a web view the shell supplied to a page's request: the page that asked
+  std::wstring title;
+  int host_navigations = 0;   // Navigate and NavigateToString calls
   Environment* environment = nullptr;
   HWND parent = nullptr;
   Settings* settings = make_settings();
@@ -907,8 +1154,8 @@ struct Environment : Base<ICoreWebView2Environment> {
 };
 
 WebView* g_current = nullptr;  // the web view the scenario acts on
+WebView* g_popup = nullptr;    // the last web view the shell supplied to a page's request
 std::vector<WebView*> g_webviews;  // every web view made, in order
-Controller* g_controller = nullptr;
 
 bool matches_wildcard(std::wstring_view pattern, std::wstring_view text) {
   // '*' any run, '?' one character, over the whole text.
@@ -1055,6 +1302,41 @@ void host_navigation(WebView* w, const std::wstring& uri, bool replace) {
     return self_of<Owner>(s)->events.remove(#Iface, #Event, t);                                          \
   };
 
+// The web view as a runtime of today has it: ICoreWebView2_4 (and so _2, _3)
+// too, whose first slots are ICoreWebView2's, and DownloadStarting.
+HRESULT STDMETHODCALLTYPE webview_query(ICoreWebView2_4* self, REFIID riid, void** out) {
+  if (out == nullptr) return E_POINTER;
+  for (const GUID* iid : {&IID_IUnknown, &IID_ICoreWebView2, &IID_ICoreWebView2_2, &IID_ICoreWebView2_3,
+                          &IID_ICoreWebView2_4}) {
+    if (IsEqualGUID(riid, *iid)) {
+      ++self_of<Base<ICoreWebView2>>(self)->refs;
+      *out = self;
+      return S_OK;
+    }
+  }
+  *out = nullptr;
+  log_call("ICoreWebView2::QueryInterface", {{"iid", guid_text(riid)}, {"result", "E_NOINTERFACE"}});
+  return E_NOINTERFACE;
+}
+
+const ICoreWebView2_4Vtbl& webview_vtable_4(const ICoreWebView2Vtbl& first) {
+  static const ICoreWebView2_4Vtbl vt = [&] {
+    auto v = stub_vtable_ICoreWebView2_4();
+    static_assert(sizeof(ICoreWebView2Vtbl) == kSlots_ICoreWebView2 * sizeof(void*));
+    std::memcpy(static_cast<void*>(&v), &first, sizeof first);
+    v.QueryInterface = webview_query;
+    v.add_DownloadStarting = [](ICoreWebView2_4* s, ICoreWebView2DownloadStartingEventHandler* h,
+                                EventRegistrationToken* t) -> HRESULT {
+      return reinterpret_cast<WebView*>(s)->events.add("ICoreWebView2", "DownloadStarting", h, t);
+    };
+    v.remove_DownloadStarting = [](ICoreWebView2_4* s, EventRegistrationToken t) -> HRESULT {
+      return reinterpret_cast<WebView*>(s)->events.remove("ICoreWebView2", "DownloadStarting", t);
+    };
+    return v;
+  }();
+  return vt;
+}
+
 WebView* make_webview(Environment* environment, HWND parent) {
   static const ICoreWebView2Vtbl vt = [] {
     auto v = stub_vtable_ICoreWebView2();
@@ -1077,12 +1359,14 @@ WebView* make_webview(Environment* environment, HWND parent) {
       auto* w = self_of<WebView>(s);
       log_call("ICoreWebView2::Navigate", {{"uri", utf8(uri)}, {"closed", w->closed}});
       if (uri == nullptr) return E_INVALIDARG;
+      ++w->host_navigations;
       host_navigation(w, uri, false);
       return S_OK;
     };
     v.NavigateToString = [](ICoreWebView2* s, LPCWSTR html) -> HRESULT {
       auto* w = self_of<WebView>(s);
       log_call("ICoreWebView2::NavigateToString", {{"html", utf8(html)}});
+      ++w->host_navigations;
       host_navigation(w, L"about:blank", false);
       return S_OK;
     };
@@ -1190,9 +1474,9 @@ WebView* make_webview(Environment* environment, HWND parent) {
       *out = w->history_index + 1 < w->history.size();
       return S_OK;
     };
-    v.get_DocumentTitle = [](ICoreWebView2*, LPWSTR* out) -> HRESULT {
+    v.get_DocumentTitle = [](ICoreWebView2* s, LPWSTR* out) -> HRESULT {
       log_call("ICoreWebView2::get_DocumentTitle");
-      return co_string(L"", out);
+      return co_string(self_of<WebView>(s)->title, out);
     };
     v.AddWebResourceRequestedFilter = [](ICoreWebView2* s, LPCWSTR uri,
                                          COREWEBVIEW2_WEB_RESOURCE_CONTEXT context) -> HRESULT {
@@ -1210,7 +1494,7 @@ WebView* make_webview(Environment* environment, HWND parent) {
     return v;
   }();
   auto* w = new WebView{};
-  w->iface.lpVtbl = &vt;
+  w->iface.lpVtbl = reinterpret_cast<const ICoreWebView2Vtbl*>(&webview_vtable_4(vt));
   w->environment = environment;
   w->parent = parent;
   return w;
@@ -1230,7 +1514,8 @@ json window_json(HWND hwnd) {
   }
   return {{"alive", IsWindow(hwnd) != FALSE},   {"visible", IsWindowVisible(hwnd) != FALSE},
           {"title", utf8(title)},               {"outer", rect_json(outer)},
-          {"client", rect_json(client)},        {"dpi", dpi}};
+          {"client", rect_json(client)},        {"dpi", dpi},
+          {"icon", SendMessageW(hwnd, WM_GETICON, ICON_BIG, 0) != 0}};
 }
 
 // The windows inside `parent` (the shell's own, such as its notice strip):
@@ -1246,10 +1531,15 @@ json children_json(HWND parent) {
         RECT r{};
         GetWindowRect(child, &r);
         MapWindowPoints(nullptr, GetParent(child), reinterpret_cast<POINT*>(&r), 2);
+        // The height of the font it was given (WM_SETFONT), 0 for none.
+        LOGFONTW font{};
+        auto* given = reinterpret_cast<HFONT>(SendMessageW(child, WM_GETFONT, 0, 0));
+        const long font_height = given && GetObjectW(given, sizeof font, &font) ? std::labs(font.lfHeight) : 0;
         reinterpret_cast<json*>(out)->push_back({{"class", utf8(name)},
                                                  {"text", utf8(text)},
                                                  {"visible", IsWindowVisible(child) != FALSE},
-                                                 {"rect", rect_json(r)}});
+                                                 {"rect", rect_json(r)},
+                                                 {"font_height", font_height}});
         return TRUE;
       },
       reinterpret_cast<LPARAM>(&list));
@@ -1386,6 +1676,7 @@ Controller* make_controller(WebView* w) {
   auto* c = new Controller{};
   c->iface.lpVtbl = &vt;
   c->webview = w;
+  w->controller = c;
   return c;
 }
 
@@ -1411,9 +1702,8 @@ Environment* make_environment(int attempt) {
         } else {
           auto* w = make_webview(e, parent);
           auto* c = make_controller(w);
-          g_current = w;
+          if (g_open_deferrals == 0) g_current = w;
           g_webviews.push_back(w);
-          g_controller = c;
           h->lpVtbl->Invoke(h, S_OK, &c->iface);
           c->iface.lpVtbl->Release(&c->iface);  // the host holds its own reference now
         }
@@ -1519,13 +1809,17 @@ long deadline_of(const json& step) {
 
 // Goes on once `ready` holds, looking every 25 ms; past the deadline, a
 // safety net only, it logs what it waited for (the harness fails on that).
-void wait_until(std::size_t index, std::string what, std::function<bool()> ready, long deadline) {
-  if (ready()) return next_step(index + 1);
+void wait_until(std::size_t index, std::string what, std::function<bool()> ready, long deadline,
+                std::function<void()> then = {}) {
+  if (ready()) {
+    if (then) then();
+    return next_step(index + 1);
+  }
   if (static_cast<long>(GetTickCount()) - deadline >= 0) {
     log_event("wait_for_timed_out", {{"for", what}});
     return next_step(index + 1);
   }
-  post_after(25, [=] { wait_until(index, what, ready, deadline); });
+  post_after(25, [=] { wait_until(index, what, ready, deadline, then); });
 }
 
 // The lines the open recorder has written: one per address the client handed
@@ -1539,6 +1833,354 @@ int opened_lines() {
   for (int c = std::fgetc(f); c != EOF; c = std::fgetc(f)) lines += c == '\n';
   std::fclose(f);
   return lines;
+}
+
+// The web message a step describes (see the "message" step); `text` is
+// its text as UTF-8.
+MessageArgs* step_message(const json& step, std::string& text) {
+  auto* args = make_message_args();
+  args->source = wide(step.value("source", ""));
+  if (step.contains("request")) {
+    const json& r = step["request"];
+    json request = {{"id", r.value("id", 1)}, {"cmd", r.value("cmd", "")}, {"args", r.value("args", json::object())}};
+    std::string request_text = request.dump();
+    if (step.contains("pad_request_to")) {
+      request_text.resize(std::max(request_text.size(), step["pad_request_to"].get<std::size_t>()), ' ');
+    }
+    // The envelope the page's transport posts (transport-webview2.js).
+    text = json{{"url", r.value("url", step.value("source", ""))},
+                {"top", r.value("top", true)},
+                {"doc", r.value("doc", "00")},
+                {"request", request_text}}
+               .dump();
+  } else if (step.contains("string")) {
+    text = step["string"].get<std::string>();
+  }
+  if (step.contains("pad_to")) text.resize(std::max(text.size(), step["pad_to"].get<std::size_t>()), ' ');
+  if (step.contains("json")) {
+    args->is_string = false;
+    args->as_json = wide(step["json"].get<std::string>());
+  } else {
+    args->is_string = true;
+    args->as_string = wide(text);
+    args->as_json = wide(json(text).dump());
+    // UTF-16 that no UTF-8 text can carry (a lone surrogate): each marker
+    // character of the text becomes the code units given for it.
+    const json replacements = step.value("replace_units", json::object());
+    for (const auto& [marker, units] : replacements.items()) {
+      std::wstring with;
+      for (const json& unit : units) with.push_back(static_cast<wchar_t>(unit.get<unsigned>()));
+      for (std::wstring* target : {&args->as_string, &args->as_json}) {
+        const std::wstring mark = wide(marker);
+        for (std::size_t at = target->find(mark); at != std::wstring::npos; at = target->find(mark, at + with.size())) {
+          target->replace(at, mark.size(), with);
+        }
+      }
+    }
+  }
+  return args;
+}
+
+// Events of an earlier web view (`webview`: its index among those made, the
+// first by default), already on their way when the host closed it: each goes
+// to every handler the host ever registered on it for that event, removed or
+// not. `events`: {"event": "web_message", ...the fields of a "message"
+// step}, {"event": "new_window", "uri"}, {"event": "process_failed",
+// "kind"}, {"event": "navigation_completed", "web_error_status"}.
+void stale_events(const json& step) {
+  const std::size_t which = step.value("webview", 0);
+  if (which >= g_webviews.size()) return log_event("stale_event", {{"error", "no such web view"}});
+  WebView* w = g_webviews[which];
+  for (const json& e : step.value("events", json::array())) {
+    const std::string event = e.value("event", "");
+    int handlers = 0;
+    if (event == "web_message") {
+      std::string text;
+      auto* args = step_message(e, text);
+      handlers = w->events.raise_stale<ICoreWebView2WebMessageReceivedEventHandler>("WebMessageReceived", &w->iface,
+                                                                                     &args->iface);
+    } else if (event == "new_window") {
+      auto* args = make_new_window_args({{"uri", e.value("uri", "")}});
+      handlers = w->events.raise_stale<ICoreWebView2NewWindowRequestedEventHandler>("NewWindowRequested", &w->iface,
+                                                                                     args->first());
+    } else if (event == "process_failed") {
+      auto* args = make_process_failed_args(process_failed_kind(e.value("kind", json(1))));
+      handlers = w->events.raise_stale<ICoreWebView2ProcessFailedEventHandler>("ProcessFailed", &w->iface, &args->iface);
+    } else if (event == "navigation_completed") {
+      auto* args = make_completed_args(false, e.value("web_error_status", 6), w->next_navigation++);
+      handlers = w->events.raise_stale<ICoreWebView2NavigationCompletedEventHandler>("NavigationCompleted", &w->iface,
+                                                                                      &args->iface);
+    }
+    log_event("stale_event", {{"event", event}, {"webview", which}, {"closed", w->closed}, {"handlers", handlers}});
+  }
+}
+
+// ---------------------------------------------------------------- downloads
+
+struct DownloadOperation : Base<ICoreWebView2DownloadOperation> {
+  std::wstring uri;
+  std::wstring path;  // the result path the host left
+  INT64 total = -1;   // the stated length; -1: none
+  INT64 received = 0;
+  COREWEBVIEW2_DOWNLOAD_STATE state = 0;
+  COREWEBVIEW2_DOWNLOAD_INTERRUPT_REASON reason = 0;
+  bool cancel_asked = false;
+  Registrations events;
+};
+
+DownloadOperation* make_operation() {
+  static const ICoreWebView2DownloadOperationVtbl vt = [] {
+    auto v = stub_vtable_ICoreWebView2DownloadOperation();
+    using Op = ICoreWebView2DownloadOperation;
+    set_unknown<DownloadOperation, Op>(v, IID_ICoreWebView2DownloadOperation, "ICoreWebView2DownloadOperation");
+    STANDIN_EVENT_AS(DownloadOperation, ICoreWebView2DownloadOperation, BytesReceivedChanged,
+                     ICoreWebView2BytesReceivedChangedEventHandler)
+    STANDIN_EVENT_AS(DownloadOperation, ICoreWebView2DownloadOperation, StateChanged,
+                     ICoreWebView2StateChangedEventHandler)
+    v.get_Uri = [](Op* s, LPWSTR* out) -> HRESULT { return co_string(self_of<DownloadOperation>(s)->uri, out); };
+    v.get_ResultFilePath = [](Op* s, LPWSTR* out) -> HRESULT {
+      return co_string(self_of<DownloadOperation>(s)->path, out);
+    };
+    v.get_TotalBytesToReceive = [](Op* s, INT64* out) -> HRESULT {
+      if (!out) return E_POINTER;
+      *out = self_of<DownloadOperation>(s)->total;
+      return S_OK;
+    };
+    v.get_BytesReceived = [](Op* s, INT64* out) -> HRESULT {
+      if (!out) return E_POINTER;
+      *out = self_of<DownloadOperation>(s)->received;
+      return S_OK;
+    };
+    v.get_State = [](Op* s, COREWEBVIEW2_DOWNLOAD_STATE* out) -> HRESULT {
+      if (!out) return E_POINTER;
+      *out = self_of<DownloadOperation>(s)->state;
+      return S_OK;
+    };
+    v.get_InterruptReason = [](Op* s, COREWEBVIEW2_DOWNLOAD_INTERRUPT_REASON* out) -> HRESULT {
+      if (!out) return E_POINTER;
+      *out = self_of<DownloadOperation>(s)->reason;
+      return S_OK;
+    };
+    v.Cancel = [](Op* s) -> HRESULT {
+      log_call("ICoreWebView2DownloadOperation::Cancel");
+      self_of<DownloadOperation>(s)->cancel_asked = true;
+      return S_OK;
+    };
+    return v;
+  }();
+  auto* op = new DownloadOperation{};
+  op->iface.lpVtbl = &vt;
+  return op;
+}
+
+struct DownloadArgs : Base<ICoreWebView2DownloadStartingEventArgs> {
+  DownloadOperation* operation = nullptr;
+  BOOL cancel = FALSE;
+  BOOL handled = FALSE;  // TRUE: the runtime's own download dialog is not shown
+  std::wstring path;     // where the runtime would save it
+  Deferral* deferral = nullptr;
+  std::function<void()> on_deferral_complete;
+};
+
+DownloadArgs* make_download_args(DownloadOperation* operation) {
+  static const ICoreWebView2DownloadStartingEventArgsVtbl vt = [] {
+    using A = ICoreWebView2DownloadStartingEventArgs;
+    auto v = stub_vtable_ICoreWebView2DownloadStartingEventArgs();
+    set_unknown<DownloadArgs, A>(v, IID_ICoreWebView2DownloadStartingEventArgs,
+                                 "ICoreWebView2DownloadStartingEventArgs");
+    v.get_DownloadOperation = [](A* s, ICoreWebView2DownloadOperation** out) -> HRESULT {
+      if (!out) return E_POINTER;
+      auto* op = self_of<DownloadArgs>(s)->operation;
+      add_ref(&op->iface);
+      *out = &op->iface;
+      return S_OK;
+    };
+    v.put_Cancel = [](A* s, BOOL cancel) -> HRESULT {
+      log_call("ICoreWebView2DownloadStartingEventArgs::put_Cancel", {{"cancel", cancel != FALSE}});
+      self_of<DownloadArgs>(s)->cancel = cancel;
+      return S_OK;
+    };
+    v.get_ResultFilePath = [](A* s, LPWSTR* out) -> HRESULT { return co_string(self_of<DownloadArgs>(s)->path, out); };
+    v.put_ResultFilePath = [](A* s, LPCWSTR path) -> HRESULT {
+      log_call("ICoreWebView2DownloadStartingEventArgs::put_ResultFilePath", {{"path", utf8(path)}});
+      if (path == nullptr) return E_INVALIDARG;
+      self_of<DownloadArgs>(s)->path = path;
+      return S_OK;
+    };
+    v.put_Handled = [](A* s, BOOL handled) -> HRESULT {
+      log_call("ICoreWebView2DownloadStartingEventArgs::put_Handled", {{"handled", handled != FALSE}});
+      self_of<DownloadArgs>(s)->handled = handled;
+      return S_OK;
+    };
+    v.GetDeferral = [](A* s, ICoreWebView2Deferral** out) -> HRESULT {
+      log_call("ICoreWebView2DownloadStartingEventArgs::GetDeferral");
+      if (!out) return E_POINTER;
+      auto* a = self_of<DownloadArgs>(s);
+      if (!a->deferral) a->deferral = make_deferral([a] { if (a->on_deferral_complete) a->on_deferral_complete(); });
+      add_ref(&a->deferral->iface);
+      *out = &a->deferral->iface;
+      return S_OK;
+    };
+    return v;
+  }();
+  auto* a = new DownloadArgs{};
+  a->iface.lpVtbl = &vt;
+  a->operation = operation;
+  return a;
+}
+
+bool g_download_released = false;  // a held download goes on (release_download)
+
+void download_state(DownloadOperation* op, COREWEBVIEW2_DOWNLOAD_STATE state,
+                    COREWEBVIEW2_DOWNLOAD_INTERRUPT_REASON reason) {
+  op->state = state;
+  op->reason = reason;
+  op->events.raise<ICoreWebView2StateChangedEventHandler>("StateChanged", &op->iface, static_cast<IUnknown*>(nullptr));
+}
+
+std::wstring partial_of(const DownloadOperation* op) { return op->path + L".crdownload"; }
+
+void log_download_end(const DownloadOperation* op) {
+  static const char* states[] = {"in_progress", "interrupted", "completed"};
+  WIN32_FILE_ATTRIBUTE_DATA file{};
+  const bool exists = GetFileAttributesExW(op->path.c_str(), GetFileExInfoStandard, &file) != FALSE;
+  log_event("download_end", {{"uri", utf8(op->uri.c_str())},
+                             {"state", states[op->state]},
+                             {"reason", op->reason},
+                             {"path", utf8(op->path.c_str())},
+                             {"exists", exists},
+                             {"size", exists ? file.nFileSizeLow : 0},
+                             {"partial_exists", GetFileAttributesW(partial_of(op).c_str()) != INVALID_FILE_ATTRIBUTES}});
+}
+
+// The transfer, a chunk per turn of the loop, written to "<path>.crdownload"
+// and moved to the path at its end, replacing what is there, as the runtime
+// does. `deliver` bytes arrive (fewer than stated: cut off); held after the
+// first chunk until released or cancelled.
+struct Transfer {
+  DownloadOperation* op;
+  INT64 deliver;
+  INT64 chunk;
+  bool hold;
+  bool interrupt;  // ends INTERRUPTED (NETWORK_FAILED) rather than COMPLETED
+  bool held = false;
+};
+
+void transfer(std::shared_ptr<Transfer> t) {
+  DownloadOperation* op = t->op;
+  if (op->cancel_asked) {
+    DeleteFileW(partial_of(op).c_str());
+    download_state(op, 1, 26);  // USER_CANCELED
+    return log_download_end(op);
+  }
+  if (t->hold && op->received > 0 && !g_download_released) {
+    if (!t->held) log_event("download_held", {{"uri", utf8(op->uri.c_str())}, {"received", op->received}});
+    t->held = true;
+    return post_after(25, [t] { transfer(t); });
+  }
+  if (op->received < t->deliver) {
+    const INT64 n = std::min(t->chunk, t->deliver - op->received);
+    HANDLE f = CreateFileW(partial_of(op).c_str(), FILE_APPEND_DATA, 0, nullptr, OPEN_ALWAYS, 0, nullptr);
+    const std::string bytes(static_cast<std::size_t>(n), 'x');
+    DWORD written = 0;
+    if (f != INVALID_HANDLE_VALUE) {
+      WriteFile(f, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+      CloseHandle(f);
+    }
+    op->received += n;
+    op->events.raise<ICoreWebView2BytesReceivedChangedEventHandler>("BytesReceivedChanged", &op->iface,
+                                                                     static_cast<IUnknown*>(nullptr));
+    return post([t] { transfer(t); });
+  }
+  if (t->interrupt) {
+    DeleteFileW(partial_of(op).c_str());
+    download_state(op, 1, 12);  // NETWORK_FAILED
+  } else {
+    MoveFileExW(partial_of(op).c_str(), op->path.c_str(), MOVEFILE_REPLACE_EXISTING);
+    download_state(op, 2, 0);
+  }
+  log_download_end(op);
+}
+
+// A download the page starts: with `user_initiated`, as a click on a link
+// would, the navigation to it starts first (a user action the runtime
+// reports); then DownloadStarting, and once the host has answered (its
+// handler returned, or the deferral it took completed) the transfer.
+void download(WebView* w, const json& step) {
+  const std::wstring folder = own_folder() + L"\\Downloads";
+  CreateDirectoryW(folder.c_str(), nullptr);
+  const std::wstring uri = wide(step.value("uri", ""));
+  if (step.value("user_initiated", false)) {
+    auto* starting = make_starting_args(uri, true, w->next_navigation++);
+    w->events.raise<ICoreWebView2NavigationStartingEventHandler>("NavigationStarting", &w->iface, &starting->iface);
+  }
+  auto* op = make_operation();
+  op->uri = uri;
+  op->total = step.value("stated", static_cast<INT64>(-1));
+  auto* args = make_download_args(op);
+  args->path = folder + L"\\" + wide(step.value("name", "download"));
+  auto t = std::make_shared<Transfer>(Transfer{op, step.value("deliver", op->total > 0 ? op->total : INT64{4000}),
+                                               step.value("chunk", INT64{1000}), step.value("hold", false),
+                                               step.value("interrupt", false)});
+  const int handlers =
+      w->events.raise<ICoreWebView2DownloadStartingEventHandler>("DownloadStarting", &w->iface, &args->iface);
+  const auto answered = [args, op, t, handlers] {
+    op->path = args->path;
+    log_event("download_started", {{"uri", utf8(op->uri.c_str())},
+                                   {"handlers", handlers},
+                                   {"deferred", args->deferral != nullptr},
+                                   {"cancel", args->cancel != FALSE},
+                                   {"handled", args->handled != FALSE},
+                                   {"path", utf8(op->path.c_str())}});
+    if (!args->cancel) return transfer(t);
+    download_state(op, 1, 26);  // USER_CANCELED: nothing saved, no dialog
+    log_download_end(op);
+  };
+  if (args->deferral && !args->deferral->completed) {
+    args->on_deferral_complete = answered;
+  } else {
+    answered();
+  }
+}
+
+// The question window the client shows over `parent` (a dialog it owns), or null.
+HWND question_over(HWND parent) {
+  struct Search {
+    HWND parent;
+    HWND found = nullptr;
+  } search{parent};
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND hwnd, LPARAM arg) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(arg);
+        wchar_t name[64] = {};
+        GetClassNameW(hwnd, name, 64);
+        if (wcscmp(name, L"#32770") != 0 || GetWindow(hwnd, GW_OWNER) != s->parent || !IsWindowVisible(hwnd)) {
+          return TRUE;
+        }
+        s->found = hwnd;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// Waits for the client's question over the window, logs it (`question`: its
+// title and the texts and buttons inside) and presses the button labelled
+// `button`, as its user would.
+void answer_question(WebView* w, const json& step, std::size_t index) {
+  HWND parent = w->parent;
+  const std::string label = step.value("button", "");
+  wait_until(index, "a question over the window", [parent] { return question_over(parent) != nullptr; },
+             deadline_of(step), [parent, label] {
+               HWND dialog = question_over(parent);
+               wchar_t title[256] = {};
+               GetWindowTextW(dialog, title, 256);
+               HWND button = button_labelled(dialog, wide(label));
+               log_event("question", {{"title", utf8(title)}, {"children", children_json(dialog)},
+                                      {"button", label}, {"found", button != nullptr}});
+               if (button) SendMessageW(button, BM_CLICK, 0, 0);
+             });
 }
 
 // A round trip through the client: a message naming a document (without a
@@ -1577,17 +2219,56 @@ void new_window_burst(WebView* w, const json& step, std::size_t index) {
   start_probe(w->parent);
   int handled = 0;
   for (int i = 0; i < count; ++i) {
-    auto* args = make_new_window_args();
-    args->uri = wide(prefix + std::to_string(i));
-    args->user_initiated = i == 0;
-    w->events.raise<ICoreWebView2NewWindowRequestedEventHandler>("NewWindowRequested", &w->iface, &args->iface);
+    auto* args = make_new_window_args({{"uri", prefix + std::to_string(i)}, {"user_initiated", i == 0}});
+    // A web view the shell supplies is navigated by the runtime.
+    args->then = [args] {
+      if (args->new_window) navigate(self_of<WebView>(args->new_window), args->uri, false, -1, false, nullptr);
+    };
+    w->events.raise<ICoreWebView2NewWindowRequestedEventHandler>("NewWindowRequested", &w->iface, args->first());
     handled += args->handled != FALSE && args->new_window == nullptr;
   }
   log_event("burst", {{"count", count},
                       {"handled", handled},
                       {"children", children_json(w->parent)},
-                      {"bounds", g_controller ? rect_json(g_controller->bounds) : json()}});
+                      {"bounds", w->controller ? rect_json(w->controller->bounds) : json()}});
   wait_for_probe(index);
+}
+
+// A page's request for a new window, and what came of it once the shell let
+// it go on (at once, or when it completed the request's deferral). A web
+// view the shell supplied is the page's new window: the runtime navigates it
+// to the request's address, and its page keeps the requesting one as its
+// opener; the scenario goes on acting on the opener.
+void new_window(WebView* opener, const json& step, std::size_t index) {
+  auto* args = make_new_window_args(step);
+  const int handlers =
+      opener->events.raise<ICoreWebView2NewWindowRequestedEventHandler>("NewWindowRequested", &opener->iface, args->first());
+  auto finish = [opener, args, handlers, step, index] {
+    auto* supplied = args->new_window ? self_of<WebView>(args->new_window) : nullptr;
+    json result = {{"uri", step.value("uri", "")},
+                   {"handlers", handlers},
+                   {"handled", args->handled != FALSE},
+                   {"new_window", supplied != nullptr},
+                   {"deferred", args->deferral != nullptr},
+                   {"runtime_popup", args->handled == FALSE && supplied == nullptr}};
+    g_current = opener;
+    if (supplied == nullptr) {
+      log_event("new_window_result", result);
+      return next_step(index + 1);
+    }
+    supplied->opener = opener;
+    g_popup = supplied;
+    result["same_environment"] = supplied->environment == opener->environment;
+    result["navigated_before"] = supplied->host_navigations > 0 || !supplied->history.empty();
+    result["scripts_before"] = supplied->scripts;
+    result["window"] = window_json(supplied->parent);
+    result["opener_window"] = window_json(opener->parent);
+    result["bounds"] = supplied->controller ? rect_json(supplied->controller->bounds) : json();
+    log_event("new_window_result", result);
+    navigate(supplied, args->uri, false, -1, false, [index] { next_step(index + 1); });
+  };
+  if (args->deferral == nullptr) return finish();
+  args->then = finish;
 }
 
 void run_steps(std::size_t index) {
@@ -1600,6 +2281,8 @@ void run_steps(std::size_t index) {
   const std::string what = step.value("do", "");
   WebView* w = g_current;
   log_event("step", {{"index", index}, {"do", what}});
+  // "view": "popup" acts on the last window a page opened instead.
+  if (step.value("view", "") == "popup") w = g_popup;
   if (w == nullptr) {
     log_event("step_skipped", {{"why", "no web view"}});
     return next_step(index + 1);
@@ -1615,62 +2298,26 @@ void run_steps(std::size_t index) {
              step.value("user_initiated", true), [index] { next_step(index + 1); },
              wide(step.value("redirect_to", "")));
   } else if (what == "message") {
-    auto* args = make_message_args();
-    args->source = wide(step.value("source", ""));
     std::string text;
-    if (step.contains("request")) {
-      const json& r = step["request"];
-      json request = {{"id", r.value("id", 1)}, {"cmd", r.value("cmd", "")}, {"args", r.value("args", json::object())}};
-      std::string request_text = request.dump();
-      if (step.contains("pad_request_to")) {
-        request_text.resize(std::max(request_text.size(), step["pad_request_to"].get<std::size_t>()), ' ');
-      }
-      // The envelope the page's transport posts (transport-webview2.js).
-      text = json{{"url", r.value("url", step.value("source", ""))},
-                  {"top", r.value("top", true)},
-                  {"doc", r.value("doc", "00")},
-                  {"request", request_text}}
-                 .dump();
-    } else if (step.contains("string")) {
-      text = step["string"].get<std::string>();
-    }
-    if (step.contains("pad_to")) text.resize(std::max(text.size(), step["pad_to"].get<std::size_t>()), ' ');
-    if (step.contains("json")) {
-      args->is_string = false;
-      args->as_json = wide(step["json"].get<std::string>());
-    } else {
-      args->is_string = true;
-      args->as_string = wide(text);
-      args->as_json = wide(json(text).dump());
-      // UTF-16 that no UTF-8 text can carry (a lone surrogate): each marker
-      // character of the text becomes the code units given for it.
-      const json replacements = step.value("replace_units", json::object());
-      for (const auto& [marker, units] : replacements.items()) {
-        std::wstring with;
-        for (const json& unit : units) with.push_back(static_cast<wchar_t>(unit.get<unsigned>()));
-        for (std::wstring* target : {&args->as_string, &args->as_json}) {
-          const std::wstring mark = wide(marker);
-          for (std::size_t at = target->find(mark); at != std::wstring::npos; at = target->find(mark, at + with.size())) {
-            target->replace(at, mark.size(), with);
-          }
-        }
-      }
-    }
+    auto* args = step_message(step, text);
     log_event("web_message", {{"source", step.value("source", "")}, {"length", text.size()}});
     w->events.raise<ICoreWebView2WebMessageReceivedEventHandler>("WebMessageReceived", &w->iface, &args->iface);
     next_step(index + 1);
   } else if (what == "new_window") {
-    auto* args = make_new_window_args();
-    args->uri = wide(step.value("uri", ""));
-    args->user_initiated = step.value("user_initiated", true);
-    int handlers =
-        w->events.raise<ICoreWebView2NewWindowRequestedEventHandler>("NewWindowRequested", &w->iface, &args->iface);
-    const bool popup = args->handled == FALSE && args->new_window == nullptr;
-    log_event("new_window_result", {{"uri", step.value("uri", "")},
-                                    {"handlers", handlers},
-                                    {"handled", args->handled != FALSE},
-                                    {"new_window", args->new_window != nullptr},
-                                    {"runtime_popup", popup}});
+    new_window(w, step, index);
+  } else if (what == "window_close") {
+    // The page's window.close(): the event carries no arguments.
+    log_event("window_close", {{"window", window_json(w->parent)}});
+    const int handlers = w->events.raise<ICoreWebView2WindowCloseRequestedEventHandler>(
+        "WindowCloseRequested", &w->iface, static_cast<IUnknown*>(nullptr));
+    log_event("window_close_raised", {{"handlers", handlers}});
+    next_step(index + 1);
+  } else if (what == "title") {
+    // The page's document title changes (a <title>, document.title).
+    w->title = wide(step.value("title", ""));
+    w->events.raise<ICoreWebView2DocumentTitleChangedEventHandler>("DocumentTitleChanged", &w->iface,
+                                                                    static_cast<IUnknown*>(nullptr));
+    log_event("title_changed", {{"title", step.value("title", "")}, {"window", window_json(w->parent)}});
     next_step(index + 1);
   } else if (what == "new_window_burst") {
     new_window_burst(w, step, index);
@@ -1705,13 +2352,33 @@ void run_steps(std::size_t index) {
     args->kind = kind.is_number_integer() ? kind.get<int>() : kinds.at(kind.get<std::string>());
     args->user_initiated = step.value("user_initiated", true);
     int handlers = w->events.raise<ICoreWebView2PermissionRequestedEventHandler>(
-        "PermissionRequested", &w->iface, &args->iface);
-    static const char* states[] = {"default", "allow", "deny"};
-    log_event("permission_result", {{"uri", step.value("uri", "")},
-                                    {"kind", args->kind},
-                                    {"handlers", handlers},
-                                    {"state", args->state >= 0 && args->state <= 2 ? states[args->state] : "invalid"}});
+        "PermissionRequested", &w->iface, reinterpret_cast<ICoreWebView2PermissionRequestedEventArgs*>(&args->iface));
+    // The runtime reads the answer when the handler returns, or when the
+    // deferral it took is completed.
+    const auto result = [args, handlers, uri = step.value("uri", "")] {
+      static const char* states[] = {"default", "allow", "deny"};
+      log_event("permission_result",
+                {{"uri", uri},
+                 {"kind", args->kind},
+                 {"handlers", handlers},
+                 {"deferred", args->deferral != nullptr},
+                 {"saves_in_profile", args->saves_in_profile != FALSE},
+                 {"state", args->state >= 0 && args->state <= 2 ? states[args->state] : "invalid"}});
+    };
+    if (args->deferral && !args->deferral->completed) {
+      args->on_deferral_complete = result;
+    } else {
+      result();
+    }
     next_step(index + 1);
+  } else if (what == "download") {
+    download(w, step);
+    next_step(index + 1);
+  } else if (what == "release_download") {
+    g_download_released = true;
+    next_step(index + 1);
+  } else if (what == "answer_question") {
+    answer_question(w, step, index);
   } else if (what == "process_failed") {
     const int kind = process_failed_kind(step.value("kind", json(1)));
     auto* args = make_process_failed_args(kind);
@@ -1727,6 +2394,9 @@ void run_steps(std::size_t index) {
     } else {
       w->events.raise<ICoreWebView2ProcessFailedEventHandler>("ProcessFailed", &w->iface, &args->iface);
     }
+    next_step(index + 1);
+  } else if (what == "stale_events") {
+    stale_events(step);
     next_step(index + 1);
   } else if (what == "round_trip") {
     round_trip(w, step, index);
@@ -1745,7 +2415,7 @@ void run_steps(std::size_t index) {
              static_cast<long>(GetTickCount()) + step.value("timeout_ms", 60000));
   } else if (what == "log_window") {
     log_event("window", {{"window", window_json(w->parent)},
-                         {"bounds", g_controller ? rect_json(g_controller->bounds) : json()},
+                         {"bounds", w->controller ? rect_json(w->controller->bounds) : json()},
                          {"history", [&] {
                             json list = json::array();
                             for (const auto& h : w->history) list.push_back(utf8(h.c_str()));
@@ -1769,6 +2439,16 @@ void run_steps(std::size_t index) {
     // (or queued ahead of the next step) when it returns.
     SetWindowPos(w->parent, nullptr, 0, 0, step.value("width", 0), step.value("height", 0),
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    next_step(index + 1);
+  } else if (what == "dpi_changed") {
+    // As the system does when the window moves to a display of another
+    // scale: WM_DPICHANGED with the new DPI and a suggested rectangle (here
+    // the window's own, so that only the scale changes).
+    const unsigned dpi = step.value("dpi", 96u);
+    RECT suggested{};
+    GetWindowRect(w->parent, &suggested);
+    SendMessageW(w->parent, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+    log_event("dpi_changed", {{"dpi", dpi}});
     next_step(index + 1);
   } else if (what == "close_parent") {
     log_event("close_requested", {{"window", window_json(w->parent)}});

@@ -341,6 +341,53 @@ def check_browser_recovers(log, args):
     check_closed_in_order(log)
 
 
+def check_handlers_removed(log):
+    """Every handler registered on a web view was removed, by its token, before
+    that web view's controller was closed."""
+    closes = [e["seq"] for e in log.calls("ICoreWebView2Controller::Close")]
+    removes = {}
+    for e in log.entries:
+        call = e.get("call", "")
+        if call.startswith("ICoreWebView2::remove_") and e.get("registered"):
+            removes[(call.split("::remove_")[1], e["token"])] = e["seq"]
+    for e in log.entries:
+        call = e.get("call", "")
+        if not call.startswith("ICoreWebView2::add_"):
+            continue
+        event = call.split("::add_")[1]
+        closed = next((seq for seq in closes if seq > e["seq"]), None)
+        removed = removes.get((event, e["token"]))
+        check(removed is not None and (closed is None or removed < closed),
+              f"the {event} handler (token {e['token']}) was removed before its controller was closed")
+
+
+def check_stale_events(log, args):
+    stale = log.events("stale_event")
+    check(len(stale) == 5 and all(s["closed"] and s["handlers"] >= 1 for s in stale),
+          f"each stale event reached a handler of the closed web view ({stale})")
+    check_handlers_removed(log)
+    start, answered = stale[0]["seq"], log.first("round_trip")
+    acted = [e["call"] for e in log.entries if start < e["seq"] < answered and e.get("call", "").split("::")[-1] in
+             ("PostWebMessageAsString", "Navigate", "Reload", "ExecuteScript", "NavigateToString", "Close",
+              "CreateWebViewEnvironmentWithOptionsInternal", "CreateCoreWebView2Controller")]
+    check(not acted, f"no stale event acted on the new web view or the engine ({acted})")
+    check(41 not in [k[1] for k in log.replies()], "the stale request got no answer")
+    check(len(log.calls("CreateWebViewEnvironmentWithOptionsInternal")) == 2, "the engine was made again once only")
+    windows = log.events("window")
+    check(windows and windows[-1]["window"]["alive"] and windows[-1]["window"]["visible"], "the window stayed")
+    check_closed_in_order(log)
+
+
+def check_closed_before_failing(log, args):
+    failures = log.events("process_failed")
+    check(len(failures) == 2, f"the browser process failed twice ({len(failures)})")
+    closes = log.calls("ICoreWebView2Controller::Close")
+    check(len(closes) == 2 and closes[1]["seq"] > failures[1]["seq"],
+          f"the new web view's controller was closed after its browser process failed ({len(closes)} closes)")
+    check(closes[1]["parent"]["alive"], "it was closed while its window still existed")
+    check_handlers_removed(log)
+
+
 def check_browser_recovers_two_windows(log, args):
     check(len(log.events("process_failed")) == 1, "the browser process failed once")
     env = log.calls("CreateWebViewEnvironmentWithOptionsInternal")
@@ -367,15 +414,138 @@ def check_second_launch(log, args):
     check_closed_in_order(log)
 
 
+def check_supplied(r):
+    """A request that got a window of the client: the shell took the
+    request's deferral and, before completing it, handed over a web view of
+    the opener's environment that nothing had loaded in, with the bridge's
+    scripts in place, in a shown window of its own with the app's icon."""
+    name = repr(r["uri"])
+    check(r["new_window"] and r["handled"] and not r["runtime_popup"], f"{name}: the shell supplied its window")
+    check(r["deferred"], f"{name}: under the request's deferral")
+    check(r["same_environment"], f"{name}: the new web view is of the opener's environment (its session)")
+    check(not r["navigated_before"], f"{name}: nothing loaded in it before it was handed over")
+    check(r["scripts_before"] >= 2, f"{name}: the bridge's scripts were in place first ({r['scripts_before']})")
+    window = r["window"]
+    check(window["alive"] and window["visible"] and window["icon"], f"{name}: its window is shown, with the icon ({window})")
+    check(window["outer"] != r["opener_window"]["outer"], f"{name}: it does not hide its opener exactly ({window['outer']})")
+
+
 def check_new_windows(log, args):
     requests = [s for s in json.load(open(log.scenario_path))["steps"] if s.get("do") == "new_window"]
     results = log.events("new_window_result")
     check(len(results) == len(requests), f"every request for a new window reached the shell ({len(results)})")
-    for r in results:
+    for step, r in zip(requests, results):
+        if step.get("window"):
+            check_supplied(r)
+            continue
         check(r["handlers"] >= 1 and r["handled"] and not r["new_window"] and not r["runtime_popup"],
               f"{r['uri']!r}: handled, no window of the runtime's own")
-    check(not log.calls("ICoreWebView2::Navigate")[1:], "no request navigated the window")
+    check(not log.calls("ICoreWebView2::Navigate")[1:], "no request navigated a window itself")
+    check_all_closed(log, 1 + sum(1 for s in requests if s.get("window")))
+
+
+def check_popup(log, args):
+    results = log.events("new_window_result")
+    check(len(results) == 1, f"the request reached the shell ({len(results)})")
+    r = results[0]
+    check_supplied(r)
+    window, opener = r["window"], r["opener_window"]
+    check(window["client"] == [0, 0, 480, 640], f"its page has the 480 x 640 it asked for ({window['client']})")
+    centre = lambda o: ((o[0] + o[2]) / 2, (o[1] + o[3]) / 2)  # noqa: E731
+    (x, y), (ox, oy) = centre(window["outer"]), centre(opener["outer"])
+    check(abs(x - ox) <= 1 and abs(y - oy) <= 1, f"centred over the main window ({window['outer']}, {opener['outer']})")
+    check(r["bounds"] == window["client"], f"the page fills it ({r['bounds']})")
+    supplied = log.first("ICoreWebView2NewWindowRequestedEventArgs::put_NewWindow")
+    completed = log.first("ICoreWebView2Deferral::Complete")
+    check(supplied is not None and completed is not None and supplied < completed,
+          "the web view was handed over before the deferral completed")
+    filters = log.calls("ICoreWebView2::add_WebResourceRequested")
+    check(len(filters) == 2 and filters[1]["seq"] > supplied,
+          "its page's requests are served once it is the request's (the engine's filters hold from then)")
+    served = [e for e in log.events("response") if e["uri"] == "http://desktop.vanto.ai.localhost/index.html"]
+    check(len(served) == 2 and all(e["status"] == 200 for e in served),
+          f"the loader page was served in both windows ({[e['status'] for e in served]})")
+    titled = log.events("title_changed")
+    check(titled and titled[0]["window"]["title"] == "Sign in - Example",
+          f"the window takes its page's title ({titled[0]['window']['title'] if titled else None})")
+    check_bridge(log)
+    raised = log.events("window_close_raised")
+    check(len(raised) == 1 and raised[0]["handlers"] == 1, f"the shell listens for window.close() ({raised})")
+    closes = log.calls("ICoreWebView2Controller::Close")
+    first = closes[0] if closes else None
+    check(first and first["parent"]["title"] == "Sign in - Example" and first["seq"] > raised[0]["seq"],
+          "window.close() closed the popup's web view")
+    for event in ("WindowCloseRequested", "DocumentTitleChanged"):
+        removed = log.first("ICoreWebView2::remove_" + event)
+        check(removed is not None and removed < first["seq"], f"its {event} handler was removed before it closed")
+    after = log.events("window")[-1]
+    check(after["window"]["alive"] and after["window"]["visible"] and after["window"]["title"] == "VANTO AI",
+          f"the main window stays ({after['window']})")
+    check(after["source"] == "http://localhost:3001/", f"with the web application ({after['source']})")
+    check_all_closed(log, 2)
+
+
+def check_popup_150(log, args):
+    results = log.events("new_window_result")
+    check(len(results) == 1, f"the request reached the shell ({len(results)})")
+    r = results[0]
+    check_supplied(r)
+    window, opener = r["window"], r["opener_window"]
+    check(window["dpi"] == 144 and window["client"] == [0, 0, 720, 960],
+          f"480 x 640 CSS pixels are 720 x 960 at 150 % ({window['client']}, {window['dpi']} dpi)")
+    x, y = (window["outer"][0] + window["outer"][2]) / 2, (window["outer"][1] + window["outer"][3]) / 2
+    o = opener["outer"]
+    check(o[0] <= x <= o[2] and o[1] <= y <= o[3], f"over the main window ({window['outer']}, {o})")
+    check_all_closed(log, 2)
+
+
+def check_links(log, args):
+    check_new_windows(log, args)
+    after = log.events("window")[-1]
+    check(after["source"] == "http://localhost:3001/" and after["window"]["title"] == "VANTO AI",
+          f"the main window still shows the web application ({after['source']})")
+    committed = [e["uri"] for e in log.events("committed")]
+    check("http://localhost:3001/notebooks/Untitled1.ipynb" in committed,
+          f"the empty window showed the page its opener sent it to ({committed})")
+
+
+def check_window_burst(log, args):
+    bursts = log.events("burst")
+    check(len(bursts) == 1 and bursts[0]["handled"] == 1000, f"the burst came, every request handled ({bursts})")
+    one_notice_atop(bursts[0], opens_dropped_notice())
+    answered = log.events("window_answered")
+    check(len(answered) == 1 and answered[0]["answered"], f"the window answered a message after the burst ({answered})")
+    deferred = log.calls("ICoreWebView2NewWindowRequestedEventArgs::GetDeferral")
+    supplied = log.calls("ICoreWebView2NewWindowRequestedEventArgs::put_NewWindow")
+    made = log.calls("ICoreWebView2Environment::CreateCoreWebView2Controller")
+    check(len(deferred) == len(supplied) == 1 and len(made) == 2,
+          f"one window opened for the click ({len(deferred)} deferred, {len(supplied)} supplied, {len(made)} web views)")
+    check(deferred[0]["uri"] == "http://localhost:3001/notebooks/burst-0", f"the first request's ({deferred[0]['uri']})")
+    check_all_closed(log, 2)
+
+
+def check_window_bound(log, args):
+    steps = [s for s in json.load(open(log.scenario_path))["steps"] if s.get("do") == "new_window"]
+    results = log.events("new_window_result")
+    check(len(results) == len(steps) == 10, f"every request reached the shell ({len(results)})")
+    for step, r in zip(steps, results):
+        if step["window"]:
+            check_supplied(r)
+        else:
+            check(not r["new_window"] and r["handled"] and not r["deferred"], f"{r['uri']}: dropped ({r})")
+    one_notice_atop(log.events("window")[-1], core_text("kTooManyWindowsText"))
+    closes = log.calls("ICoreWebView2Controller::Close")
+    check(closes and closes[0]["seq"] < results[-1]["seq"], "the last request came after one of the eight had closed")
+    check_all_closed(log, 10)
+
+
+def check_all_closed(log, views):
+    """The main window's close closed every web view, each while its window
+    existed, and the client ended."""
     check_closed_in_order(log)
+    closes = log.calls("ICoreWebView2Controller::Close")
+    check(len(closes) == views and all(c["parent"]["alive"] and not c["already_closed"] for c in closes),
+          f"all {views} web views were closed, each once, in a window still there ({len(closes)})")
 
 
 def offline_address(script):
@@ -433,10 +603,20 @@ def check_permissions(log, args):
     for step, result in zip(steps, results):
         check(result["handlers"] >= 1 and result["state"] == step["expect"],
               f"{step['kind']} for {step['uri']!r}: {step['expect']} ({result['state']})")
+        check(not result["saves_in_profile"], f"{step['kind']} for {step['uri']!r}: the answer is not saved")
+        check(result["deferred"] == ("asked" in step),
+              f"{step['kind']} for {step['uri']!r}: waited on a deferral only while asked ({result['deferred']})")
+    questions = log.events("question")
+    asked = [s for s in steps if "asked" in s]
+    check(len(questions) == len(asked), f"a question for each request asked ({len(questions)} of {len(asked)})")
+    detail = "Your answer holds until VANTO AI is closed."
+    for step, question in zip(asked, questions):
+        texts = [c["text"] for c in question["children"]]
+        check(question["found"] and question["title"] == "Permission request",
+              f"the question \"Permission request\" with the button {question['button']} ({question['title']})")
+        check(step["asked"] in texts and detail in texts, f"the question says {step['asked']!r} and {detail!r} ({texts})")
     sets = log.calls("ICoreWebView2PermissionRequestedEventArgs::put_State")
-    denied = sum(1 for s in steps if s["expect"] == "deny")
-    check(len(sets) == denied and all(s["state"] == 2 for s in sets),
-          f"State was set only to deny, once per denied request ({len(sets)} sets, {denied} denied)")
+    check(len(sets) == len(steps), f"State was set once per request, never left to the runtime ({len(sets)} sets)")
     check_closed_in_order(log)
 
 
@@ -456,13 +636,18 @@ def check_offline_without_script(log, args):
     check_closed_in_order(log)
 
 
-def opens_dropped_notice():
-    """The words the window shows for a dropped burst, from the core."""
+def core_text(name):
+    """A text the core gives the window to show (new_windows.hpp)."""
     header = os.path.join(HERE, "..", "..", "..", "shell", "include", "shell", "new_windows.hpp")
     with open(header, encoding="utf-8") as f:
         text = f.read()
-    start = text.index('"', text.index("kOpensDroppedText"))
+    start = text.index('"', text.index(name))
     return text[start + 1:text.index('"', start + 1)]
+
+
+def opens_dropped_notice():
+    """The words the window shows for a dropped burst, from the core."""
+    return core_text("kOpensDroppedText")
 
 
 def check_open_burst(log, args):
@@ -534,6 +719,96 @@ def origin_bars(window):
     inside = [(c["class"].lower(), c["text"]) for c in children
               if c["visible"] and c["class"].lower() in ("static", "button")]
     return bars, inside
+
+
+def check_dpi_follows(log, args):
+    before, after = [w for w in log.events("window")][-2:]
+
+    def parts(window):
+        children = [c for c in window["children"] if c["visible"]]
+        height = lambda name: sum(c["rect"][3] - c["rect"][1] for c in children if c["class"] == name)
+        fonts = [c["font_height"] for c in children if c["class"].lower() in ("static", "button")]
+        return height("ShellOriginBar"), height("ShellNotice"), fonts
+
+    bar0, notice0, fonts0 = parts(before)
+    bar1, notice1, fonts1 = parts(after)
+    check(bar0 > 0 and notice0 > 0 and fonts0 and all(fonts0), f"the bar and a notice are shown ({bar0}, {notice0})")
+    check(abs(bar1 - 1.5 * bar0) <= 1 and abs(notice1 - 1.5 * notice0) <= 1,
+          f"their heights follow the scale (bar {bar0} -> {bar1}, notice {notice0} -> {notice1})")
+    check(len(fonts1) == len(fonts0) and all(abs(b - 1.5 * a) <= 1 for a, b in zip(fonts0, fonts1)),
+          f"every text of theirs is in a font made for the new scale ({fonts0} -> {fonts1})")
+    check(after["bounds"][1] == bar1 + notice1, f"the page starts below them ({after['bounds']})")
+    check_closed_in_order(log)
+
+
+def notices(window):
+    """The notices a logged window shows, each with the buttons shown inside it."""
+    out, current = [], None
+    for c in window["children"]:
+        if c["class"] == "ShellNotice":
+            current = {"text": c["text"], "buttons": []} if c["visible"] else None
+            if current:
+                out.append(current)
+        elif current is not None and c["class"].lower() == "button" and c["visible"]:
+            current["buttons"].append(c["text"])
+    return out
+
+
+def downloads_folder(args):
+    return os.path.join(args.dll_folder, "Downloads")
+
+
+def check_downloads(log, args):
+    started, ends, windows = log.events("download_started"), log.events("download_end"), log.events("window")
+    check(len(started) == 4 and len(ends) == 4 and len(windows) == 5, f"four downloads ({len(started)}, {len(ends)})")
+    check(all(s["handlers"] >= 1 and s["handled"] for s in started if not s["cancel"]),
+          "the client took each download over and hid the runtime's dialog")
+    first = ends[0]
+    check(not started[0]["deferred"] and first["state"] == "completed" and first["path"].endswith("\\report (1).pdf")
+          and first["exists"] and first["size"] == 4000, f"the clicked download went unasked, beside report.pdf ({first})")
+    with open(os.path.join(downloads_folder(args), "report.pdf")) as f:
+        check(f.read() == "old", "the file already there was not replaced")
+    running = notices(windows[0])
+    check(any(n["text"].startswith("Downloading report (1).pdf") and n["buttons"] == ["Cancel"] for n in running),
+          f"while it ran, a notice showed its progress with Cancel ({running})")
+    done = notices(windows[1])
+    check(any(n["text"].startswith("Downloaded report (1).pdf to ") and "Show folder" in n["buttons"] for n in done),
+          f"its end said where it went, with Show folder ({done})")
+    asked = notices(windows[2])
+    check(any(n["text"] == "http://localhost:3001 wants to download files" and n["buttons"] == ["Allow", "Block"]
+              for n in asked), f"the download no user action started was asked about ({asked})")
+    check(started[1]["deferred"] and started[1]["cancel"] and not ends[1]["exists"], f"Block left no file ({ends[1]})")
+    check(not started[2]["deferred"] and started[2]["cancel"] and not ends[2]["exists"],
+          f"Block held for the origin's next download, user action or not ({started[2]})")
+    other = notices(windows[3])
+    check(any(n["text"] == "https://files.example.com wants to download files" for n in other),
+          f"another origin's download was asked about ({other})")
+    check(started[3]["deferred"] and not started[3]["cancel"] and ends[3]["state"] == "completed" and ends[3]["exists"],
+          f"Allow let it go ({ends[3]})")
+    left = sorted(os.listdir(downloads_folder(args)))
+    check(left == ["report (1).pdf", "report.pdf", "x.zip"], f"nothing else is in the folder ({left})")
+    check_handlers_removed(log)
+    check_closed_in_order(log)
+
+
+def check_download_cut_off(log, args):
+    end = log.events("download_end")
+    check(len(end) == 1 and end[0]["state"] == "completed", f"the runtime reported it complete ({end})")
+    left = os.listdir(downloads_folder(args))
+    check(left == [], f"no file is left, under its name or another ({left})")
+    shown = notices(log.events("window")[-1])
+    check(any(n["text"] == "The download of cut.bin failed" for n in shown), f"its notice says it failed ({shown})")
+    check_closed_in_order(log)
+
+
+def check_download_cancel(log, args):
+    end = log.events("download_end")
+    check(len(end) == 1 and end[0]["state"] == "interrupted" and end[0]["reason"] == 26, f"it was cancelled ({end})")
+    left = os.listdir(downloads_folder(args))
+    check(left == [], f"no file is left, under its name or as a partial file ({left})")
+    shown = notices(log.events("window")[-1])
+    check(any(n["text"] == "The download of big.iso was cancelled" for n in shown), f"its notice says so ({shown})")
+    check_closed_in_order(log)
 
 
 def check_origin_bar(log, args):
@@ -613,10 +888,21 @@ CHECKS = {
     "permissions": check_permissions,
     "offline_page": check_offline_page,
     "new_windows": check_new_windows,
+    "popup": check_popup,
+    "links": check_links,
+    "window_burst": check_window_burst,
+    "window_bound": check_window_bound,
+    "popup_150": check_popup_150,
     "main_path": check_main_path,
     "registry_150": check_registry_150,
     "render_failures": check_render_failures,
     "browser_recovers": check_browser_recovers,
+    "stale_events": check_stale_events,
+    "dpi_follows": check_dpi_follows,
+    "downloads": check_downloads,
+    "download_cut_off": check_download_cut_off,
+    "download_cancel": check_download_cancel,
+    "closed_before_failing": check_closed_before_failing,
     "browser_recovers_two_windows": check_browser_recovers_two_windows,
     "session_end": check_session_end,
     "second_launch": check_second_launch,
@@ -642,6 +928,12 @@ def main():
     expect = scenario.get("expect", {})
     version_folder, dll_folder = lay_out_runtime(args.work, args.dll, args.scenario)
     log_path = os.path.join(dll_folder, "standin.log")
+    args.dll_folder = dll_folder
+    # Files already in the folder the stand-in's downloads go to.
+    for name, content in test.get("download_files", {}).items():
+        os.makedirs(os.path.join(dll_folder, "Downloads"), exist_ok=True)
+        with open(os.path.join(dll_folder, "Downloads", name), "w") as f:
+            f.write(content)
 
     # Variables the scenario sets; "<work>" stands for the work folder.
     args.variables = {k: v.replace("<work>", windows_path(args.work)) for k, v in test.get("variables", {}).items()}

@@ -1,0 +1,239 @@
+// The keys and buttons the shell acts on, for every web view. The page has
+// every key first, as in a browser: the core's rule (shell/shortcuts.hpp)
+// says what a key means and whether the shell acts on it now or only after
+// the page let it pass.
+//
+// The key handlers of a web view, in the order GTK runs them:
+//   1. on_key() here, connected first (attach() calls handle_keys() before
+//      the rest): the shell's own pages and a page without a process get
+//      the shell's action at once, and the key goes no further; any other
+//      key goes on;
+//   2. the paste keys (paste.cpp, on_key()): Ctrl+V and Shift+Insert open
+//      the shell's read of a pasted image for the page's coming paste;
+//      every key goes on;
+//   3. the user-action count (links.cpp, count_user_actions(), connected
+//      last of all): a key that goes on to the page is one of its actions;
+//   4. the engine's own handling, which hands the key to the page's process
+//      and later, when the page did not take it, dispatches it once more
+//      from the top, through the window (so 1 to 3 see such a key twice;
+//      1 lets it pass again);
+//   5. the page's keydown, and then scripts/keys.js in the shell's world,
+//      which reports the key to on_page_passed() when no handler of the
+//      page called preventDefault().
+// The engine's answer of 4 cannot be used instead of 5: it counts as taken
+// what the engine's own default action takes (Alt+Left scrolls, so it never
+// comes back), not what the page prevented. The mouse's back and forward
+// buttons are taken in 1 (on_button()), before the count.
+// The find bar's field has its own keys (find_bar.cpp), on its own widget.
+#include <gdk/gdkkeysyms.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "behaviours.hpp"
+#include "decisions.hpp"
+#include "gtk_scripts.hpp"
+#include "shell/shortcuts.hpp"
+
+namespace shell::gtk {
+namespace {
+
+constexpr const char* kKeysChannel = "shell-keys";
+
+struct Keys {
+  const Client* client = nullptr;
+  bool gone = false;       // the page's web process ended, and nothing has been committed since
+  bool zoom_keys = false;  // the window's definition enables the zoom keys
+};
+
+Keys& state(WebKitWebView* view) { return *static_cast<Keys*>(g_object_get_data(G_OBJECT(view), "shell-keys")); }
+
+// The key as a page's keydown names it.
+std::string dom_key(guint keyval) {
+  switch (keyval) {
+    case GDK_KEY_Left:
+    case GDK_KEY_KP_Left:
+      return "ArrowLeft";
+    case GDK_KEY_Right:
+    case GDK_KEY_KP_Right:
+      return "ArrowRight";
+    case GDK_KEY_KP_Add:
+      return "+";
+    case GDK_KEY_KP_Subtract:
+      return "-";
+    case GDK_KEY_KP_0:
+      return "0";
+    default:
+      break;
+  }
+  if (keyval >= GDK_KEY_F1 && keyval <= GDK_KEY_F35) return "F" + std::to_string(keyval - GDK_KEY_F1 + 1);
+  const gunichar c = gdk_keyval_to_unicode(keyval);
+  return c > 0x20 && c < 0x7f ? std::string(1, static_cast<char>(c)) : std::string();
+}
+
+KeyChord chord(const GdkEventKey* event) {
+  return KeyChord{.key = dom_key(event->keyval),
+                  .ctrl = (event->state & GDK_CONTROL_MASK) != 0,
+                  .shift = (event->state & GDK_SHIFT_MASK) != 0,
+                  .alt = (event->state & GDK_MOD1_MASK) != 0,
+                  .meta = (event->state & (GDK_META_MASK | GDK_SUPER_MASK)) != 0};
+}
+
+void step_history(WebKitWebView* view, ShellAction action) {
+  WebKitBackForwardList* list = webkit_web_view_get_back_forward_list(view);
+  WebKitBackForwardListItem* item = action == ShellAction::back ? webkit_back_forward_list_get_back_item(list)
+                                                                : webkit_back_forward_list_get_forward_item(list);
+  const char* uri = item != nullptr ? webkit_back_forward_list_item_get_uri(item) : nullptr;
+  if (uri == nullptr || !may_step_history(state(view).client->assets, uri)) return;
+  webkit_web_view_go_to_back_forward_list_item(view, item);
+}
+
+// The engine's print dialog, run once the key's handling is over: it runs
+// its own loop until the dialog closes.
+void print_page(WebKitWebView* view) {
+  g_idle_add_full(G_PRIORITY_DEFAULT, +[](gpointer v) -> gboolean {
+    auto* view = WEBKIT_WEB_VIEW(v);
+    GtkWidget* toplevel = gtk_widget_get_toplevel(GTK_WIDGET(view));
+    if (!gtk_widget_in_destruction(GTK_WIDGET(view)) && GTK_IS_WINDOW(toplevel)) {
+      WebKitPrintOperation* print = webkit_print_operation_new(view);
+      webkit_print_operation_run_dialog(print, GTK_WINDOW(toplevel));
+      g_object_unref(print);
+    }
+    return G_SOURCE_REMOVE;
+  }, g_object_ref(view), g_object_unref);
+}
+
+// Carries out `action`; whether there was anything to do.
+bool act(WebKitWebView* view, ShellAction action) {
+  switch (action) {
+    case ShellAction::reload:
+      reload_page(view);
+      return true;
+    case ShellAction::find:
+    case ShellAction::find_next:
+    case ShellAction::find_previous:
+      return find_in_page(view, action);
+    case ShellAction::print:
+      print_page(view);
+      return true;
+    case ShellAction::back:
+    case ShellAction::forward:
+      step_history(view, action);
+      return true;
+    case ShellAction::zoom_in:
+    case ShellAction::zoom_out:
+    case ShellAction::zoom_reset:
+      if (!state(view).zoom_keys) return false;
+      webkit_web_view_set_zoom_level(view, zoom_after(action, webkit_web_view_get_zoom_level(view)));
+      return true;
+    case ShellAction::none:
+      break;
+  }
+  return false;
+}
+
+gboolean on_key(GtkWidget* widget, GdkEventKey* event, gpointer) {
+  auto* view = WEBKIT_WEB_VIEW(widget);
+  const ShellAction action = key_action(chord(event));
+  if (action == ShellAction::none || !shell_acts(KeyMoment::pressed, showing(view))) return FALSE;
+  return act(view, action) ? TRUE : FALSE;
+}
+
+// The mouse's back and forward buttons. WebKitGTK hands them to the page as
+// its main button (mousedown and auxclick with button 0, no mouseup), so no
+// page can tell them from a click or keep them: the shell takes them.
+gboolean on_button(GtkWidget* widget, GdkEventButton* event, gpointer) {
+  const ShellAction action = button_action(event->button);
+  if (action == ShellAction::none) return FALSE;
+  if (event->type == GDK_BUTTON_PRESS) act(WEBKIT_WEB_VIEW(widget), action);
+  return TRUE;
+}
+
+// The views whose pages report their keys on a content manager: a view made
+// beside another may share its manager, and a key comes from the view of
+// the window that has the keyboard.
+struct Channel {
+  std::vector<WebKitWebView*> views;
+};
+
+WebKitWebView* keyboard_view(const Channel& channel) {
+  for (WebKitWebView* view : channel.views) {
+    GtkWidget* toplevel = gtk_widget_get_toplevel(GTK_WIDGET(view));
+    if (GTK_IS_WINDOW(toplevel) && gtk_window_has_toplevel_focus(GTK_WINDOW(toplevel))) return view;
+  }
+  return channel.views.size() == 1 ? channel.views.front() : nullptr;
+}
+
+bool flag(JSCValue* message, const char* name) {
+  JSCValue* value = jsc_value_object_get_property(message, name);
+  const bool set = jsc_value_to_boolean(value) != 0;
+  g_object_unref(value);
+  return set;
+}
+
+void on_page_passed(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
+  WebKitWebView* view = keyboard_view(*static_cast<Channel*>(data));
+  JSCValue* message = webkit_javascript_result_get_js_value(result);
+  if (view == nullptr || !jsc_value_is_object(message)) return;
+  JSCValue* key = jsc_value_object_get_property(message, "key");
+  gchar* name = jsc_value_is_string(key) ? jsc_value_to_string(key) : nullptr;
+  g_object_unref(key);
+  if (name == nullptr) return;
+  const KeyChord pressed{.key = name, .ctrl = flag(message, "ctrl"), .shift = flag(message, "shift"),
+                         .alt = flag(message, "alt"), .meta = flag(message, "meta")};
+  g_free(name);
+  const ShellAction action = key_action(pressed);
+  if (action != ShellAction::none && shell_acts(KeyMoment::page_passed, showing(view))) act(view, action);
+}
+
+void listen_to_page(WebKitWebView* view) {
+  WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(view);
+  auto* channel = static_cast<Channel*>(g_object_get_data(G_OBJECT(content), "shell-keys"));
+  if (channel == nullptr) {
+    channel = new Channel;
+    g_object_set_data_full(G_OBJECT(content), "shell-keys", channel, [](gpointer p) { delete static_cast<Channel*>(p); });
+    g_signal_connect(content, (std::string("script-message-received::") + kKeysChannel).c_str(),
+                     G_CALLBACK(on_page_passed), channel);
+    webkit_user_content_manager_register_script_message_handler_in_world(content, kKeysChannel, kBridgeWorld);
+    WebKitUserScript* script = webkit_user_script_new_for_world(
+        std::string(scripts::kKeysScript).c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kBridgeWorld, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content, script);
+    webkit_user_script_unref(script);
+  }
+  channel->views.push_back(view);
+  g_signal_connect(view, "destroy", G_CALLBACK(+[](GtkWidget* v, gpointer c) {
+    auto& views = static_cast<Channel*>(c)->views;
+    views.erase(std::remove(views.begin(), views.end(), WEBKIT_WEB_VIEW(v)), views.end());
+  }), channel);
+}
+
+}  // namespace
+
+Showing showing(WebKitWebView* view) {
+  const Keys& keys = state(view);
+  if (keys.gone || !webkit_web_view_get_is_web_process_responsive(view)) return Showing::no_process;
+  const gchar* uri = webkit_web_view_get_uri(view);
+  const bool loader = uri != nullptr && asset_request_path(keys.client->assets, uri).has_value();
+  return loader || offline_page_shown(view) || failure_page_shown(view) ? Showing::shell_page : Showing::web_page;
+}
+
+void enable_zoom_keys(WebKitWebView* view) { state(view).zoom_keys = true; }
+
+void handle_keys(const Client& client, WebKitWebView* view) {
+  auto* keys = new Keys;
+  keys->client = &client;
+  g_object_set_data_full(G_OBJECT(view), "shell-keys", keys, [](gpointer p) { delete static_cast<Keys*>(p); });
+  g_signal_connect(view, "key-press-event", G_CALLBACK(on_key), nullptr);
+  g_signal_connect(view, "button-press-event", G_CALLBACK(on_button), nullptr);
+  g_signal_connect(view, "web-process-terminated", G_CALLBACK(+[](WebKitWebView*, WebKitWebProcessTerminationReason, gpointer k) {
+    static_cast<Keys*>(k)->gone = true;
+  }), keys);
+  g_signal_connect(view, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer k) {
+    if (event == WEBKIT_LOAD_COMMITTED) static_cast<Keys*>(k)->gone = false;
+  }), keys);
+  listen_to_page(view);
+}
+
+}  // namespace shell::gtk
