@@ -32,14 +32,15 @@ std::string document_origin_text(std::string_view document_uri) {
 }
 
 std::optional<OriginBar> origin_bar(std::string_view top_document_uri, const Url& web_app,
-                                    const AssetOrigin& assets) {
+                                    const AssetOrigin& assets, bool failed_certificate) {
   if (top_document_uri.empty()) return std::nullopt;
   Result<Url> parsed = parse_url(top_document_uri);
   if (!parsed.ok()) return OriginBar{std::string(kUnknownOrigin), false};
   if (is_local_page(assets, *parsed)) return std::nullopt;
   const Url url = inner_of_blob(*parsed);
   if (url.origin() == web_app.origin()) return std::nullopt;
-  return OriginBar{document_origin_text(top_document_uri), url.scheme == "https" || url.scheme == "wss"};
+  const bool secure = !failed_certificate && (url.scheme == "https" || url.scheme == "wss");
+  return OriginBar{document_origin_text(top_document_uri), secure};
 }
 
 std::string_view origin_bar_security_text(bool secure) { return secure ? "Secure connection" : "Not secure"; }

@@ -117,6 +117,9 @@ standin_test(standin_unresponsive_other_origin unresponsive_other_origin)
 # The web application cannot be reached: the offline page, its retries, coming
 # back, the history; other failures keep the engine's page.
 standin_test(standin_offline_page offline_page)
+# Certificate failures of other origins: the shell's certificate page in
+# their place; the web application's own: the offline page.
+standin_test(standin_certificate_page certificate_page)
 # Permission requests: the client's question for the web app's listed kinds,
 # everything else denied without asking.
 standin_test(standin_permissions permissions)

@@ -31,9 +31,12 @@ struct OriginBar {
 // `assets`, such as the loader; the offline page stands at the web
 // application's address) and a window with no document yet (an empty
 // address). An address that does not parse gets
-// a bar that says so (kUnknownOrigin).
+// a bar that says so (kUnknownOrigin). Under `failed_certificate` (the
+// window shows the shell's certificate page for that address, see
+// certificate_page.hpp, or the engine has not verified the document's
+// certificate) its connection is never called secure.
 std::optional<OriginBar> origin_bar(std::string_view top_document_uri, const Url& web_app,
-                                    const AssetOrigin& assets);
+                                    const AssetOrigin& assets, bool failed_certificate = false);
 
 inline constexpr std::string_view kUnknownOrigin = "Unknown site";
 

@@ -34,7 +34,8 @@ add_library(shell_backend STATIC
   ${CMAKE_CURRENT_LIST_DIR}/keys.cpp
   ${CMAKE_CURRENT_LIST_DIR}/leave.cpp
   ${CMAKE_CURRENT_LIST_DIR}/spelling.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/notifications.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/notifications.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/paste.cpp)
 target_include_directories(shell_backend PRIVATE ${CMAKE_CURRENT_LIST_DIR} ${CMAKE_CURRENT_LIST_DIR}/..)
 target_link_libraries(shell_backend PUBLIC shell_core PRIVATE shell_bridge shell_gtk_decisions shell_render_policy PkgConfig::SHELL_GTK)
 # Every file of the backend includes the engine's and the toolkit's headers,
@@ -47,6 +48,7 @@ target_precompile_headers(shell_backend PRIVATE <webkit2/webkit2.h>)
 shell_embed_scripts("${CMAKE_CURRENT_BINARY_DIR}/gtk_scripts/gtk_scripts.hpp"
   OneOrigin "${CMAKE_CURRENT_LIST_DIR}/scripts/one_origin.js"
   KeysScript "${CMAKE_CURRENT_LIST_DIR}/scripts/keys.js"
-  DropGuard "${CMAKE_CURRENT_LIST_DIR}/scripts/drop_guard.js")
+  DropGuard "${CMAKE_CURRENT_LIST_DIR}/scripts/drop_guard.js"
+  Paste "${CMAKE_CURRENT_LIST_DIR}/scripts/paste.js")
 target_sources(shell_backend PRIVATE "${CMAKE_CURRENT_BINARY_DIR}/gtk_scripts/gtk_scripts.hpp")
 target_include_directories(shell_backend PRIVATE "${CMAKE_CURRENT_BINARY_DIR}/gtk_scripts")

@@ -79,6 +79,8 @@ void handle_permissions(const Client& client, GtkWindow* window, WebKitWebView* 
 void handle_context_menu(WebKitWebView* view);
 void handle_renderer(const Client& client, WebKitWebView* view);
 void handle_notifications(const Client& client, WebKitWebView* view);
+// Pasted images reach the page as files (paste.cpp).
+void handle_paste(WebKitWebView* view);
 
 // The find bar above `page` (what holds the web view): the returned widget
 // holds both.

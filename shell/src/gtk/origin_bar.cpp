@@ -15,6 +15,7 @@
 #include <string>
 
 #include "behaviours.hpp"
+#include "shell/certificate_page.hpp"
 #include "shell/origin_bar.hpp"
 
 namespace shell::gtk {
@@ -31,8 +32,18 @@ struct OriginBarState {
 
 void update(OriginBarState& state) {
   const gchar* uri = webkit_web_view_get_uri(state.view);
+  // The shell's certificate page stands at the failed address; its main
+  // resource is the page's own address. A document is secure only with a
+  // certificate the engine verified.
+  WebKitWebResource* resource = webkit_web_view_get_main_resource(state.view);
+  const char* shown_uri = resource != nullptr ? webkit_web_resource_get_uri(resource) : nullptr;
+  GTlsCertificate* certificate = nullptr;
+  GTlsCertificateFlags flags{};
+  const bool verified = webkit_web_view_get_tls_info(state.view, &certificate, &flags) && flags == 0;
+  const bool failed_certificate =
+      !verified || (shown_uri != nullptr && is_certificate_page(state.client->assets, shown_uri));
   std::optional<OriginBar> shown =
-      origin_bar(uri != nullptr ? uri : "", *state.client->web_app, state.client->assets);
+      origin_bar(uri != nullptr ? uri : "", *state.client->web_app, state.client->assets, failed_certificate);
   if (!shown) {
     gtk_widget_hide(state.bar);
     return;

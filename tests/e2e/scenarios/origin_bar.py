@@ -4,6 +4,7 @@ brings the web application back."""
 import http.server
 import os
 import re
+import ssl
 import subprocess
 import threading
 
@@ -20,6 +21,9 @@ function tell() { report('away', { href: location.href, innerHeight: innerHeight
 addEventListener('load', tell);
 addEventListener('resize', tell);
 </script></body></html>"""
+PRIVATE = b"""<!doctype html><html><head><meta charset="utf-8"><title>private</title>
+<script src="http://127.0.0.1:3001/report.js"></script></head><body>private
+<script>report('private', { href: location.href });</script></body></html>"""
 
 
 DRAFT = b"""<!doctype html><html><head><meta charset="utf-8"><title>another site</title>
@@ -178,3 +182,80 @@ def scenario_origin_bar_leave(args, scene):
             watcher.close()
         bus.close()
         elsewhere.close()
+
+
+class SelfSigned:
+    """An https site with a certificate made for this run, signed by itself:
+    127.0.0.3:3443. A page it serves would report "private" if it were ever
+    shown; `requests` counts what reached it through TLS."""
+
+    def __init__(self, folder):
+        key, cert = os.path.join(folder, "key.pem"), os.path.join(folder, "cert.pem")
+        subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", cert,
+                        "-days", "2", "-subj", "/CN=127.0.0.3", "-addext", "subjectAltName=IP:127.0.0.3"],
+                       check=True, capture_output=True, timeout=60)
+        site = self
+        self.requests = 0
+
+        class Page(Handler):
+            def do_GET(self):
+                site.requests += 1
+                self.reply(200, [("Content-Type", "text/html; charset=utf-8")], PRIVATE)
+        class Server(http.server.ThreadingHTTPServer):
+            def get_request(self):
+                connection, peer = self.socket.accept()
+                site.connections += 1
+                return context.wrap_socket(connection, server_side=True), peer
+        self.connections = 0
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(cert, key)
+        self.httpd = Server(("127.0.0.3", 3443), Page)
+        self.httpd.daemon_threads = True
+        threading.Thread(target=self.httpd.serve_forever, daemon=True).start()
+
+    def close(self):
+        self.httpd.shutdown()
+        self.httpd.server_close()
+
+
+def scenario_certificate(args, scene):
+    """A click on a link to an https site whose certificate is self-signed:
+    the window shows the shell's page (the connection is not private, why,
+    the address without its credentials), never the site; the bar names the
+    site and says "Not secure", never "Secure connection". Back goes to the
+    web application."""
+    server = scene.server
+    server.page("/", "certificate.html")
+    site = SelfSigned(scene.home)
+    bus = SessionBus()
+    display = scene.display.name
+    try:
+        run = scene.run(bus=bus.address, accessibility=True)
+        check(server.report("home", timeout=60)["href"] == "http://localhost:3001/", "the web application is up")
+        window = find_window(display)
+        click(display, window, at=(640, 420))
+        wait_for(lambda: site.connections > 0, 60, "the engine connecting to the site")
+        probe(args, bus, display, "page-text", "Your connection is not private")
+        said = probe(args, bus, display, "page-text",
+                     "(.* )?https://127\\.0\\.0\\.3:3443/private\\?draft=1( did not prove .*)?")
+        check(not any("user" in line or "secret" in line for line in said),
+              "the address is shown without credentials (%s)" % said)
+        # Why, from the engine's findings; where the engine reported the
+        # failure as a cancelled load and showed its empty stand-in (under
+        # load), it gave none, and the page says so in general words.
+        probe(args, bus, display, "page-text",
+              ".*(Its certificate is not from an authority this computer trusts; it may be self-signed\\."
+              "|A secure connection to it could not be set up\\.).*")
+        site_label = probe(args, bus, display, "label", re.escape("https://127.0.0.3:3443"))
+        check(site_label == ["label https://127.0.0.3:3443"]
+              and probe(args, bus, display, "label", "Not secure|Secure connection") == ["label Not secure"],
+              "the bar names the site and says it is not secure")
+        check(server.next_report("private") is None, "the site's page was never shown")
+        left, top, width, height = frame(display, window)
+        check(pixel(display, left + 20, top + height - 20) == NAVY, "the shell's page is navy")
+        probe(args, bus, display, "press", "Back to VANTO AI")
+        check(server.report("home", timeout=60)["href"] == "http://localhost:3001/", "back at the web application")
+        close_window(args, display, run)
+    finally:
+        bus.close()
+        site.close()

@@ -868,7 +868,36 @@ def check_unresponsive_other_origin(log, args):
     check_closed_in_order(log)
 
 
+def check_certificate_page(log, args):
+    shown = [offline_address(s["script"]) for s in log.calls("ICoreWebView2::ExecuteScript")]
+    pages = [(a.split("?")[0], q) for a, q in shown if a]
+    base = "http://desktop.vanto.ai.localhost/__shell/"
+    check([p for p, _ in pages] == [base + "certificate.html"] * 3 + [base + "offline.html"],
+          f"the certificate page for each other origin, the offline page for the web app ({pages})")
+    want = [("https://self-signed.example/private", ["Its certificate could not be checked."]),
+            ("https://expired.example/", ["Its certificate has expired."]),
+            ("https://misnamed.example/", ["Its certificate was issued for another site."])]
+    for (page, query), (address, reasons) in zip(shown, want):
+        check(query.get("address") == address and query.get("back") == "http://localhost:3001/"
+              and query.get("name") == "VANTO AI", f"{address}: named without credentials, back to the web app ({query})")
+        said = urllib.parse.parse_qs(urllib.parse.urlsplit(page).query).get("reason")
+        check(said == reasons, f"{address}: says why ({said})")
+    check(not any("secret" in s["script"] for s in log.calls("ICoreWebView2::ExecuteScript")),
+          "the credentials never reached a page")
+    served = [e for e in log.events("response") if "/__shell/certificate.html" in e["uri"]]
+    check(served, "the page was served")
+    body = base64.b64decode(served[0]["body_base64"]).decode("utf-8")
+    check(served[0]["status"] == 200 and "Your connection is not private" in body and "#08192D" in body,
+          "it says the connection is not private, navy like the offline page")
+    window = log.events("window")[0]
+    check(window["source"].startswith(base + "certificate.html?"), f"the window shows it ({window['source']})")
+    bars, _ = origin_bars(window)
+    check(not bars, f"no origin bar over the shell's own page ({window['children']})")
+    check_closed_in_order(log)
+
+
 CHECKS = {
+    "certificate_page": check_certificate_page,
     "notices": check_notices,
     "origin_bar": check_origin_bar,
     "unresponsive_other_origin": check_unresponsive_other_origin,
