@@ -290,12 +290,12 @@ TEST(NewWindow, ADownloadEmptiesOnlyAPageWindowThatShowedNothing) {
     std::string shown;
     bool empties;
   } cases[] = {
-      {true, "", true},                                   // a link to a file with target=_blank
-      {true, "about:blank", true},                        // window.open() the opener then sent to a file
-      {true, "http://localhost:3001/files", false},       // its page offers the file
-      {true, "https://signin.example/", false},           // another origin's page
+      {true, "", true},                                     // a link to a file with target=_blank
+      {true, "about:blank", true},                          // window.open() the opener then sent to a file
+      {true, "http://localhost:3001/files", false},         // its page offers the file
+      {true, "https://signin.example/", false},             // another origin's page
       {true, "http://desktop.vanto.ai.localhost/", false},  // a page of the shell's
-      {false, "", false},                                 // the main window, before its first page
+      {false, "", false},                                   // the main window, before its first page
       {false, "about:blank", false},
       {false, "http://localhost:3001/", false},
   };
