@@ -1,8 +1,8 @@
 // What a page cannot do to the user, as tables: replace the window's page
 // with an address that is not on the web, flood the default browser from
 // one click, show credentials from an address on the offline page,
-// download without asking, pile notices up, or pass another site off as the
-// web application.
+// download without asking, pile notices up, pass another site off as the
+// web application, or put markup in a desktop notification.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -13,6 +13,7 @@
 #include "shell/downloads.hpp"
 #include "shell/new_windows.hpp"
 #include "shell/notices.hpp"
+#include "shell/notifications.hpp"
 #include "shell/offline_page.hpp"
 #include "shell/origin_bar.hpp"
 #include "shell/url.hpp"
@@ -242,6 +243,66 @@ TEST(OriginBar, Texts) {
   EXPECT_EQ(origin_bar_security_text(true), "Secure connection");
   EXPECT_EQ(origin_bar_security_text(false), "Not secure");
   EXPECT_EQ(origin_bar_button_text("VANTO AI"), "Back to VANTO AI");
+}
+
+TEST(OriginBar, TheButtonLandsOnlyOnTheWebApplication) {
+  const Url web_app = *parse_url("http://localhost:3001/");
+  EXPECT_TRUE(loads_web_app("http://localhost:3001/", web_app));
+  EXPECT_TRUE(loads_web_app("http://LOCALHOST:3001/chat", web_app));
+  EXPECT_FALSE(loads_web_app("http://127.0.0.2:3002/", web_app));  // the page went elsewhere instead
+  EXPECT_FALSE(loads_web_app("https://localhost:3001/", web_app));
+  EXPECT_FALSE(loads_web_app("about:blank", web_app));
+  EXPECT_FALSE(loads_web_app("", web_app));
+}
+
+TEST(OriginBar, NamesWhoIsNotResponding) {
+  const Url web_app = *parse_url("http://localhost:3001/");
+  auto text = [&](const char* committed) {
+    return not_responding_text("VANTO AI", origin_bar(committed, web_app, kAssets));
+  };
+  EXPECT_EQ(text("http://localhost:3001/chat"), "VANTO AI is not responding.");
+  EXPECT_EQ(text("http://127.0.0.2:3002/away"), "http://127.0.0.2:3002 is not responding.");
+  EXPECT_EQ(text("https://user:pw@evil.example/"), "https://evil.example is not responding.");
+  EXPECT_EQ(text("data:text/html,hang"), "data: is not responding.");
+}
+
+TEST(DocumentOrigin, NamedAsTheBarNamesIt) {
+  EXPECT_EQ(document_origin_text("http://localhost:3001/chat?x#y"), "http://localhost:3001");
+  EXPECT_EQ(document_origin_text("http://user:secret@evil.example:8080/"), "http://evil.example:8080");
+  EXPECT_EQ(document_origin_text("blob:https://evil.example/1234"), "https://evil.example");
+  EXPECT_EQ(document_origin_text("data:text/html,x"), "data:");
+  EXPECT_EQ(document_origin_text("http://bücher..example/"), kUnknownOrigin);
+}
+
+TEST(Notifications, PlainTextNamingTheirOrigin) {
+  const char* origin = "http://localhost:3001";
+  struct Case {
+    const char* title;
+    const char* body;
+    bool markup;
+    DesktopNotification shown;
+  } cases[] = {
+      {"New message", "Hi there", true, {"New message", "http://localhost:3001\nHi there"}},
+      {"New message", "", true, {"New message", "http://localhost:3001"}},
+      {"<b>Bold</b>", "<a href='http://evil.example/'>open</a>", true,
+       {"&lt;b&gt;Bold&lt;/b&gt;", "http://localhost:3001\n&lt;a href=&apos;http://evil.example/&apos;&gt;open&lt;/a&gt;"}},
+      {"x", "<img src=\"file:///etc/hostname\">", true,
+       {"x", "http://localhost:3001\n&lt;img src=&quot;file:///etc/hostname&quot;&gt;"}},
+      {"Tom & Jerry", "&amp; stays as typed", true, {"Tom &amp; Jerry", "http://localhost:3001\n&amp;amp; stays as typed"}},
+      {"\xc3\xa9t\xc3\xa9", "two\nlines", true, {"\xc3\xa9t\xc3\xa9", "http://localhost:3001\ntwo\nlines"}},
+      // A service that shows text as it is gets it as it is.
+      {"<b>Bold</b>", "<a href='x'>open</a>", false, {"<b>Bold</b>", "http://localhost:3001\n<a href='x'>open</a>"}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(desktop_notification(c.title, c.body, origin, c.markup), c.shown) << c.title << " / " << c.body;
+  }
+  EXPECT_EQ(desktop_notification("t", "b", "http://a<b>.example", true).body, "http://a&lt;b&gt;.example\nb");
+}
+
+TEST(Notifications, MarkupOnlyWhereTheServiceSaysSo) {
+  EXPECT_TRUE(reads_markup({"actions", "body", "body-markup"}));
+  EXPECT_FALSE(reads_markup({"actions", "body", "body-hyperlinks", "body-images"}));
+  EXPECT_FALSE(reads_markup({}));
 }
 
 TEST(DownloadConsent, AskedOncePerOriginAndTheAnswerHolds) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -12,7 +13,7 @@ namespace {
 // ---------------------------------------------------------------- find in page
 
 struct Step {
-  FindStep step;
+  std::optional<FindStep> step;  // nothing: the text was typed, and only counted
   unsigned total;  // what the engine counted; 0: not found
   const char* shown;
 };
@@ -29,10 +30,12 @@ TEST_P(FindTable, CountsTheCurrentMatch) {
   FindMatches matches;
   int i = 0;
   for (const Step& s : GetParam().steps) {
-    if (s.total == 0) {
+    if (!s.step) {
+      matches.counted(s.total);
+    } else if (s.total == 0) {
       matches.not_found();
     } else {
-      matches.found(s.step, s.total);
+      matches.found(*s.step, s.total);
     }
     EXPECT_EQ(find_count_text(matches.current(), matches.total()), s.shown) << "step " << i;
     ++i;
@@ -40,6 +43,7 @@ TEST_P(FindTable, CountsTheCurrentMatch) {
 }
 
 using S = FindStep;
+constexpr std::nullopt_t typed = std::nullopt;
 INSTANTIATE_TEST_SUITE_P(
     Steps, FindTable,
     ::testing::Values(
@@ -59,10 +63,20 @@ INSTANTIATE_TEST_SUITE_P(
                                                       {S::next, 4, "1 of 4"}}},
         FindCase{"backwards past a shrunk count", {{S::first, 9, "1 of 9"}, {S::previous, 9, "9 of 9"},
                                                     {S::previous, 4, "4 of 4"}}},
-        FindCase{"stepping from nothing", {{S::first, 0, "No matches"}, {S::previous, 6, "6 of 6"}}}));
+        FindCase{"stepping from nothing", {{S::first, 0, "No matches"}, {S::previous, 6, "6 of 6"}}},
+        // What is typed is only counted, until the user steps to a match.
+        FindCase{"typed text is counted, no match current", {{typed, 12, "12 matches"}}},
+        FindCase{"one match counted", {{typed, 1, "1 match"}}},
+        FindCase{"typed text not in the page", {{typed, 0, "No matches"}}},
+        FindCase{"Enter after typing goes to the first", {{typed, 3, "3 matches"}, {S::first, 3, "1 of 3"},
+                                                           {S::next, 3, "2 of 3"}}},
+        FindCase{"Shift+Enter after typing goes to the last", {{typed, 6, "6 matches"}, {S::previous, 6, "6 of 6"}}},
+        FindCase{"typing after a step counts again", {{typed, 12, "12 matches"}, {S::first, 12, "1 of 12"},
+                                                       {S::next, 12, "2 of 12"}, {typed, 4, "4 matches"}}}));
 
 TEST(FindCountText, KeepsTheCurrentWithinTheCount) {
-  EXPECT_EQ(find_count_text(0, 7), "1 of 7");
+  EXPECT_EQ(find_count_text(0, 7), "7 matches");
+  EXPECT_EQ(find_count_text(1, 7), "1 of 7");
   EXPECT_EQ(find_count_text(9, 7), "7 of 7");
   EXPECT_EQ(find_count_text(3, 0), "No matches");
 }

@@ -463,6 +463,9 @@ TEST(Permissions, TheQuestionNamesTheOriginAndWhatItAsks) {
        "Allow http://localhost:3001 to show notifications, use your microphone and know your location?"},
   };
   for (const Case& c : cases) EXPECT_EQ(permission_question(c.permissions, "http://localhost:3001"), c.question);
+  EXPECT_EQ(kPermissionQuestionTitle, "Permission request");
+  EXPECT_EQ(kPermissionAllowLabel, "Allow");  // both backends' buttons
+  EXPECT_EQ(kPermissionDenyLabel, "Deny");
 }
 
 TEST(Permissions, AnAnswerHoldsForItsOriginAndWhatWasAskedOnly) {

@@ -41,10 +41,12 @@ target_link_libraries(shell_backend PUBLIC shell_core PRIVATE shell_bridge shell
 # which take most of its compile time: they are parsed once per build.
 target_precompile_headers(shell_backend PRIVATE <webkit2/webkit2.h>)
 
-# The scripts of the backend's own script world: one it evaluates, and the
-# one that reports the keys a page let pass (keys.cpp).
+# The scripts of the backend's own script world: one it evaluates, the one
+# that reports the keys a page let pass (keys.cpp), and the one that keeps a
+# drop of local files from the page's listeners (files.cpp).
 shell_embed_scripts("${CMAKE_CURRENT_BINARY_DIR}/gtk_scripts/gtk_scripts.hpp"
   OneOrigin "${CMAKE_CURRENT_LIST_DIR}/scripts/one_origin.js"
-  KeysScript "${CMAKE_CURRENT_LIST_DIR}/scripts/keys.js")
+  KeysScript "${CMAKE_CURRENT_LIST_DIR}/scripts/keys.js"
+  DropGuard "${CMAKE_CURRENT_LIST_DIR}/scripts/drop_guard.js")
 target_sources(shell_backend PRIVATE "${CMAKE_CURRENT_BINARY_DIR}/gtk_scripts/gtk_scripts.hpp")
 target_include_directories(shell_backend PRIVATE "${CMAKE_CURRENT_BINARY_DIR}/gtk_scripts")

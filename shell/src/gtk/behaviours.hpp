@@ -89,6 +89,10 @@ GtkWidget* add_find_bar(WebKitWebView* view, GtkWidget* page);
 // returned widget holds both. Without a web application there is none.
 GtkWidget* add_origin_bar(const Client& client, WebKitWebView* view, GtkWidget* page);
 
+// The origin bar's button: loads the web application in `view`, and ends
+// the web process of a page that will not let it (recovery.cpp).
+void return_to_web_app(WebKitWebView* view);
+
 // Spelling in the user's languages, from the end of the first page's load.
 void handle_spelling(WebKitWebView* view);
 

@@ -5,10 +5,13 @@
 // (shell/origin_bar.hpp); the bar takes its height from the page, never
 // from the window.
 //
-// The address followed is the committed document's: the web view's address
-// changes when a load starts, so it is read when a load commits or ends (a
-// provisional load that failed leaves the last document), and between loads
-// on every change (a same-document navigation).
+// The address followed is the committed document's, read when a load
+// commits (a load that fails or is stopped leaves the last document). The
+// web view's address changes as soon as a load is asked for
+// (the bar's own button, a script's navigation), before the page has
+// answered its leave question or even run: the document on show is still
+// the other origin's, and so is the bar. A same-document navigation, which
+// changes the address without a load, never changes the origin.
 #include <string>
 
 #include "behaviours.hpp"
@@ -24,7 +27,6 @@ struct OriginBarState {
   GtkWidget* icon = nullptr;
   GtkWidget* origin = nullptr;
   GtkWidget* security = nullptr;
-  bool provisional = false;  // a load has started and not yet committed or ended
 };
 
 void update(OriginBarState& state) {
@@ -46,19 +48,13 @@ void update(OriginBarState& state) {
 
 void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
   auto& state = *static_cast<OriginBarState*>(data);
-  state.provisional = event == WEBKIT_LOAD_STARTED || event == WEBKIT_LOAD_REDIRECTED;
-  if (event == WEBKIT_LOAD_COMMITTED || event == WEBKIT_LOAD_FINISHED) update(state);
-}
-
-void on_uri(WebKitWebView*, GParamSpec*, gpointer data) {
-  auto& state = *static_cast<OriginBarState*>(data);
-  if (!state.provisional) update(state);
+  if (event == WEBKIT_LOAD_COMMITTED) update(state);
 }
 
 void on_response(GtkInfoBar*, gint response, gpointer data) {
   if (response != GTK_RESPONSE_ACCEPT) return;
   auto& state = *static_cast<OriginBarState*>(data);
-  webkit_web_view_load_uri(state.view, state.client->web_app->href().c_str());
+  return_to_web_app(state.view);
   gtk_widget_grab_focus(GTK_WIDGET(state.view));
 }
 
@@ -97,7 +93,6 @@ GtkWidget* add_origin_bar(const Client& client, WebKitWebView* view, GtkWidget* 
   gtk_box_pack_start(GTK_BOX(box), page, TRUE, TRUE, 0);
   gtk_widget_show(box);
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), state);
-  g_signal_connect(view, "notify::uri", G_CALLBACK(on_uri), state);
   return box;
 }
 

@@ -7,7 +7,9 @@ import re
 import subprocess
 import threading
 
-from scene import NAVY, Server, SessionBus, close_window, find_window, frame, pixel
+from scene import NAVY, Server, SessionBus, Watcher, click, close_window, find_window, frame, pixel, press
+from scenarios.hostile import probe
+from scenarios.keys import other_window_mapped, unmapped
 from vanto_test import Failed, Handler, check, wait_for
 
 PROBE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "a11y_probe.py")
@@ -20,13 +22,34 @@ addEventListener('resize', tell);
 </script></body></html>"""
 
 
-class Elsewhere:
-    """Another site: 127.0.0.2:3002, one page at /away."""
+DRAFT = b"""<!doctype html><html><head><meta charset="utf-8"><title>another site</title>
+<script src="http://127.0.0.1:3001/report.js"></script></head><body>another site, with a draft<script>
+function ask(event) {
+  event.preventDefault();
+  event.returnValue = 'To go back to VANTO AI safely, choose Stay on Page';
+  report('leaving', {});
+}
+addEventListener('beforeunload', ask);
+// The second click saves the draft: the page no longer asks.
+var clicks = 0;
+addEventListener('click', function () {
+  if (++clicks === 2) removeEventListener('beforeunload', ask);
+  report('clicked', { clicks: clicks });
+});
+addEventListener('load', function () { report('away', { href: location.href }); });
+</script></body></html>"""
 
-    def __init__(self):
+
+class Elsewhere:
+    """Another site: 127.0.0.2:3002, a page at /draft that asks before it is
+    left, the pages of `pages` (by path), the same page everywhere else."""
+
+    def __init__(self, pages=None):
+        pages = {"/draft": DRAFT, **(pages or {})}
+
         class Page(Handler):
             def do_GET(self):
-                self.reply(200, [("Content-Type", "text/html; charset=utf-8")], AWAY)
+                self.reply(200, [("Content-Type", "text/html; charset=utf-8")], pages.get(self.path, AWAY))
         self.httpd = http.server.ThreadingHTTPServer(("127.0.0.2", 3002), Page)
         self.httpd.daemon_threads = True
         threading.Thread(target=self.httpd.serve_forever, daemon=True).start()
@@ -105,5 +128,53 @@ def scenario_origin_bar(args, scene):
         check(frame(display, window) == size, "the window kept its size")
         close_window(args, display, run)
     finally:
+        bus.close()
+        elsewhere.close()
+
+
+def scenario_origin_bar_leave(args, scene):
+    """Another site whose page asks before it is left: "Back to VANTO AI"
+    brings the engine's leave question, and the bar stays while it is
+    asked, since the other site's page is still on show; after Stay (Esc in
+    the question) the bar still names it. Once the page no longer asks, Back: the web
+    application, no bar."""
+    server = scene.server
+    server.page("/", "origin-bar.html")
+    server.routes["/elsewhere"] = (302, [("Location", ELSEWHERE + "/draft")], b"")
+    elsewhere = Elsewhere()
+    bus = SessionBus()
+    display = scene.display.name
+    back = "Back to VANTO AI"
+    watcher = None
+    try:
+        run = scene.run(bus=bus.address, accessibility=True)
+        server.report("home", timeout=60)
+        check(server.report("away")["href"] == ELSEWHERE + "/draft", "the other site is in the window")
+        probe(args, bus, display, "label", re.escape(ELSEWHERE))
+        window = find_window(display)
+        click(display, window, (40, 300))  # the page may ask only once the user has used it
+        server.report("clicked")
+
+        watcher = Watcher(args.xprobe, display)
+        probe(args, bus, display, "press", back)
+        question = other_window_mapped(watcher, window)
+        server.report("leaving")
+        check(probe(args, bus, display, "label", re.escape(ELSEWHERE)) == ["label " + ELSEWHERE],
+              "the bar still names the other site while its page asks")
+        press(display, question, "Escape")  # Stay
+        unmapped(watcher, question)
+        click(display, window, (40, 300))
+        check(server.report("clicked")["clicks"] == 2, "the page is in the window, answering")
+        check(probe(args, bus, display, "label", re.escape(ELSEWHERE)) == ["label " + ELSEWHERE],
+              "after Stay the bar still names the other site")
+
+        probe(args, bus, display, "press", back)
+        home = server.report("home", timeout=60)
+        check(home["href"] == "http://localhost:3001/", "the web application is back (%s)" % home)
+        probe(args, bus, display, "no-label", re.escape(ELSEWHERE))
+        close_window(args, display, run)
+    finally:
+        if watcher:
+            watcher.close()
         bus.close()
         elsewhere.close()
