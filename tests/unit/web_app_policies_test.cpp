@@ -284,6 +284,26 @@ TEST(NewWindow, MiddleCtrlOrShiftClicksOpenANewWindow) {
   }
 }
 
+TEST(NewWindow, ADownloadEmptiesOnlyAPageWindowThatShowedNothing) {
+  struct Case {
+    bool opened_by_page;
+    std::string shown;
+    bool empties;
+  } cases[] = {
+      {true, "", true},                                     // a link to a file with target=_blank
+      {true, "about:blank", true},                          // window.open() the opener then sent to a file
+      {true, "http://localhost:3001/files", false},         // its page offers the file
+      {true, "https://signin.example/", false},             // another origin's page
+      {true, "http://desktop.vanto.ai.localhost/", false},  // a page of the shell's
+      {false, "", false},                                   // the main window, before its first page
+      {false, "about:blank", false},
+      {false, "http://localhost:3001/", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(download_empties_window(c.opened_by_page, c.shown), c.empties) << c.opened_by_page << " " << c.shown;
+  }
+}
+
 TEST(Downloads, NamesArePlainFileNames) {
   struct Case {
     std::string suggested;

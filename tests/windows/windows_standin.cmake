@@ -129,6 +129,9 @@ standin_test(standin_permissions permissions)
 standin_test(standin_downloads downloads)
 standin_test(standin_download_cut_off download_cut_off)
 standin_test(standin_download_cancel download_cancel)
+# A download that opens in a new window (a target=_blank link to a file): saved
+# as any other, its notices in the opener's window; the empty window closes.
+standin_test(standin_new_window_download new_window_download)
 # WM_DPICHANGED: the bars' fonts and heights follow the new scale.
 standin_test(standin_dpi_change dpi_change)
 # Notifications denied in the question: denied for the run, never saved.

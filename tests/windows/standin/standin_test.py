@@ -811,6 +811,37 @@ def check_download_cancel(log, args):
     check_closed_in_order(log)
 
 
+def check_new_window_download(log, args):
+    results = log.events("new_window_result")
+    check(len(results) == 1, f"the request reached the shell ({len(results)})")
+    check_supplied(results[0])
+    popup = results[0]["window"]
+    started, ends, windows = log.events("download_started"), log.events("download_end"), log.events("window")
+    check(len(started) == 1 and len(ends) == 1 and len(windows) == 2, f"one download ({len(started)}, {len(ends)})")
+    check(started[0]["handlers"] >= 1 and started[0]["handled"] and not started[0]["cancel"],
+          f"the client took the download over and hid the runtime's dialog ({started[0]})")
+    check(not started[0]["deferred"], "the click that opened the window let its download go unasked")
+    closes = log.calls("ICoreWebView2Controller::Close")
+    first = closes[0] if closes else None
+    check(first and first["parent"]["outer"] == popup["outer"] and first["seq"] > log.first("download_started"),
+          f"the empty window's web view closed once its download started ({first})")
+    running = notices(windows[0])
+    check(any(n["text"].startswith("Downloading data.bin") and n["buttons"] == ["Cancel"] for n in running),
+          f"while it ran, its progress showed in the opener's window, with Cancel ({running})")
+    done = notices(windows[1])
+    check(any(n["text"].startswith("Downloaded data.bin to ") and "Show folder" in n["buttons"] for n in done),
+          f"its end showed there too, with Show folder ({done})")
+    check(ends[0]["state"] == "completed" and ends[0]["exists"] and ends[0]["size"] == 3000,
+          f"the download was saved whole ({ends[0]})")
+    left = sorted(os.listdir(downloads_folder(args)))
+    check(left == ["data.bin"], f"it is the only file in the folder ({left})")
+    after = windows[-1]
+    check(after["window"]["alive"] and after["window"]["visible"] and after["window"]["title"] == "VANTO AI",
+          f"the main window stays ({after['window']})")
+    check(after["source"] == "http://localhost:3001/", f"with the web application ({after['source']})")
+    check_all_closed(log, 2)
+
+
 def check_origin_bar(log, args):
     windows = log.events("window")
     check(len(windows) == 5, f"the window was looked at five times ({len(windows)})")
@@ -921,6 +952,7 @@ CHECKS = {
     "downloads": check_downloads,
     "download_cut_off": check_download_cut_off,
     "download_cancel": check_download_cancel,
+    "new_window_download": check_new_window_download,
     "closed_before_failing": check_closed_before_failing,
     "browser_recovers_two_windows": check_browser_recovers_two_windows,
     "session_end": check_session_end,
