@@ -119,6 +119,46 @@ TEST(ExternalOpens, OnePerUserActionAndTheRestSaidOnce) {
   EXPECT_EQ(said, 1);
 }
 
+TEST(PressCount, AKeyOrAClickIsOneActionHoweverOftenItIsReported) {
+  using D = Press::Device;
+  struct Case {
+    const char* name;
+    std::vector<Press> presses;
+    std::vector<bool> counted;
+  } cases[] = {
+      {"a key", {{D::key, 100, 38}}, {true}},
+      {"a key the page let pass, handed through again", {{D::key, 100, 38}, {D::key, 100, 38}}, {true, false}},
+      {"two keys typed quickly, each handed through again after both",
+       {{D::key, 100, 38}, {D::key, 101, 56}, {D::key, 100, 38}, {D::key, 101, 56}},
+       {true, true, false, false}},
+      {"the same key pressed again", {{D::key, 100, 38}, {D::key, 180, 38}}, {true, true}},
+      {"another key at the same time", {{D::key, 100, 38}, {D::key, 100, 56}}, {true, true}},
+      {"a click", {{D::button, 100, 1, 10, 10}}, {true}},
+      {"a double click", {{D::button, 100, 1, 10, 10}, {D::button, 250, 1, 12, 9}}, {true, false}},
+      {"a triple click",
+       {{D::button, 100, 1, 10, 10}, {D::button, 250, 1, 10, 10}, {D::button, 600, 1, 10, 10}},
+       {true, false, false}},
+      {"two clicks slower than a double click", {{D::button, 100, 1, 10, 10}, {D::button, 501, 1, 10, 10}},
+       {true, true}},
+      {"at the double-click time still one", {{D::button, 100, 1, 10, 10}, {D::button, 500, 1, 10, 10}},
+       {true, false}},
+      {"two clicks apart", {{D::button, 100, 1, 10, 10}, {D::button, 150, 1, 16, 10}}, {true, true}},
+      {"another button", {{D::button, 100, 1, 10, 10}, {D::button, 150, 2, 10, 10}}, {true, true}},
+      {"a key between the presses of a double click",
+       {{D::button, 100, 1, 10, 10}, {D::key, 120, 38}, {D::button, 250, 1, 10, 10}},
+       {true, true, false}},
+      {"across the wrap of the window system's clock",
+       {{D::button, 0xFFFFFF00u, 1, 10, 10}, {D::button, 0x10, 1, 10, 10}},
+       {true, false}},
+  };
+  for (const Case& c : cases) {
+    PressCount count(400, 5);
+    std::vector<bool> got;
+    for (const Press& p : c.presses) got.push_back(count.counts(p));
+    EXPECT_EQ(got, c.counted) << c.name;
+  }
+}
+
 TEST(OfflinePage, ARedirectOffTheWebIsAFailureOfTheWebApplication) {
   Url web_app = *parse_url("http://localhost:3001/");
   EXPECT_TRUE(shows_offline_page(LoadFailure::redirected_off_web, true, "http://localhost:3001/", web_app));

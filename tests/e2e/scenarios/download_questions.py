@@ -7,6 +7,7 @@ questions come."""
 import http.server
 import os
 import re
+import shutil
 import socket
 import threading
 
@@ -421,3 +422,76 @@ report('ready', {});
         bus.close()
         for o in origins:
             o.close()
+
+
+# A page of the web application that downloads /one/<n> on each key and each
+# press of a button it gets (reported as "pressed"), and once more, with no
+# user action, when the server answers /after, which it does once the first
+# download is in the Downloads folder.
+ONE_PER_PRESS = b"""<!doctype html><html><head><meta charset="utf-8"><title>web application</title>
+<script src="/report.js"></script></head><body style="background:#fff;height:100vh;margin:0">one per press
+<script>
+var n = 0;
+function download() {
+  var frame = document.createElement('iframe');
+  frame.style.display = 'none';
+  frame.src = '/one/' + n++;
+  document.body.appendChild(frame);
+}
+function pressed(event) {
+  report('pressed', { type: event.type, key: event.key || '', detail: event.detail || 0 });
+  download();
+}
+document.addEventListener('mousedown', pressed);
+document.addEventListener('keydown', function (event) {
+  pressed(event);
+  fetch('/after').then(download);
+}, { once: true });
+report('ready', {});
+</script></body></html>"""
+
+
+def scenario_download_one_per_press(args, scene):
+    """Each key or button pressed in the page lets one download go unasked,
+    however often the window system reports it. A real key that the page
+    lets pass (the engine hands it through the window again): its download
+    goes, and the page's next download, with no user action, waits on the
+    question. In a second run a real double click: the first press's
+    download goes, the second press's waits on the question."""
+    server, display, streams = scene.server, scene.display.name, Streams()
+    route_streams(server, streams, "/one", "one-", 4)
+    server.routes["/"] = (200, [("Content-Type", "text/html; charset=utf-8")], ONE_PER_PRESS)
+
+    def after(handler):
+        wait_for(lambda: written(scene.home, "one-0.bin") or None, 60, "the first download in the folder")
+        handler.reply(200, [("Content-Type", "text/plain")], b"after")
+    server.routes["/after"] = after
+    second = r"%s|Downloading one-1\.bin: .*" % re.escape(question(WEB_APP))
+    bus = SessionBus()
+    try:
+        run = scene.run(bus=bus.address, accessibility=True)
+        server.report("ready", timeout=60)
+        press(display, find_window(display), "a")
+        check(server.report("pressed")["key"] == "a", "the page got the key")
+        probe(args, bus, display, "label", r"Downloading one-0\.bin: .*")
+        shown = probe(args, bus, display, "label", second)
+        check(shown == ["label " + question(WEB_APP)],
+              "after one key, the page's next download waits on the question (%s)" % shown)
+        close_window(args, display, run)
+
+        shutil.rmtree(os.path.join(scene.home, "Downloads"), ignore_errors=True)
+        server.routes["/after"] = (404, [], b"")
+        run = scene.run(bus=bus.address, accessibility=True)
+        server.report("ready", timeout=60)
+        window = find_window(display)
+        x(display, "xdotool", "mousemove", "--window", window, "640", "200")
+        x(display, "xdotool", "click", "--repeat", "2", "--delay", "60", "1")
+        details = [server.report("pressed")["detail"] for _ in range(2)]
+        check(details == [1, 2], "the page got the double click's two presses (%s)" % details)
+        probe(args, bus, display, "label", r"Downloading one-0\.bin: .*")
+        shown = probe(args, bus, display, "label", second)
+        check(shown == ["label " + question(WEB_APP)],
+              "after a double click, the second press's download waits on the question (%s)" % shown)
+        close_window(args, display, run)
+    finally:
+        bus.close()
