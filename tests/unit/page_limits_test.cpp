@@ -291,10 +291,12 @@ TEST(DownloadConsent, AskedOncePerOriginAndTheAnswerHolds) {
   // one that cannot be named), a key or button pressed in the web view
   // showing a page of an origin, or the user's answer about an origin.
   struct Step {
-    enum { download, action, allow, block } what;
+    // gone: the question's web view closed with no download of the origin
+    // left waiting, gone_waiting: with one waiting in another view.
+    enum { download, action, allow, block, gone, gone_waiting } what;
     const char* origin;
     int at;
-    D expected;  // for a download
+    D expected;  // for a download; for gone: ask (asked again now) or wait
   };
   struct Case {
     const char* name;
@@ -344,6 +346,34 @@ TEST(DownloadConsent, AskedOncePerOriginAndTheAnswerHolds) {
         {Step::action, "http://a", 1, {}},
         {Step::download, "http://a", 2, D::go},
         {Step::download, "http://a", 3, D::wait}}},
+      {"a question gone unanswered is asked again by the next download",
+       {{Step::download, "http://a", 0, D::ask},
+        {Step::download, "http://a", 1, D::wait},
+        {Step::gone, "http://a", 2, D::wait},
+        {Step::download, "http://a", 3, D::ask},
+        {Step::download, "http://a", 4, D::wait}}},
+      {"a question gone while a download waits elsewhere is asked again at once",
+       {{Step::download, "http://a", 0, D::ask},
+        {Step::gone_waiting, "http://a", 1, D::ask},
+        {Step::download, "http://a", 2, D::wait}}},
+      {"after a gone question a user action still lets one go",
+       {{Step::download, "http://a", 0, D::ask},
+        {Step::gone, "http://a", 1, D::wait},
+        {Step::action, "http://a", 2, {}},
+        {Step::download, "http://a", 3, D::go},
+        {Step::download, "http://a", 4, D::ask}}},
+      {"an answered question that goes changes nothing",
+       {{Step::download, "http://a", 0, D::ask},
+        {Step::block, "http://a", 1, {}},
+        {Step::gone_waiting, "http://a", 2, D::wait},
+        {Step::gone, "http://a", 3, D::wait},
+        {Step::download, "http://a", 4, D::refuse},
+        {Step::download, "http://b", 5, D::ask},
+        {Step::allow, "http://b", 6, {}},
+        {Step::gone, "http://b", 7, D::wait},
+        {Step::download, "http://b", 8, D::go}}},
+      {"a question never asked does not go",
+       {{Step::gone_waiting, "http://a", 0, D::wait}, {Step::download, "http://a", 1, D::ask}}},
       {"a user action does not answer for the origin",
        {{Step::action, "http://a", 0, {}}, {Step::download, "http://a", 1, D::go}, {Step::download, "http://a", 2, D::ask}}},
       {"each origin has its own question",
@@ -371,6 +401,11 @@ TEST(DownloadConsent, AskedOncePerOriginAndTheAnswerHolds) {
         case Step::allow:
         case Step::block:
           consent.answer(s.origin, s.what == Step::allow);
+          break;
+        case Step::gone:
+        case Step::gone_waiting:
+          EXPECT_EQ(consent.question_gone(s.origin, s.what == Step::gone_waiting), s.expected == D::ask)
+              << c.name << ": gone at " << s.at;
           break;
       }
     }

@@ -495,3 +495,80 @@ def scenario_download_one_per_press(args, scene):
         close_window(args, display, run)
     finally:
         bus.close()
+
+
+# A page window of the web application that downloads, with no user action,
+# every 300 ms.
+ASKER = b"""<!doctype html><html><head><meta charset="utf-8"><title>Asker</title></head>
+<body style="background:#fff;height:100vh;margin:0">asker<script>
+var n = 0;
+setInterval(function () {
+  if (n >= 600) return;
+  var frame = document.createElement('iframe');
+  frame.style.display = 'none';
+  frame.src = '/asker/' + n++;
+  document.body.appendChild(frame);
+}, 300);
+</script></body></html>"""
+
+# The web application's page: a click opens the asker's window; once the
+# server answers /later (when the test says), it downloads with no user
+# action.
+OPENS_ASKER = b"""<!doctype html><html><head><meta charset="utf-8"><title>web application</title>
+<script src="/report.js"></script></head><body style="background:#fff;height:100vh;margin:0">opens the asker
+<script>
+document.addEventListener('mousedown', function () {
+  window.open('/asker.html', '_blank');
+  report('opened', {});
+}, { once: true });
+fetch('/later').then(function () {
+  var frame = document.createElement('iframe');
+  frame.style.display = 'none';
+  frame.src = '/later/0';
+  document.body.appendChild(frame);
+});
+report('ready', {});
+</script></body></html>"""
+
+
+def scenario_download_question_window_gone(args, scene):
+    """A page window of the web application downloads with no user action
+    and is asked about; the window is closed with the question unanswered.
+    Its downloads that waited are cancelled, and the next download of the
+    web application, in the main window, asks again there (it does not wait
+    on a question nobody can see); Allow writes it."""
+    server, display, streams = scene.server, scene.display.name, Streams()
+    route_streams(server, streams, "/asker", "asker-", 600)
+    route_streams(server, streams, "/later", "later-", 1)
+    server.routes["/"] = (200, [("Content-Type", "text/html; charset=utf-8")], OPENS_ASKER)
+    server.routes["/asker.html"] = (200, [("Content-Type", "text/html; charset=utf-8")], ASKER)
+    closed = threading.Event()
+
+    def later(handler):
+        closed.wait(120)
+        handler.reply(200, [("Content-Type", "text/plain")], b"later")
+    server.routes["/later"] = later
+    bus = SessionBus()
+    try:
+        run = scene.run(bus=bus.address, accessibility=True)
+        server.report("ready", timeout=60)
+        click(display, find_window(display), at=(640, 200))
+        server.report("opened")
+        asker = find_window(display, "Asker")
+        probe(args, bus, display, "label", re.escape(question(WEB_APP)), title="Asker")
+        x(display, args.xprobe, "close", asker)
+        wait_for(lambda: not x(display, "xdotool", "search", "--onlyvisible", "--name", "^Asker$",
+                               check_rc=False).split(), 60, "the asker's window to close")
+        for name in sorted(streams.requested_now("asker-")):
+            wait_for(lambda: written(scene.home, name) or streams.is_closed(name), 60,
+                     "%s to go on or be cancelled" % name)
+        check(any(streams.is_closed(n) for n in streams.requested_now("asker-")),
+              "the asker's waiting downloads were cancelled")
+        closed.set()
+        streams.wait_requested("later-0.bin", 60)
+        click_button(args, bus, display, "Allow", re.escape(question(WEB_APP)))
+        wait_for(lambda: written(scene.home, "later-0.bin") or None, 60, "the main window's download, allowed")
+        close_window(args, display, run)
+    finally:
+        closed.set()
+        bus.close()
