@@ -125,6 +125,7 @@ standin_test(standin_permissions permissions)
 standin_test(standin_downloads downloads)
 standin_test(standin_download_cut_off download_cut_off)
 standin_test(standin_download_cancel download_cancel)
+standin_test(standin_download_question_gone download_question_gone)
 # WM_DPICHANGED: the bars' fonts and heights follow the new scale.
 standin_test(standin_dpi_change dpi_change)
 # Notifications denied in the question: denied for the run, never saved.
