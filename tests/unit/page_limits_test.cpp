@@ -561,11 +561,39 @@ TEST(Notices, ARunningDownloadStaysInView) {
   for (int i = 0; i < 300; ++i) storm.show(K::download_question, "q" + std::to_string(i), milliseconds(i));
   storm.show(K::download_progress, "two", milliseconds(300));
   EXPECT_EQ(texts(storm), (Texts{"one", "q298", "q299", "two"}));
-  // More running downloads than room: the newest of them.
-  Notices downloads;
-  for (int i = 0; i < 5; ++i) downloads.show(K::download_progress, "d" + std::to_string(i), milliseconds(i));
-  downloads.show(K::download_question, "q", milliseconds(5));
-  EXPECT_EQ(texts(downloads), (Texts{"d1", "d2", "d3", "d4"}));
+  // More running downloads than room: the newest of them, and a row kept
+  // for a question, which no newer notice takes.
+  struct Case {
+    const char* name;
+    int running;               // downloads d0, d1, ... shown first
+    std::vector<K> then;       // then notices of these kinds, named by kind and place
+    Texts expected;
+  } cases[] = {
+      {"five running, no question: the newest four", 5, {K::download_failed}, {"d1", "d2", "d3", "d4"}},
+      {"five running and a question: the newest three and it", 5, {K::download_question}, {"d2", "d3", "d4", "q0"}},
+      {"four running, a question, a newer failure: the question keeps its row",
+       4,
+       {K::download_question, K::download_failed},
+       {"d1", "d2", "d3", "q0"}},
+      {"four running, a failure, then a question", 4, {K::download_failed, K::download_question},
+       {"d1", "d2", "d3", "q1"}},
+      {"three running, two questions: the newer", 3, {K::download_question, K::download_question},
+       {"d0", "d1", "d2", "q1"}},
+      {"two running, a question, two failures: the newest fill the rest",
+       2,
+       {K::download_question, K::download_failed, K::opens_dropped},
+       {"d0", "d1", "q0", "o2"}},
+  };
+  for (const Case& c : cases) {
+    Notices column;
+    int at = 0;
+    for (int i = 0; i < c.running; ++i) column.show(K::download_progress, "d" + std::to_string(i), milliseconds(at++));
+    for (std::size_t i = 0; i < c.then.size(); ++i) {
+      const char* letter = c.then[i] == K::download_question ? "q" : c.then[i] == K::opens_dropped ? "o" : "f";
+      column.show(c.then[i], letter + std::to_string(i), milliseconds(at++));
+    }
+    EXPECT_EQ(texts(column), c.expected) << c.name;
+  }
 }
 
 TEST(Notices, OnlyWhatNeedsNoAnswerGoesByItself) {
