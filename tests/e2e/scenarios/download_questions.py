@@ -95,15 +95,20 @@ def next_ones(streams, prefix, count, what):
 
 class Origin:
     """Another site on the loopback, 127.0.0.2:<port>: the page `pages`
-    gives for each path, and the downloads /f/<n> as the named streams
-    <prefix><n>.bin."""
+    gives for each path, the downloads /f/<n> as the named streams
+    <prefix><n>.bin, and /go answered once `gate` (an Event) is set."""
 
-    def __init__(self, port, pages, streams, prefix):
+    def __init__(self, port, pages, streams, prefix, gate=None):
+        self.gate = gate
+
         class Page(Handler):
             def do_GET(self):
                 path = self.path.split("?")[0]
                 if path.startswith("/f/"):
                     streams.serve(self, "%s%s.bin" % (prefix, path[3:]))
+                elif path == "/go" and gate is not None:
+                    gate.wait(120)
+                    self.reply(200, [("Content-Type", "text/plain")], b"go")
                 elif path in pages:
                     self.reply(200, [("Content-Type", "text/html; charset=utf-8")], pages[path])
                 else:
@@ -114,6 +119,8 @@ class Origin:
         threading.Thread(target=self.httpd.serve_forever, daemon=True).start()
 
     def close(self):
+        if self.gate is not None:
+            self.gate.set()
         self.httpd.shutdown()
         self.httpd.server_close()
 
@@ -202,16 +209,18 @@ def scenario_download_block_holds(args, scene):
 
 
 STORM_ORIGINS = 12
-# A frame of another site that downloads, with no user action, every 300 ms.
+# A frame of another site that downloads, with no user action, every 300 ms
+# once its site answers /go.
 STORM_FRAME = b"""<!doctype html><html><body>storm<script>
 var n = 0;
-setInterval(function () {
+function download() {
   if (n >= 600) return;
   var frame = document.createElement('iframe');
   frame.style.display = 'none';
   frame.src = '/f/' + n++;
   document.body.appendChild(frame);
-}, 300);
+}
+fetch('/go').then(function () { download(); setInterval(download, 300); });
 </script></body></html>"""
 
 
@@ -233,13 +242,17 @@ report('ready', {});
 
 
 def scenario_download_storm(args, scene):
-    """Twelve sites' frames in the web application's page download at once,
-    with no user action: each site is asked about, four questions at a
-    time. A real click on Block for each in turn: none of those clicks lets
-    any site's file through. Then a click on the page lets one download of
-    the page's own origin through, and still no frame's."""
+    """Twelve sites' frames in the web application's page download, with no
+    user action: each site is asked about, four questions at a time. A real
+    click on Block for each in turn: none of those clicks lets any site's
+    file through. Then a click on the page lets one download of the page's
+    own origin through, and still no frame's. The sites start one after
+    another, each once the one before is asked about: the clicks come when
+    no question is still arriving, so no row moves between finding a Block
+    button and clicking it."""
     server, display, streams = scene.server, scene.display.name, Streams()
-    origins = [Origin(4001 + i, {"/storm.html": STORM_FRAME}, streams, "o%d-" % i) for i in range(STORM_ORIGINS)]
+    origins = [Origin(4001 + i, {"/storm.html": STORM_FRAME}, streams, "o%d-" % i, gate=threading.Event())
+               for i in range(STORM_ORIGINS)]
     server.routes["/"] = (200, [("Content-Type", "text/html; charset=utf-8")], storm_page(origins))
     server.routes["/mine/0"] = (200, [("Content-Type", "application/octet-stream"),
                                       ("Content-Disposition", 'attachment; filename="mine.bin"')], b"mine" * 1000)
@@ -249,12 +262,20 @@ def scenario_download_storm(args, scene):
         run = scene.run(bus=bus.address, accessibility=True)
         server.report("ready", timeout=60)
         window = find_window(display)
+        for o in origins:
+            o.gate.set()
+            probe(args, bus, display, "label", re.escape(question(o.origin)))
         answered = set()
         for _ in range(STORM_ORIGINS):
+            before = set(probe(args, bus, display, "label", any_storm))
             text = click_button(args, bus, display, "Block", any_storm)
             check(text not in answered, "a question for a site not answered yet (%s)" % text)
             answered.add(text)
             probe(args, bus, display, "no-label", re.escape(text))
+            if len(answered) < STORM_ORIGINS:
+                after = set(probe(args, bus, display, "label", any_storm))
+                check(before - {"label " + text} <= after,
+                      "only the question clicked left the column (%s, then %s)" % (sorted(before), sorted(after)))
             stray = downloads(scene.home, "o")
             check(stray == [], "no site's file after %d clicks on Block (%s)" % (len(answered), stray))
         check(answered == {question(o.origin) for o in origins}, "every site was asked about once")
@@ -412,7 +433,9 @@ report('ready', {});
             return questions
         first = column(3)
         click_button(args, bus, display, "Block", re.escape(first[0][len("label "):]))
-        column(3)
+        second = column(3)
+        check(first[0] not in second and set(second) - set(first),
+              "the answered question left, and the fourth site's showed in its place (%s, then %s)" % (first, second))
         click_button(args, bus, display, "Cancel", progress)
         wait_for(lambda: streams.is_closed("running-0.bin"), 60, "Cancel to end the download")
         probe(args, bus, display, "label", re.escape("The download of running-0.bin was cancelled"))
