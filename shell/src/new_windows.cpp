@@ -59,6 +59,10 @@ bool click_opens_new_window(ClickButton button, bool ctrl, bool shift) {
   return button == ClickButton::middle || ctrl || shift;
 }
 
+bool download_empties_window(bool opened_by_page, std::string_view shown) {
+  return opened_by_page && (shown.empty() || shown == "about:blank");
+}
+
 WindowNavigation window_navigation(std::string_view target, Initiator initiator, std::string_view asset_scheme) {
   using Verdict = WindowNavigation::Verdict;
   const std::size_t colon = target.find(':');

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "query_text.hpp"
 #include "shell/pages.hpp"
 #include "web_app_origin.hpp"
 
@@ -39,23 +40,9 @@ std::chrono::seconds retry_delay(unsigned attempt) {
 
 std::string offline_page_address(const AssetOrigin& origin, std::string_view failed_uri, std::chrono::seconds delay,
                                  std::string_view product_name) {
-  auto encoded = [](std::string_view text) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-      auto b = static_cast<unsigned char>(c);
-      const bool alnum = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-      if (alnum || c == '-' || c == '.' || c == '_' || c == '~') {
-        out.push_back(c);
-      } else {
-        out += {'%', kDigits[b >> 4], kDigits[b & 15]};
-      }
-    }
-    return out;
-  };
-  return origin.serialize() + std::string(kOfflinePage) + "?address=" + encoded(address_without_credentials(failed_uri)) +
-         "&retry=" + std::to_string(delay.count()) + "&name=" + encoded(product_name);
+  return origin.serialize() + std::string(kOfflinePage) +
+         "?address=" + query_encoded(address_without_credentials(failed_uri)) +
+         "&retry=" + std::to_string(delay.count()) + "&name=" + query_encoded(product_name);
 }
 
 std::string address_without_credentials(std::string_view address) {

@@ -24,23 +24,38 @@ Url inner_of_blob(const Url& url) {
 
 }  // namespace
 
+std::string document_origin_text(std::string_view document_uri) {
+  Result<Url> parsed = parse_url(document_uri);
+  if (!parsed.ok()) return std::string(kUnknownOrigin);
+  const std::string origin = inner_of_blob(*parsed).origin();
+  return origin == "null" ? opaque_origin_text(*parsed) : origin;
+}
+
 std::optional<OriginBar> origin_bar(std::string_view top_document_uri, const Url& web_app,
-                                    const AssetOrigin& assets) {
+                                    const AssetOrigin& assets, bool failed_certificate) {
   if (top_document_uri.empty()) return std::nullopt;
   Result<Url> parsed = parse_url(top_document_uri);
   if (!parsed.ok()) return OriginBar{std::string(kUnknownOrigin), false};
   if (is_local_page(assets, *parsed)) return std::nullopt;
   const Url url = inner_of_blob(*parsed);
-  const std::string origin = url.origin();
-  if (origin == "null") return OriginBar{opaque_origin_text(*parsed), false};
-  if (origin == web_app.origin()) return std::nullopt;
-  return OriginBar{origin, url.scheme == "https" || url.scheme == "wss"};
+  if (url.origin() == web_app.origin()) return std::nullopt;
+  const bool secure = !failed_certificate && (url.scheme == "https" || url.scheme == "wss");
+  return OriginBar{document_origin_text(top_document_uri), secure};
 }
 
 std::string_view origin_bar_security_text(bool secure) { return secure ? "Secure connection" : "Not secure"; }
 
 std::string origin_bar_button_text(std::string_view product_name) {
   return "Back to " + std::string(product_name);
+}
+
+bool loads_web_app(std::string_view uri, const Url& web_app) {
+  Result<Url> url = parse_url(uri);
+  return url.ok() && url->origin() != "null" && url->origin() == web_app.origin();
+}
+
+std::string not_responding_text(std::string_view product_name, const std::optional<OriginBar>& bar) {
+  return (bar ? bar->origin : std::string(product_name)) + " is not responding.";
 }
 
 }  // namespace shell

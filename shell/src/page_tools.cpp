@@ -23,7 +23,8 @@ void FindMatches::found(FindStep step, unsigned total) {
 
 std::string find_count_text(unsigned current, unsigned total) {
   if (total == 0) return "No matches";
-  current = std::clamp(current, 1u, total);
+  if (current == 0) return std::to_string(total) + (total == 1 ? " match" : " matches");
+  current = std::min(current, total);
   return std::to_string(current) + " of " + std::to_string(total);
 }
 

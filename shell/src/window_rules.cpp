@@ -25,9 +25,10 @@ PixelSize opening_size(const WindowSpec& spec, double scale, std::optional<Pixel
     return pixels;
   };
   PixelSize size{clamp(spec.width, spec.min_width, spec.max_width), clamp(spec.height, spec.min_height, spec.max_height)};
-  if (std::optional<PixelSize> margin = overflow_margin(spec, scale); margin && work_area) {
-    size.width = std::min(size.width, work_area->width - margin->width - frame.width);
-    size.height = std::min(size.height, work_area->height - margin->height - frame.height);
+  if (work_area) {
+    const PixelSize margin = overflow_margin(spec, scale).value_or(PixelSize{});
+    size.width = std::min(size.width, work_area->width - margin.width - frame.width);
+    size.height = std::min(size.height, work_area->height - margin.height - frame.height);
   }
   return PixelSize{std::max(1, size.width), std::max(1, size.height)};
 }
@@ -117,13 +118,17 @@ Placement place_on_monitor(const WindowSpec& spec, const MonitorArea& monitor, P
   return p;
 }
 
-SizeLimits size_limits(const WindowSpec& spec, double scale, PixelSize frame) {
+SizeLimits size_limits(const WindowSpec& spec, double scale, PixelSize frame, std::optional<PixelSize> work_area) {
   SizeLimits limits;
   auto pixels = [&](const std::optional<double>& length, int frame_part, int absent) {
     return length ? to_device_pixels(*length, scale) + frame_part : absent;
   };
   if (spec.min_width || spec.min_height) {
     limits.min = PixelSize{pixels(spec.min_width, frame.width, 0), pixels(spec.min_height, frame.height, 0)};
+    if (work_area) {
+      limits.min->width = std::max(0, std::min(limits.min->width, work_area->width));
+      limits.min->height = std::max(0, std::min(limits.min->height, work_area->height));
+    }
   }
   if (spec.max_width || spec.max_height) {
     limits.max = PixelSize{pixels(spec.max_width, frame.width, kUnlimited),

@@ -6,7 +6,8 @@ Writes one JSON line per event to stdout: {"ready": true} once it owns the
 name, then {"notify": {...}} for each Notify call and {"close": id} for each
 CloseNotification. Reads commands from stdin, one a line: "click <id>" emits
 ActionInvoked(id, "default") and then NotificationClosed(id, 2), as a
-service does when a notification is clicked."""
+service does when a notification is clicked. With --markup it says it reads
+markup in the body ("body-markup"), as most desktops' services do."""
 import json
 import sys
 import threading
@@ -58,7 +59,8 @@ def main():
             say({"close": parameters.unpack()[0]})
             invocation.return_value(None)
         elif method == "GetCapabilities":
-            invocation.return_value(GLib.Variant("(as)", (["actions", "body"],)))
+            capabilities = ["actions", "body"] + (["body-markup"] if "--markup" in sys.argv[1:] else [])
+            invocation.return_value(GLib.Variant("(as)", (capabilities,)))
         else:
             invocation.return_value(GLib.Variant("(ssss)", ("recorder", "vanto tests", "1", "1.2")))
 

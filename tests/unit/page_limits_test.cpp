@@ -1,8 +1,9 @@
 // What a page cannot do to the user, as tables: replace the window's page
 // with an address that is not on the web, flood the default browser from
 // one click, show credentials from an address on the offline page,
-// download without asking, pile notices up, or pass another site off as the
-// web application.
+// download without asking, pile notices up, pass another site off as the
+// web application, put markup in a desktop notification, or a failed
+// certificate off as a secure connection.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -10,9 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "shell/certificate_page.hpp"
 #include "shell/downloads.hpp"
 #include "shell/new_windows.hpp"
 #include "shell/notices.hpp"
+#include "shell/notifications.hpp"
 #include "shell/offline_page.hpp"
 #include "shell/origin_bar.hpp"
 #include "shell/url.hpp"
@@ -188,6 +191,83 @@ TEST(OfflinePage, NeverShowsCredentials) {
   EXPECT_NE(page.find("address=http%3A%2F%2Flocalhost%3A3001%2F&"), std::string::npos) << page;
 }
 
+TEST(CertificatePage, ATlsFailureOfAnotherOriginGetsTheCertificatePage) {
+  const Url web_app = *parse_url("http://localhost:3001/");
+  struct Case {
+    LoadFailure failure;
+    bool top_level;
+    const char* uri;
+    FailurePage page;
+  } cases[] = {
+      {LoadFailure::tls, true, "https://self-signed.example/", FailurePage::certificate},
+      {LoadFailure::tls, true, "https://localhost:3001/", FailurePage::certificate},  // another scheme: another origin
+      {LoadFailure::tls, true, "http://localhost:3001/app", FailurePage::offline},    // the web application's own
+      {LoadFailure::tls, false, "https://self-signed.example/", FailurePage::engine},  // a frame
+      {LoadFailure::refused, true, "https://elsewhere.example/", FailurePage::engine},
+      {LoadFailure::refused, true, "http://localhost:3001/", FailurePage::offline},
+      {LoadFailure::cancelled, true, "https://self-signed.example/", FailurePage::engine},
+      {LoadFailure::http_status, true, "https://self-signed.example/", FailurePage::engine},
+  };
+  for (const Case& c : cases) EXPECT_EQ(failure_page(c.failure, c.top_level, c.uri, web_app), c.page) << c.uri;
+}
+
+TEST(CertificatePage, SaysWhyInPlainWords) {
+  struct Case {
+    unsigned problems;
+    std::vector<std::string> reasons;
+  } cases[] = {
+      {kUnknownIssuer, {"Its certificate is not from an authority this computer trusts; it may be self-signed."}},
+      {kWrongHost | kExpired, {"Its certificate was issued for another site.", "Its certificate has expired."}},
+      {kNotYetValid,
+       {"Its certificate is not valid yet. Check that this computer's date and time are right."}},
+      {kRevoked | kInsecureAlgorithm | kUncheckable,
+       {"Its certificate has been revoked by the authority that issued it.",
+        "Its certificate is signed in a way that is no longer secure.", "Its certificate could not be checked."}},
+      {0, {"A secure connection to it could not be set up."}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(certificate_reasons(c.problems), c.reasons) << c.problems;
+}
+
+TEST(CertificatePage, ItsAddressNamesTheSiteWithoutCredentials) {
+  const AssetOrigin origin{"app", "localhost"};
+  const Url web_app = *parse_url("http://localhost:3001/");
+  const std::string page =
+      certificate_page_address(origin, "https://user:pass@bad.example:8443/a?b", kUnknownIssuer | kExpired, web_app,
+                               "VANTO AI");
+  EXPECT_EQ(page,
+            "app://localhost/__shell/certificate.html?address=https%3A%2F%2Fbad.example%3A8443%2Fa%3Fb"
+            "&reason=Its%20certificate%20is%20not%20from%20an%20authority%20this%20computer%20trusts%3B%20it%20may"
+            "%20be%20self-signed.&reason=Its%20certificate%20has%20expired."
+            "&back=http%3A%2F%2Flocalhost%3A3001%2F&name=VANTO%20AI");
+  EXPECT_TRUE(is_certificate_page(origin, page));
+  EXPECT_TRUE(is_certificate_page(origin, "APP://localhost/__shell/certificate.html#x"));
+  EXPECT_FALSE(is_certificate_page(origin, "app://localhost/__shell/offline.html?address=x"));
+  EXPECT_FALSE(is_certificate_page(origin, "https://bad.example/__shell/certificate.html"));
+  EXPECT_FALSE(is_certificate_page(origin, ""));
+}
+
+TEST(CertificatePage, TheEnginesEmptyStandInForAFailedConnectionGetsIt) {
+  struct Case {
+    const char* document;
+    const char* main_resource;
+    bool verified;
+    bool stand_in;
+  } cases[] = {
+      {"https://self-signed.example/private", "about:blank", false, true},
+      {"HTTPS://self-signed.example/", "about:blank", false, true},
+      {"https://self-signed.example/private", "about:blank", true, false},  // verified: the page's own blank
+      {"https://site.example/", "https://site.example/", false, false},     // the address's own document
+      {"http://site.example/", "about:blank", false, false},                 // not a secure address
+      {"about:blank", "about:blank", false, false},
+      {"https://self-signed.example/", "app://localhost/__shell/certificate.html?address=x", false, false},
+      {"", "about:blank", false, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(is_unverified_stand_in(c.document, c.main_resource, c.verified), c.stand_in)
+        << c.document << " " << c.main_resource << " " << c.verified;
+  }
+}
+
 TEST(Downloads, ACutOffDownloadWithAStatedLengthIsNotWhole) {
   struct Case {
     std::uint64_t received;
@@ -278,10 +358,81 @@ TEST(OriginBar, FollowsTheWebApplicationsOwnOriginAndTheShells) {
   EXPECT_EQ(origin_bar("app://localhost/", web_app, http_assets), (OriginBar{"app:", false}));
 }
 
+TEST(OriginBar, AFailedCertificateIsNeverSecure) {
+  const Url web_app = *parse_url("http://localhost:3001/");
+  EXPECT_EQ(origin_bar("https://self-signed.example/", web_app, kAssets, true),
+            (OriginBar{"https://self-signed.example", false}));
+  EXPECT_EQ(origin_bar("https://user:pw@self-signed.example:8443/x", web_app, kAssets, true),
+            (OriginBar{"https://self-signed.example:8443", false}));
+  EXPECT_EQ(origin_bar("https://self-signed.example/", web_app, kAssets, false),
+            (OriginBar{"https://self-signed.example", true}));
+  EXPECT_EQ(origin_bar("http://localhost:3001/", web_app, kAssets, true), std::nullopt);
+}
+
 TEST(OriginBar, Texts) {
   EXPECT_EQ(origin_bar_security_text(true), "Secure connection");
   EXPECT_EQ(origin_bar_security_text(false), "Not secure");
   EXPECT_EQ(origin_bar_button_text("VANTO AI"), "Back to VANTO AI");
+}
+
+TEST(OriginBar, TheButtonLandsOnlyOnTheWebApplication) {
+  const Url web_app = *parse_url("http://localhost:3001/");
+  EXPECT_TRUE(loads_web_app("http://localhost:3001/", web_app));
+  EXPECT_TRUE(loads_web_app("http://LOCALHOST:3001/chat", web_app));
+  EXPECT_FALSE(loads_web_app("http://127.0.0.2:3002/", web_app));  // the page went elsewhere instead
+  EXPECT_FALSE(loads_web_app("https://localhost:3001/", web_app));
+  EXPECT_FALSE(loads_web_app("about:blank", web_app));
+  EXPECT_FALSE(loads_web_app("", web_app));
+}
+
+TEST(OriginBar, NamesWhoIsNotResponding) {
+  const Url web_app = *parse_url("http://localhost:3001/");
+  auto text = [&](const char* committed) {
+    return not_responding_text("VANTO AI", origin_bar(committed, web_app, kAssets));
+  };
+  EXPECT_EQ(text("http://localhost:3001/chat"), "VANTO AI is not responding.");
+  EXPECT_EQ(text("http://127.0.0.2:3002/away"), "http://127.0.0.2:3002 is not responding.");
+  EXPECT_EQ(text("https://user:pw@evil.example/"), "https://evil.example is not responding.");
+  EXPECT_EQ(text("data:text/html,hang"), "data: is not responding.");
+}
+
+TEST(DocumentOrigin, NamedAsTheBarNamesIt) {
+  EXPECT_EQ(document_origin_text("http://localhost:3001/chat?x#y"), "http://localhost:3001");
+  EXPECT_EQ(document_origin_text("http://user:secret@evil.example:8080/"), "http://evil.example:8080");
+  EXPECT_EQ(document_origin_text("blob:https://evil.example/1234"), "https://evil.example");
+  EXPECT_EQ(document_origin_text("data:text/html,x"), "data:");
+  EXPECT_EQ(document_origin_text("http://bücher..example/"), kUnknownOrigin);
+}
+
+TEST(Notifications, PlainTextNamingTheirOrigin) {
+  const char* origin = "http://localhost:3001";
+  struct Case {
+    const char* title;
+    const char* body;
+    bool markup;
+    DesktopNotification shown;
+  } cases[] = {
+      {"New message", "Hi there", true, {"New message", "http://localhost:3001\nHi there"}},
+      {"New message", "", true, {"New message", "http://localhost:3001"}},
+      {"<b>Bold</b>", "<a href='http://evil.example/'>open</a>", true,
+       {"&lt;b&gt;Bold&lt;/b&gt;", "http://localhost:3001\n&lt;a href=&apos;http://evil.example/&apos;&gt;open&lt;/a&gt;"}},
+      {"x", "<img src=\"file:///etc/hostname\">", true,
+       {"x", "http://localhost:3001\n&lt;img src=&quot;file:///etc/hostname&quot;&gt;"}},
+      {"Tom & Jerry", "&amp; stays as typed", true, {"Tom &amp; Jerry", "http://localhost:3001\n&amp;amp; stays as typed"}},
+      {"\xc3\xa9t\xc3\xa9", "two\nlines", true, {"\xc3\xa9t\xc3\xa9", "http://localhost:3001\ntwo\nlines"}},
+      // A service that shows text as it is gets it as it is.
+      {"<b>Bold</b>", "<a href='x'>open</a>", false, {"<b>Bold</b>", "http://localhost:3001\n<a href='x'>open</a>"}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(desktop_notification(c.title, c.body, origin, c.markup), c.shown) << c.title << " / " << c.body;
+  }
+  EXPECT_EQ(desktop_notification("t", "b", "http://a<b>.example", true).body, "http://a&lt;b&gt;.example\nb");
+}
+
+TEST(Notifications, MarkupOnlyWhereTheServiceSaysSo) {
+  EXPECT_TRUE(reads_markup({"actions", "body", "body-markup"}));
+  EXPECT_FALSE(reads_markup({"actions", "body", "body-hyperlinks", "body-images"}));
+  EXPECT_FALSE(reads_markup({}));
 }
 
 TEST(DownloadConsent, AskedOncePerOriginAndTheAnswerHolds) {

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "shell/page_tools.hpp"
+#include "shell/paste.hpp"
 
 namespace shell {
 namespace {
@@ -12,7 +15,7 @@ namespace {
 // ---------------------------------------------------------------- find in page
 
 struct Step {
-  FindStep step;
+  std::optional<FindStep> step;  // nothing: the text was typed, and only counted
   unsigned total;  // what the engine counted; 0: not found
   const char* shown;
 };
@@ -29,10 +32,12 @@ TEST_P(FindTable, CountsTheCurrentMatch) {
   FindMatches matches;
   int i = 0;
   for (const Step& s : GetParam().steps) {
-    if (s.total == 0) {
+    if (!s.step) {
+      matches.counted(s.total);
+    } else if (s.total == 0) {
       matches.not_found();
     } else {
-      matches.found(s.step, s.total);
+      matches.found(*s.step, s.total);
     }
     EXPECT_EQ(find_count_text(matches.current(), matches.total()), s.shown) << "step " << i;
     ++i;
@@ -40,6 +45,7 @@ TEST_P(FindTable, CountsTheCurrentMatch) {
 }
 
 using S = FindStep;
+constexpr std::nullopt_t typed = std::nullopt;
 INSTANTIATE_TEST_SUITE_P(
     Steps, FindTable,
     ::testing::Values(
@@ -59,10 +65,20 @@ INSTANTIATE_TEST_SUITE_P(
                                                       {S::next, 4, "1 of 4"}}},
         FindCase{"backwards past a shrunk count", {{S::first, 9, "1 of 9"}, {S::previous, 9, "9 of 9"},
                                                     {S::previous, 4, "4 of 4"}}},
-        FindCase{"stepping from nothing", {{S::first, 0, "No matches"}, {S::previous, 6, "6 of 6"}}}));
+        FindCase{"stepping from nothing", {{S::first, 0, "No matches"}, {S::previous, 6, "6 of 6"}}},
+        // What is typed is only counted, until the user steps to a match.
+        FindCase{"typed text is counted, no match current", {{typed, 12, "12 matches"}}},
+        FindCase{"one match counted", {{typed, 1, "1 match"}}},
+        FindCase{"typed text not in the page", {{typed, 0, "No matches"}}},
+        FindCase{"Enter after typing goes to the first", {{typed, 3, "3 matches"}, {S::first, 3, "1 of 3"},
+                                                           {S::next, 3, "2 of 3"}}},
+        FindCase{"Shift+Enter after typing goes to the last", {{typed, 6, "6 matches"}, {S::previous, 6, "6 of 6"}}},
+        FindCase{"typing after a step counts again", {{typed, 12, "12 matches"}, {S::first, 12, "1 of 12"},
+                                                       {S::next, 12, "2 of 12"}, {typed, 4, "4 matches"}}}));
 
 TEST(FindCountText, KeepsTheCurrentWithinTheCount) {
-  EXPECT_EQ(find_count_text(0, 7), "1 of 7");
+  EXPECT_EQ(find_count_text(0, 7), "7 matches");
+  EXPECT_EQ(find_count_text(1, 7), "1 of 7");
   EXPECT_EQ(find_count_text(9, 7), "7 of 7");
   EXPECT_EQ(find_count_text(3, 0), "No matches");
 }
@@ -104,6 +120,62 @@ INSTANTIATE_TEST_SUITE_P(
         SpellingCase{"a language alone, when its dictionary is named so", V{"eo.UTF-8", "eo", "C"},
                      V{"eo", "en_US"}, V{"eo"}},
         SpellingCase{"each once", V{"en_US.UTF-8", "en_US", "en_US.utf8", "en", "C"}, V{"en_US"}, V{"en_US"}}));
+
+// ---------------------------------------------------------------- pasted images
+
+TEST(PastedImage, ReadsPngAsItIsAndOtherImagesReencoded) {
+  using Targets = std::vector<std::string>;
+  struct Case {
+    Targets targets;
+    std::optional<ClipboardImageRead> read;
+  } cases[] = {
+      {{"TARGETS", "image/png"}, ClipboardImageRead{"image/png", false}},
+      {{"image/jpeg", "image/png", "text/html"}, ClipboardImageRead{"image/png", false}},
+      {{"text/plain", "image/bmp", "image/jpeg"}, ClipboardImageRead{"image/bmp", true}},
+      {{"image/svg+xml", "image/gif"}, ClipboardImageRead{"image/gif", true}},
+      {{"image/svg+xml"}, std::nullopt},
+      {{"text/plain", "UTF8_STRING", "text/uri-list"}, std::nullopt},
+      {{"image/"}, std::nullopt},
+      {{}, std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(clipboard_image_read(c.targets), c.read) << ::testing::PrintToString(c.targets);
+  EXPECT_EQ(kPastedImageName, "image.png");
+  EXPECT_EQ(kPastedImageType, "image/png");
+}
+
+TEST(PastedImage, OnlyThePasteKeysAskForAPaste) {
+  struct Case {
+    const char* key;
+    bool ctrl, shift, alt;
+    bool paste;
+  } cases[] = {
+      {"v", true, false, false, true},       {"V", true, false, false, true},
+      {"Insert", false, true, false, true},  {"KP_Insert", false, true, false, true},
+      {"v", false, false, false, false},     {"v", true, true, false, false},
+      {"v", true, false, true, false},       {"Insert", false, false, false, false},
+      {"Insert", true, false, false, false}, {"c", true, false, false, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(is_paste_key(c.key, c.ctrl, c.shift, c.alt), c.paste) << c.key << c.ctrl << c.shift << c.alt;
+  }
+}
+
+TEST(PastedImage, EachPasteKeyLetsOneReadThroughSoon) {
+  using Clock = PasteGate::Clock;
+  const Clock::time_point t0{std::chrono::seconds{100}};
+  PasteGate gate;
+  EXPECT_FALSE(gate.take(t0)) << "no key pressed";
+  gate.pressed(t0);
+  EXPECT_TRUE(gate.take(t0 + std::chrono::milliseconds{30}));
+  EXPECT_FALSE(gate.take(t0 + std::chrono::milliseconds{31})) << "one read per press";
+  gate.pressed(t0);
+  EXPECT_TRUE(gate.take(t0 + PasteGate::kPasteWindow)) << "at the window's end";
+  gate.pressed(t0);
+  EXPECT_FALSE(gate.take(t0 + PasteGate::kPasteWindow + std::chrono::milliseconds{1})) << "too late";
+  EXPECT_FALSE(gate.take(t0 + std::chrono::milliseconds{1})) << "a late ask uses the press up";
+  gate.pressed(t0);
+  EXPECT_FALSE(gate.take(t0 - std::chrono::milliseconds{1})) << "a clock before the press";
+}
 
 }  // namespace
 }  // namespace shell

@@ -57,8 +57,9 @@ TEST(OpeningSize, PreventOverflowKeepsTheWholeWindowWithinTheWorkArea) {
     PixelSize size;
   };
   const Case cases[] = {
-      {"no rule: the definition wins", std::nullopt, 1.0, PixelSize{1024, 700}, {}, {1280, 840}},
-      {"rule off", false, 1.0, PixelSize{1024, 700}, {}, {1280, 840}},
+      {"no rule: still fits the work area", std::nullopt, 1.0, PixelSize{1024, 700}, {}, {1024, 700}},
+      {"rule off: still fits the work area", false, 1.0, PixelSize{1024, 700}, {}, {1024, 700}},
+      {"no rule: the frame counts", std::nullopt, 1.0, PixelSize{1024, 700}, {16, 39}, {1008, 661}},
       {"rule on", true, 1.0, PixelSize{1024, 700}, {}, {1024, 700}},
       {"with a margin", shell::Size{24, 40}, 1.0, PixelSize{1024, 700}, {}, {1000, 660}},
       {"the frame counts", true, 1.0, PixelSize{1024, 700}, {16, 39}, {1008, 661}},
@@ -73,6 +74,37 @@ TEST(OpeningSize, PreventOverflowKeepsTheWholeWindowWithinTheWorkArea) {
     spec.prevent_overflow = c.rule;
     EXPECT_EQ(shell::opening_size(spec, c.scale, c.work, c.frame), c.size) << c.what;
   }
+}
+
+TEST(OpeningSize, FitsTheMonitorAndKeepsTheMinimumWhereItHasRoom) {
+  struct Case {
+    const char* what;
+    WindowSpec spec;
+    double scale;
+    PixelSize work;
+    PixelSize frame;
+    PixelSize size;
+  };
+  const Case cases[] = {
+      {"GTK at GDK_SCALE=2 on 1920 x 1080: 960 x 540 logical", sized(1280, 840, 900, 600), 1.0, {960, 540}, {},
+       {960, 540}},
+      {"Windows at 200 % on a 1920 x 1040 work area", sized(1280, 840, 900, 600), 2.0, {1920, 1040}, {16, 39},
+       {1904, 1001}},
+      {"the minimum holds where the monitor has room", sized(100, 840, 900, 600), 1.0, {1000, 700}, {}, {900, 700}},
+      {"the minimum gives way where it has not", sized(100, 100, 900, 600), 1.0, {800, 500}, {10, 20}, {790, 480}},
+      {"a maximum still holds inside", sized(1280, 840, {}, {}, 700, 500), 1.0, {1024, 700}, {}, {700, 500}},
+      {"a window that fits is left alone", sized(1280, 840, 900, 600), 1.0, {1920, 1040}, {16, 39}, {1280, 840}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(shell::opening_size(c.spec, c.scale, c.work, c.frame), c.size) << c.what;
+}
+
+TEST(SizeLimits, TheMinimumIsAtMostTheWorkArea) {
+  const PixelSize frame{16, 39};
+  const WindowSpec spec = sized(1280, 840, 900, 600);
+  EXPECT_EQ(shell::size_limits(spec, 1.0, {}, PixelSize{960, 540}).min, (PixelSize{900, 540}));
+  EXPECT_EQ(shell::size_limits(spec, 2.0, frame, PixelSize{1920, 1040}).min, (PixelSize{1816, 1040}));
+  EXPECT_EQ(shell::size_limits(spec, 1.0, frame, PixelSize{3840, 2100}).min, (PixelSize{916, 639}));
+  EXPECT_FALSE(shell::size_limits(sized(1280, 840), 1.0, frame, PixelSize{800, 500}).min);
 }
 
 TEST(SizeLimits, IncludeTheFrameAndLeaveUnsetDimensionsOpen) {

@@ -284,6 +284,26 @@ TEST(NewWindow, MiddleCtrlOrShiftClicksOpenANewWindow) {
   }
 }
 
+TEST(NewWindow, ADownloadEmptiesOnlyAPageWindowThatShowedNothing) {
+  struct Case {
+    bool opened_by_page;
+    std::string shown;
+    bool empties;
+  } cases[] = {
+      {true, "", true},                                     // a link to a file with target=_blank
+      {true, "about:blank", true},                          // window.open() the opener then sent to a file
+      {true, "http://localhost:3001/files", false},         // its page offers the file
+      {true, "https://signin.example/", false},             // another origin's page
+      {true, "http://desktop.vanto.ai.localhost/", false},  // a page of the shell's
+      {false, "", false},                                   // the main window, before its first page
+      {false, "about:blank", false},
+      {false, "http://localhost:3001/", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(download_empties_window(c.opened_by_page, c.shown), c.empties) << c.opened_by_page << " " << c.shown;
+  }
+}
+
 TEST(Downloads, NamesArePlainFileNames) {
   struct Case {
     std::string suggested;
@@ -443,6 +463,9 @@ TEST(Permissions, TheQuestionNamesTheOriginAndWhatItAsks) {
        "Allow http://localhost:3001 to show notifications, use your microphone and know your location?"},
   };
   for (const Case& c : cases) EXPECT_EQ(permission_question(c.permissions, "http://localhost:3001"), c.question);
+  EXPECT_EQ(kPermissionQuestionTitle, "Permission request");
+  EXPECT_EQ(kPermissionAllowLabel, "Allow");  // both backends' buttons
+  EXPECT_EQ(kPermissionDenyLabel, "Deny");
 }
 
 TEST(Permissions, AnAnswerHoldsForItsOriginAndWhatWasAskedOnly) {

@@ -571,6 +571,30 @@ TEST(MissingRuntimeDialog, TitleAndThreeParagraphs) {
   EXPECT_EQ(paragraphs[2], L"You may have it installed on another user account, but it is not available for this one.");
 }
 
+// Only a button pressed is an answer, which the client then keeps for the
+// run; a question closed without one, or one that could not be shown,
+// denies the request in hand and asks again next time.
+TEST(PermissionQuestion, OnlyAPressedButtonIsAnAnswer) {
+  struct Case {
+    HRESULT shown;
+    int pressed;
+    std::optional<bool> answer;
+  } cases[] = {
+      {S_OK, kAllowButtonId, true},
+      {S_OK, kDenyButtonId, false},
+      {S_OK, IDCANCEL, std::nullopt},  // Escape, or the close button
+      {S_OK, IDYES, true},             // the message box without the task dialog
+      {S_OK, IDNO, false},
+      {S_OK, 0, std::nullopt},  // the message box could not be shown
+      {E_OUTOFMEMORY, 0, std::nullopt},
+      {E_INVALIDARG, 0, std::nullopt},
+      {E_FAIL, kDenyButtonId, std::nullopt},  // a failed call's button is not read
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(permission_answer(c.shown, c.pressed), c.answer) << std::hex << c.shown << " " << std::dec << c.pressed;
+  }
+}
+
 TEST(AssetAddresses, ResponseHeadersAreOneLineEach) {
   // Which request maps to which asset path is the core's rule (shell_rules_test).
   AssetResponse r;

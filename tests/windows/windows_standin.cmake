@@ -116,6 +116,9 @@ standin_test(standin_origin_bar origin_bar)
 # The web application cannot be reached: the offline page, its retries, coming
 # back, the history; other failures keep the engine's page.
 standin_test(standin_offline_page offline_page)
+# Certificate failures of other origins: the shell's certificate page in
+# their place; the web application's own: the offline page.
+standin_test(standin_certificate_page certificate_page)
 # Permission requests: the client's question for the web app's listed kinds,
 # everything else denied without asking.
 standin_test(standin_permissions permissions)
@@ -126,6 +129,9 @@ standin_test(standin_downloads downloads)
 standin_test(standin_download_cut_off download_cut_off)
 standin_test(standin_download_cancel download_cancel)
 standin_test(standin_download_question_gone download_question_gone)
+# A download that opens in a new window (a target=_blank link to a file): saved
+# as any other, its notices in the opener's window; the empty window closes.
+standin_test(standin_new_window_download new_window_download)
 # WM_DPICHANGED: the bars' fonts and heights follow the new scale.
 standin_test(standin_dpi_change dpi_change)
 # Notifications denied in the question: denied for the run, never saved.

@@ -72,6 +72,16 @@ inline constexpr std::string_view kTooManyWindowsText =
 enum class ClickButton { none, primary, middle, secondary };
 bool click_opens_new_window(ClickButton button, bool ctrl, bool shift);
 
+// Whether a download that starts in a window empties it: a window a page
+// opened (`opened_by_page`) that has shown no document of its own yet
+// (`shown`, the address of the last document it committed: empty, or
+// about:blank, the empty window its opener never filled) was opened only
+// for the download (a target=_blank link to a file, window.open of a
+// download's address). Such a window closes again, and the download's
+// notices show in its opener's window. A window that shows a page keeps
+// the download, as the main window does.
+bool download_empties_window(bool opened_by_page, std::string_view shown);
+
 // What a navigation of a window's document (a link, a script setting
 // location, a redirect) to `target` does. Web addresses (http, https), the
 // shell's own pages (`asset_scheme`) and the engine's own documents (about,

@@ -5,6 +5,7 @@
 // The texts are here so that every platform shows the same words.
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,16 +31,42 @@ struct OriginBar {
 // `assets`, such as the loader; the offline page stands at the web
 // application's address) and a window with no document yet (an empty
 // address). An address that does not parse gets
-// a bar that says so (kUnknownOrigin).
+// a bar that says so (kUnknownOrigin). Under `failed_certificate` (the
+// window shows the shell's certificate page for that address, see
+// certificate_page.hpp, or the engine has not verified the document's
+// certificate) its connection is never called secure.
 std::optional<OriginBar> origin_bar(std::string_view top_document_uri, const Url& web_app,
-                                    const AssetOrigin& assets);
+                                    const AssetOrigin& assets, bool failed_certificate = false);
 
 inline constexpr std::string_view kUnknownOrigin = "Unknown site";
+
+// The origin of the document at `document_uri` as the bar names it (see
+// OriginBar::origin), the web application's too; kUnknownOrigin for an
+// address that does not parse.
+std::string document_origin_text(std::string_view document_uri);
 
 // "Secure connection" or "Not secure".
 std::string_view origin_bar_security_text(bool secure);
 
 // The button that loads the web application again: "Back to <product name>".
 std::string origin_bar_button_text(std::string_view product_name);
+
+// The button always lands. The other origin's page is asked to let go (its
+// leave question, if it has one, is the engine's); a page that does not
+// let the web application's load start within this time is blocked (in a
+// dialog of its own, in a loop), and its web process is ended so that the
+// web application loads in a new one. A leave question stops the clock:
+// the user answers it.
+inline constexpr std::chrono::milliseconds kReturnDeadline{3000};
+
+// Whether a load of `uri` is the web application's (its origin): the one
+// the button asked for has started, not another the page started instead.
+bool loads_web_app(std::string_view uri, const Url& web_app);
+
+// The bar over a page whose web process does not answer names who does not
+// respond: "<origin> is not responding." for a document of another origin
+// (`bar`, as origin_bar gives it for the committed document), else
+// "<product name> is not responding.".
+std::string not_responding_text(std::string_view product_name, const std::optional<OriginBar>& bar);
 
 }  // namespace shell

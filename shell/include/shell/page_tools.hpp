@@ -13,7 +13,7 @@ namespace shell {
 
 // How the find bar got to its current match.
 enum class FindStep {
-  first,     // the text was typed or changed: the first match from the start
+  first,     // the first step on the text typed: the first match from the start
   next,      // Enter, F3
   previous,  // Shift+Enter, Shift+F3
 };
@@ -21,8 +21,19 @@ enum class FindStep {
 // Which match of how many the find bar shows. The engine says how many
 // matches there are and that it moved; which one is current is counted
 // here, wrapping at either end.
+//
+// What is typed into the bar is only counted: going to a match selects it
+// in the page, and a page that watches its selection would read the text
+// letter by letter. No match is current until the user steps to one
+// (Enter, F3), and typing again counts again.
 class FindMatches {
  public:
+  // The engine counted the text typed `total` times in the page; no match
+  // is current.
+  void counted(unsigned total) {
+    current_ = 0;
+    total_ = total;
+  }
   // The engine found the text after `step`, `total` times in the page.
   void found(FindStep step, unsigned total);
   // The text is not in the page (or the field was emptied).
@@ -36,7 +47,8 @@ class FindMatches {
   unsigned total_ = 0;
 };
 
-// The find bar's count: "3 of 12"; "No matches" without one.
+// The find bar's count: "3 of 12"; "12 matches" (or "1 match") while none
+// is current; "No matches" without one.
 std::string find_count_text(unsigned current, unsigned total);
 
 // ---------------------------------------------------------------- spelling

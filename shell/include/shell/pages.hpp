@@ -21,6 +21,12 @@ inline constexpr std::string_view kProcessFailedPage = "/__shell/process-failed.
 // carries the address, the delay in seconds and the application's name.
 inline constexpr std::string_view kOfflinePage = "/__shell/offline.html";
 
+// The page shown in place of a top-level load whose secure connection failed
+// its checks: the connection is not private, why, and a button back to the
+// web application. Its query carries the address, the reasons, the address
+// to go back to and the application's name.
+inline constexpr std::string_view kCertificatePage = "/__shell/certificate.html";
+
 // The HTML of the shell page at a request path (query and fragment ignored);
 // nothing for any other path.
 std::optional<std::string_view> shell_page(std::string_view request_path);

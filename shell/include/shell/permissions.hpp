@@ -49,6 +49,11 @@ std::string permission_question(unsigned permissions, std::string_view top_origi
 inline constexpr std::string_view kPermissionQuestionTitle = "Permission request";
 std::string permission_question_detail(std::string_view product_name);
 
+// The question's two buttons, Deny the default. A backend may mark a
+// letter of each as its mnemonic (GTK: "_Allow", "_Deny").
+inline constexpr std::string_view kPermissionAllowLabel = "Allow";
+inline constexpr std::string_view kPermissionDenyLabel = "Deny";
+
 // The user's answers in this run, by top-level origin and what was asked.
 // They hold until the client ends and are kept nowhere else: never in the
 // engine's profile, never on disk.

@@ -29,10 +29,11 @@ int to_device_pixels(double logical, double scale);
 //   1. the definition's width and height;
 //   2. at least the minimum, then at most the maximum where one is set; a
 //      minimum above the maximum wins, as in CSS and in Windows' own tracking;
-//   3. under `prevent_overflow`, the whole window (inner size plus `frame`,
-//      what the decorations add) kept within the work area less the margin;
-//      this last step wins over the minimum, since a window larger than its
-//      monitor cannot be used.
+//   3. the whole window (inner size plus `frame`, what the decorations add)
+//      kept within the work area, and under `prevent_overflow` within the
+//      work area less the margin. This last step wins over the minimum, since
+//      a window larger than its monitor cannot be used: the minimum holds
+//      where the monitor has room for it.
 // Never less than 1 x 1. `work_area` and `frame` are in device pixels; without
 // a work area (no monitor known) step 3 is skipped.
 PixelSize opening_size(const WindowSpec& spec, double scale, std::optional<PixelSize> work_area,
@@ -132,12 +133,15 @@ std::optional<PixelSize> overflow_margin(const WindowSpec& spec, double scale);
 
 // The outer-size limits the user may resize within, each dimension
 // including `frame`; kUnlimited where only the other dimension is limited.
+// With a `work_area` (device pixels) the minimum is at most the work area,
+// so that the window fits its monitor (see opening_size).
 inline constexpr int kUnlimited = std::numeric_limits<int>::max();
 struct SizeLimits {
   std::optional<PixelSize> min;  // a dimension without a minimum is 0
   std::optional<PixelSize> max;  // a dimension without a maximum is kUnlimited
 };
-SizeLimits size_limits(const WindowSpec& spec, double scale, PixelSize frame = {});
+SizeLimits size_limits(const WindowSpec& spec, double scale, PixelSize frame = {},
+                       std::optional<PixelSize> work_area = std::nullopt);
 
 // What the window offers the user. Maximising resizes, so a window that is
 // not resizable is not maximizable either.

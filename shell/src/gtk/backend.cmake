@@ -34,17 +34,21 @@ add_library(shell_backend STATIC
   ${CMAKE_CURRENT_LIST_DIR}/keys.cpp
   ${CMAKE_CURRENT_LIST_DIR}/leave.cpp
   ${CMAKE_CURRENT_LIST_DIR}/spelling.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/notifications.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/notifications.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/paste.cpp)
 target_include_directories(shell_backend PRIVATE ${CMAKE_CURRENT_LIST_DIR} ${CMAKE_CURRENT_LIST_DIR}/..)
 target_link_libraries(shell_backend PUBLIC shell_core PRIVATE shell_bridge shell_gtk_decisions shell_render_policy PkgConfig::SHELL_GTK)
 # Every file of the backend includes the engine's and the toolkit's headers,
 # which take most of its compile time: they are parsed once per build.
 target_precompile_headers(shell_backend PRIVATE <webkit2/webkit2.h>)
 
-# The scripts of the backend's own script world: one it evaluates, and the
-# one that reports the keys a page let pass (keys.cpp).
+# The scripts of the backend's own script world: one it evaluates, the one
+# that reports the keys a page let pass (keys.cpp), and the one that keeps a
+# drop of local files from the page's listeners (files.cpp).
 shell_embed_scripts("${CMAKE_CURRENT_BINARY_DIR}/gtk_scripts/gtk_scripts.hpp"
   OneOrigin "${CMAKE_CURRENT_LIST_DIR}/scripts/one_origin.js"
-  KeysScript "${CMAKE_CURRENT_LIST_DIR}/scripts/keys.js")
+  KeysScript "${CMAKE_CURRENT_LIST_DIR}/scripts/keys.js"
+  DropGuard "${CMAKE_CURRENT_LIST_DIR}/scripts/drop_guard.js"
+  Paste "${CMAKE_CURRENT_LIST_DIR}/scripts/paste.js")
 target_sources(shell_backend PRIVATE "${CMAKE_CURRENT_BINARY_DIR}/gtk_scripts/gtk_scripts.hpp")
 target_include_directories(shell_backend PRIVATE "${CMAKE_CURRENT_BINARY_DIR}/gtk_scripts")

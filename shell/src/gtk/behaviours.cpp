@@ -10,6 +10,7 @@ GtkWidget* attach(const Client& client, GtkWindow* window, WebKitWebView* view) 
   handle_renderer(client, view);
   handle_notifications(client, view);
   handle_spelling(view);
+  handle_paste(view);
   handle_leaving(client, view);
   GtkWidget* overlay = gtk_overlay_new();
   gtk_container_add(GTK_CONTAINER(overlay), GTK_WIDGET(view));

@@ -79,6 +79,8 @@ void handle_permissions(const Client& client, GtkWindow* window, WebKitWebView* 
 void handle_context_menu(WebKitWebView* view);
 void handle_renderer(const Client& client, WebKitWebView* view);
 void handle_notifications(const Client& client, WebKitWebView* view);
+// Pasted images reach the page as files (paste.cpp).
+void handle_paste(WebKitWebView* view);
 
 // The find bar above `page` (what holds the web view): the returned widget
 // holds both.
@@ -88,6 +90,10 @@ GtkWidget* add_find_bar(WebKitWebView* view, GtkWidget* page);
 // shown while the window's document is not the web application's: the
 // returned widget holds both. Without a web application there is none.
 GtkWidget* add_origin_bar(const Client& client, WebKitWebView* view, GtkWidget* page);
+
+// The origin bar's button: loads the web application in `view`, and ends
+// the web process of a page that will not let it (recovery.cpp).
+void return_to_web_app(WebKitWebView* view);
 
 // Spelling in the user's languages, from the end of the first page's load.
 void handle_spelling(WebKitWebView* view);

@@ -1,5 +1,6 @@
 #include "files.hpp"
 
+#include "gtk_scripts.hpp"
 #include "shell/files.hpp"
 
 namespace shell::gtk {
@@ -47,12 +48,20 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
 
 }  // namespace
 
-void guard_against_file_drops(WebKitWebView* view, const AssetOrigin& assets, const std::string& committed_uri) {
+void guard_against_file_drops(WebKitWebView* view, const AssetOrigin& assets, const std::string& committed_uri,
+                              const char* world) {
   auto* guard = new Guard{&assets, &committed_uri};
   g_object_set_data_full(G_OBJECT(view), "shell-drop-guard", guard, [](gpointer p) { delete static_cast<Guard*>(p); });
   g_signal_connect(view, "drag-motion", G_CALLBACK(on_drag_motion), guard);
   g_signal_connect(view, "drag-drop", G_CALLBACK(on_drag_drop), guard);
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
+  // What a drop of local files gives the page (scripts/drop_guard.js).
+  const std::string script(scripts::kDropGuard);
+  WebKitUserScript* guard_script =
+      webkit_user_script_new_for_world(script.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                                       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world, nullptr, nullptr);
+  webkit_user_content_manager_add_script(webkit_web_view_get_user_content_manager(view), guard_script);
+  webkit_user_script_unref(guard_script);
 }
 
 }  // namespace shell::gtk

@@ -5,7 +5,9 @@
 // whose choice reaches the page and whose cancel gives it nothing. The shell
 // adds what keeps a drop from replacing the web application
 // (shell/files.hpp): the shell's own pages take no drop, and no load of a
-// local file replaces the page.
+// local file replaces the page; and what keeps a drop of local files from
+// naming them to the page (scripts/drop_guard.js): no listener of the page gets
+// such a drop, the engine's file input still takes its files.
 #pragma once
 
 #include <webkit2/webkit2.h>
@@ -17,8 +19,11 @@
 namespace shell::gtk {
 
 // Connects both to `view`, whose committed address `committed_uri` follows;
-// the shell's own pages are those under `assets` (both outlive the view). Connect it before any other navigation handler,
-// so that nothing lets a local file's load go on.
-void guard_against_file_drops(WebKitWebView* view, const AssetOrigin& assets, const std::string& committed_uri);
+// the shell's own pages are those under `assets` (both outlive the view);
+// the drop guard runs in the script world `world`, the shell's own. Connect
+// it before any other navigation handler, so that nothing lets a local
+// file's load go on.
+void guard_against_file_drops(WebKitWebView* view, const AssetOrigin& assets, const std::string& committed_uri,
+                              const char* world);
 
 }  // namespace shell::gtk

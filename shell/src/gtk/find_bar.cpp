@@ -1,9 +1,18 @@
-// Find in page: Ctrl+F (keys.cpp) opens a bar above the page whose field finds as it is
-// typed, case-insensitive and wrapping, and shows which match of how many
-// ("3 of 12"). Enter and F3 go to the next match, Shift+Enter and Shift+F3 to
-// the previous one; Esc closes the bar and gives the focus back to the page.
+// Find in page: Ctrl+F (keys.cpp) opens a bar above the page whose field counts the
+// matches as it is typed ("12 matches"), case-insensitive. Enter and F3 go
+// to the next match, Shift+Enter and Shift+F3 to the previous one, wrapping,
+// and the bar shows which of how many ("3 of 12"); Esc closes the bar and
+// gives the focus back to the page.
+//
+// Typing only counts. The engine's search selects the match it goes to, in
+// the page's own selection (WebKitGTK has no search that highlights without
+// selecting), and a page that watches its selection would read the text
+// letter by letter; the count (webkit_find_controller_count_matches) neither
+// selects nor highlights. The page's selection moves only when the user
+// steps to a match, to the text the bar held then.
 #include <gdk/gdkkeysyms.h>
 
+#include <algorithm>
 #include <string>
 
 #include "behaviours.hpp"
@@ -25,6 +34,7 @@ struct FindBar {
   GtkWidget* count = nullptr;
   FindMatches matches;
   FindStep step = FindStep::first;  // the step the engine's next answer is for
+  bool searched = false;            // the engine searches the field's text: steps go on from its match
 };
 
 void show_count(FindBar& find) {
@@ -33,22 +43,32 @@ void show_count(FindBar& find) {
   gtk_label_set_text(GTK_LABEL(find.count), shown.c_str());
 }
 
-void search(FindBar& find) {
+// The field changed: the last search ends (its highlights go) and the new
+// text is counted.
+void count(FindBar& find) {
   const gchar* text = gtk_entry_get_text(GTK_ENTRY(find.entry));
+  if (find.searched) webkit_find_controller_search_finish(find.finder);
+  find.searched = false;
   if (*text == '\0') {
-    webkit_find_controller_search_finish(find.finder);
     find.matches.not_found();
     show_count(find);
     return;
   }
-  find.step = FindStep::first;
-  webkit_find_controller_search(find.finder, text, kFindOptions, kMostMatches);
+  webkit_find_controller_count_matches(find.finder, text, kFindOptions, kMostMatches);
 }
 
 void step(FindBar& find, FindStep direction) {
-  if (*gtk_entry_get_text(GTK_ENTRY(find.entry)) == '\0') return;
+  const gchar* text = gtk_entry_get_text(GTK_ENTRY(find.entry));
+  if (*text == '\0') return;
   find.step = direction;
-  if (direction == FindStep::previous) {
+  if (!find.searched) {
+    // The first step on this text: the search starts from the top (from
+    // the bottom, backwards) and highlights every match.
+    find.searched = true;
+    const guint32 backwards = direction == FindStep::previous ? WEBKIT_FIND_OPTIONS_BACKWARDS : 0;
+    if (direction == FindStep::next) find.step = FindStep::first;
+    webkit_find_controller_search(find.finder, text, kFindOptions | backwards, kMostMatches);
+  } else if (direction == FindStep::previous) {
     webkit_find_controller_search_previous(find.finder);
   } else {
     webkit_find_controller_search_next(find.finder);
@@ -66,6 +86,7 @@ void open_bar(FindBar& find) {
     gtk_widget_realize(find.entry);
   }
   gtk_search_bar_set_search_mode(GTK_SEARCH_BAR(find.bar), TRUE);
+  count(find);  // the page may have changed since the bar was last open
   gtk_widget_grab_focus(find.entry);
   gtk_editable_select_region(GTK_EDITABLE(find.entry), 0, -1);
 }
@@ -106,12 +127,22 @@ void on_mode(GObject*, GParamSpec*, gpointer data) {
   auto& find = *static_cast<FindBar*>(data);
   if (gtk_search_bar_get_search_mode(GTK_SEARCH_BAR(find.bar))) return;
   webkit_find_controller_search_finish(find.finder);
+  find.searched = false;
   if (!gtk_widget_in_destruction(GTK_WIDGET(find.view))) gtk_widget_grab_focus(GTK_WIDGET(find.view));
 }
 
 void on_found(WebKitFindController*, guint match_count, gpointer data) {
   auto& find = *static_cast<FindBar*>(data);
-  find.matches.found(find.step, match_count);
+  // Only the first search, which highlights, counts every match; a step
+  // from one match to the next reports the one it found.
+  const unsigned total = find.step == FindStep::first ? match_count : std::max(match_count, find.matches.total());
+  find.matches.found(find.step, total);
+  show_count(find);
+}
+
+void on_counted(WebKitFindController*, guint match_count, gpointer data) {
+  auto& find = *static_cast<FindBar*>(data);
+  find.matches.counted(match_count);
   show_count(find);
 }
 
@@ -135,10 +166,11 @@ GtkWidget* build(FindBar& find) {
   gtk_search_bar_connect_entry(GTK_SEARCH_BAR(find.bar), GTK_ENTRY(find.entry));
   gtk_widget_show_all(find.bar);
   g_signal_connect(find.entry, "key-press-event", G_CALLBACK(on_entry_key), &find);
-  g_signal_connect_swapped(find.entry, "search-changed", G_CALLBACK(+[](FindBar* f) { search(*f); }), &find);
+  g_signal_connect_swapped(find.entry, "search-changed", G_CALLBACK(+[](FindBar* f) { count(*f); }), &find);
   g_signal_connect(find.bar, "notify::search-mode-enabled", G_CALLBACK(on_mode), &find);
   g_signal_connect(find.finder, "found-text", G_CALLBACK(on_found), &find);
   g_signal_connect(find.finder, "failed-to-find-text", G_CALLBACK(on_not_found), &find);
+  g_signal_connect(find.finder, "counted-matches", G_CALLBACK(on_counted), &find);
   return find.bar;
 }
 

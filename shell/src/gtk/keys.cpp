@@ -8,16 +8,19 @@
 //      the rest): the shell's own pages and a page without a process get
 //      the shell's action at once, and the key goes no further; any other
 //      key goes on;
-//   2. the user-action count (links.cpp, count_user_actions(), connected
+//   2. the paste keys (paste.cpp, on_key()): Ctrl+V and Shift+Insert open
+//      the shell's read of a pasted image for the page's coming paste;
+//      every key goes on;
+//   3. the user-action count (links.cpp, count_user_actions(), connected
 //      last of all): a key that goes on to the page is one of its actions;
-//   3. the engine's own handling, which hands the key to the page's process
+//   4. the engine's own handling, which hands the key to the page's process
 //      and later, when the page did not take it, dispatches it once more
-//      from the top, through the window (so 1 and 2 see such a key twice;
-//      1 lets it pass again, 2 counts it once: the core's PressCount);
-//   4. the page's keydown, and then scripts/keys.js in the shell's world,
+//      from the top, through the window (so 1 to 3 see such a key twice;
+//      1 lets it pass again, 3 counts it once: the core's PressCount);
+//   5. the page's keydown, and then scripts/keys.js in the shell's world,
 //      which reports the key to on_page_passed() when no handler of the
 //      page called preventDefault().
-// The engine's answer of 3 cannot be used instead of 4: it counts as taken
+// The engine's answer of 4 cannot be used instead of 5: it counts as taken
 // what the engine's own default action takes (Alt+Left scrolls, so it never
 // comes back), not what the page prevented. The mouse's back and forward
 // buttons are taken in 1 (on_button()), before the count.

@@ -2,6 +2,11 @@
 // service (org.freedesktop.Notifications on the session bus), named after
 // the client and with its icon. Clicking one brings the window to the front
 // and fires the page's onclick; closing it either side closes the other.
+// The page's title and body are plain text, escaped for a service that
+// reads markup (it says so in its capabilities, asked for each
+// notification: the service may have been replaced since), and the body's
+// first line names the origin of the page that showed it (the core's rule,
+// shell/notifications.hpp).
 #include <gdk/gdk.h>
 #ifdef GDK_WINDOWING_X11
 #include <gdk/gdkx.h>
@@ -10,8 +15,11 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "behaviours.hpp"
+#include "shell/notifications.hpp"
+#include "shell/origin_bar.hpp"
 
 namespace shell::gtk {
 namespace {
@@ -149,9 +157,13 @@ void add_icon_pixels(GVariantBuilder& hints) {
 }
 
 struct Pending {
+  const Client* client;
   WebKitNotification* notification;  // referenced
   GWeakRef view;
+  std::string origin;  // of the document that showed it
 };
+
+void send(Pending* pending, bool markup);
 
 void on_notify_reply(GObject* source, GAsyncResult* result, gpointer data) {
   auto* pending = static_cast<Pending*>(data);
@@ -199,10 +211,29 @@ guint32 replaced_id(WebKitNotification* notification) {
   return 0;
 }
 
-gboolean on_show(WebKitWebView* view, WebKitNotification* notification, gpointer data) {
-  const auto& client = *static_cast<const Client*>(data);
-  GDBusConnection* connection = bus();
-  if (connection == nullptr) return TRUE;
+// The service's capabilities: whether it reads markup. A service that
+// cannot say is taken to read it, which at worst shows an entity as it is.
+void on_capabilities(GObject* source, GAsyncResult* result, gpointer data) {
+  GError* error = nullptr;
+  GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
+  std::vector<std::string> capabilities;
+  if (reply == nullptr) {
+    g_error_free(error);
+    capabilities.emplace_back(kBodyMarkupCapability);
+  } else {
+    GVariantIter* iter = nullptr;
+    const gchar* capability = nullptr;
+    g_variant_get(reply, "(as)", &iter);
+    while (g_variant_iter_next(iter, "&s", &capability)) capabilities.emplace_back(capability);
+    g_variant_iter_free(iter);
+    g_variant_unref(reply);
+  }
+  send(static_cast<Pending*>(data), reads_markup(capabilities));
+}
+
+void send(Pending* pending, bool markup) {
+  const Client& client = *pending->client;
+  WebKitNotification* notification = pending->notification;
   GVariantBuilder actions;
   g_variant_builder_init(&actions, G_VARIANT_TYPE("as"));
   g_variant_builder_add(&actions, "s", "default");
@@ -213,20 +244,45 @@ gboolean on_show(WebKitWebView* view, WebKitNotification* notification, gpointer
   add_icon_pixels(hints);
   const gchar* title = webkit_notification_get_title(notification);
   const gchar* body = webkit_notification_get_body(notification);
+  DesktopNotification shown =
+      desktop_notification(title != nullptr ? title : "", body != nullptr ? body : "", pending->origin, markup);
   GVariant* parameters = g_variant_new("(susssasa{sv}i)", client.product_name.c_str(), replaced_id(notification),
-                                       client.identifier.c_str(), title != nullptr ? title : "",
-                                       body != nullptr ? body : "", &actions, &hints, -1);
-  auto* pending = new Pending{WEBKIT_NOTIFICATION(g_object_ref(notification)), {}};
+                                       client.identifier.c_str(), shown.summary.c_str(), shown.body.c_str(),
+                                       &actions, &hints, -1);
+  g_dbus_connection_call(bus(), kService, kPath, kService, "Notify", parameters, G_VARIANT_TYPE("(u)"),
+                         G_DBUS_CALL_FLAGS_NONE, -1, nullptr, on_notify_reply, pending);
+}
+
+// The origin of the view's committed document: the address the web view
+// reports may already be that of a load asked for and not yet begun.
+std::string& committed_origin(WebKitWebView* view) {
+  return *static_cast<std::string*>(g_object_get_data(G_OBJECT(view), "shell-notifying-origin"));
+}
+
+void on_commit(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
+  if (event != WEBKIT_LOAD_COMMITTED) return;
+  const gchar* uri = webkit_web_view_get_uri(view);
+  committed_origin(view) = document_origin_text(uri != nullptr ? uri : "");
+}
+
+gboolean on_show(WebKitWebView* view, WebKitNotification* notification, gpointer data) {
+  GDBusConnection* connection = bus();
+  if (connection == nullptr) return TRUE;
+  auto* pending = new Pending{static_cast<const Client*>(data), WEBKIT_NOTIFICATION(g_object_ref(notification)),
+                              {}, committed_origin(view)};
   g_weak_ref_init(&pending->view, view);
   g_signal_connect(notification, "closed", G_CALLBACK(on_page_closed), nullptr);
-  g_dbus_connection_call(connection, kService, kPath, kService, "Notify", parameters, G_VARIANT_TYPE("(u)"),
-                         G_DBUS_CALL_FLAGS_NONE, -1, nullptr, on_notify_reply, pending);
+  g_dbus_connection_call(connection, kService, kPath, kService, "GetCapabilities", nullptr, G_VARIANT_TYPE("(as)"),
+                         G_DBUS_CALL_FLAGS_NONE, -1, nullptr, on_capabilities, pending);
   return TRUE;
 }
 
 }  // namespace
 
 void handle_notifications(const Client& client, WebKitWebView* view) {
+  g_object_set_data_full(G_OBJECT(view), "shell-notifying-origin", new std::string,
+                         [](gpointer p) { delete static_cast<std::string*>(p); });
+  g_signal_connect(view, "load-changed", G_CALLBACK(on_commit), nullptr);
   g_signal_connect(view, "show-notification", G_CALLBACK(on_show), const_cast<Client*>(&client));
 }
 

@@ -2,13 +2,17 @@
 // the network level, the window shows the shell's own page in its place (the
 // engine's error-page mechanism, so the window's history keeps one entry),
 // which counts down and tries again on a growing interval. F5 and Ctrl+R
-// (keys.cpp) reload the web application, or try again at once.
+// (keys.cpp) reload the web application, or try again at once. A top-level
+// load of any other origin whose secure connection fails its checks shows
+// the shell's certificate page the same way.
 #include <gdk/gdkkeysyms.h>
 
 #include <string>
+#include <utility>
 
 #include "decisions.hpp"
 #include "behaviours.hpp"
+#include "shell/certificate_page.hpp"
 #include "shell/new_windows.hpp"
 #include "shell/offline_page.hpp"
 #include "shell/pages.hpp"
@@ -70,6 +74,43 @@ void show_offline_page(WebKitWebView* view, Offline& offline, const char* failed
   webkit_web_view_load_alternate_html(view, page.c_str(), failed_uri, base.c_str());
 }
 
+// The engine's findings about a certificate, in the core's words.
+unsigned certificate_problems(GTlsCertificateFlags flags) {
+  static constexpr std::pair<GTlsCertificateFlags, CertificateProblem> kProblems[] = {
+      {G_TLS_CERTIFICATE_UNKNOWN_CA, kUnknownIssuer}, {G_TLS_CERTIFICATE_BAD_IDENTITY, kWrongHost},
+      {G_TLS_CERTIFICATE_NOT_ACTIVATED, kNotYetValid}, {G_TLS_CERTIFICATE_EXPIRED, kExpired},
+      {G_TLS_CERTIFICATE_REVOKED, kRevoked},          {G_TLS_CERTIFICATE_INSECURE, kInsecureAlgorithm},
+      {G_TLS_CERTIFICATE_GENERIC_ERROR, kUncheckable},
+  };
+  unsigned problems = 0;
+  for (const auto& [flag, problem] : kProblems) {
+    if ((flags & flag) != 0) problems |= problem;
+  }
+  return problems;
+}
+
+// The failed load's page, as the core decides: the offline page, the
+// certificate page, or the engine's (FALSE).
+gboolean show_failure_page(WebKitWebView* view, Offline& offline, LoadFailure failure, const std::string& failed,
+                           unsigned problems) {
+  const Client& client = *offline.client;
+  switch (failure_page(failure, true, failed, *client.web_app)) {
+    case FailurePage::offline:
+      show_offline_page(view, offline, failed.c_str());
+      return TRUE;
+    case FailurePage::certificate: {
+      std::string base =
+          certificate_page_address(client.assets, failed, problems, *client.web_app, client.product_name);
+      std::string page(*shell_page(kCertificatePage));
+      webkit_web_view_load_alternate_html(view, page.c_str(), failed.c_str(), base.c_str());
+      return TRUE;
+    }
+    case FailurePage::engine:
+      break;
+  }
+  return FALSE;
+}
+
 // The address of the web view's main resource: the committed document's
 // (for the offline page its own, where the web view reports the failed
 // address), or while a load is under way, the address it was asked for.
@@ -96,26 +137,50 @@ gboolean on_load_failed(WebKitWebView* view, WebKitLoadEvent, gchar* failing_uri
     failed = main_resource_address(view);
   }
   // load-failed is the top-level document's; frames fail silently.
-  if (!shows_offline_page(failure, true, failed, *offline.client->web_app)) return FALSE;
-  show_offline_page(view, offline, failed.c_str());
-  return TRUE;
+  return show_failure_page(view, offline, failure, failed, 0);
 }
 
-gboolean on_tls_failed(WebKitWebView* view, gchar* failing_uri, GTlsCertificate*, GTlsCertificateFlags, gpointer) {
+gboolean on_tls_failed(WebKitWebView* view, gchar* failing_uri, GTlsCertificate*, GTlsCertificateFlags flags,
+                       gpointer) {
   Offline& offline = state(view);
-  if (!offline.client->web_app ||
-      !shows_offline_page(LoadFailure::tls, true, failing_uri, *offline.client->web_app)) {
-    return FALSE;
-  }
-  show_offline_page(view, offline, failing_uri);
-  return TRUE;
+  if (!offline.client->web_app || failing_uri == nullptr) return FALSE;
+  return show_failure_page(view, offline, LoadFailure::tls, failing_uri, certificate_problems(flags));
+}
+
+// Whether the view shows the engine's empty stand-in for a failed secure
+// connection (is_unverified_stand_in).
+bool shows_stand_in(WebKitWebView* view) {
+  GTlsCertificate* certificate = nullptr;
+  GTlsCertificateFlags flags{};
+  const bool verified = webkit_web_view_get_tls_info(view, &certificate, &flags) && flags == 0;
+  const gchar* uri = webkit_web_view_get_uri(view);
+  return uri != nullptr && is_unverified_stand_in(uri, main_resource_address(view), verified);
+}
+
+// The stand-in gets the certificate page once its load has finished: the
+// engine takes no other load from within that load's events.
+void replace_stand_in(WebKitWebView* view) {
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT,
+      [](gpointer p) -> gboolean {
+        auto* view = WEBKIT_WEB_VIEW(p);
+        // Still shown (nothing else has loaded since); the engine gave no
+        // findings for it, so the page gives the general reason.
+        if (shows_stand_in(view)) {
+          show_failure_page(view, state(view), LoadFailure::tls, webkit_web_view_get_uri(view), 0);
+        }
+        return G_SOURCE_REMOVE;
+      },
+      g_object_ref(view), g_object_unref);
 }
 
 void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
   auto& offline = *static_cast<Offline*>(data);
   if (event == WEBKIT_LOAD_STARTED) offline.redirected_off_web = false;
-  if (event != WEBKIT_LOAD_COMMITTED) return;
-  offline.showing = offline.retries.committed(offline.client->assets, main_resource_address(view));
+  if (event == WEBKIT_LOAD_COMMITTED) {
+    offline.showing = offline.retries.committed(offline.client->assets, main_resource_address(view));
+  }
+  if (event == WEBKIT_LOAD_FINISHED && offline.client->web_app && shows_stand_in(view)) replace_stand_in(view);
 }
 
 }  // namespace

@@ -5,13 +5,17 @@
 // (shell/origin_bar.hpp); the bar takes its height from the page, never
 // from the window.
 //
-// The address followed is the committed document's: the web view's address
-// changes when a load starts, so it is read when a load commits or ends (a
-// provisional load that failed leaves the last document), and between loads
-// on every change (a same-document navigation).
+// The address followed is the committed document's, read when a load
+// commits (a load that fails or is stopped leaves the last document). The
+// web view's address changes as soon as a load is asked for
+// (the bar's own button, a script's navigation), before the page has
+// answered its leave question or even run: the document on show is still
+// the other origin's, and so is the bar. A same-document navigation, which
+// changes the address without a load, never changes the origin.
 #include <string>
 
 #include "behaviours.hpp"
+#include "shell/certificate_page.hpp"
 #include "shell/origin_bar.hpp"
 
 namespace shell::gtk {
@@ -24,13 +28,22 @@ struct OriginBarState {
   GtkWidget* icon = nullptr;
   GtkWidget* origin = nullptr;
   GtkWidget* security = nullptr;
-  bool provisional = false;  // a load has started and not yet committed or ended
 };
 
 void update(OriginBarState& state) {
   const gchar* uri = webkit_web_view_get_uri(state.view);
+  // The shell's certificate page stands at the failed address; its main
+  // resource is the page's own address. A document is secure only with a
+  // certificate the engine verified.
+  WebKitWebResource* resource = webkit_web_view_get_main_resource(state.view);
+  const char* shown_uri = resource != nullptr ? webkit_web_resource_get_uri(resource) : nullptr;
+  GTlsCertificate* certificate = nullptr;
+  GTlsCertificateFlags flags{};
+  const bool verified = webkit_web_view_get_tls_info(state.view, &certificate, &flags) && flags == 0;
+  const bool failed_certificate =
+      !verified || (shown_uri != nullptr && is_certificate_page(state.client->assets, shown_uri));
   std::optional<OriginBar> shown =
-      origin_bar(uri != nullptr ? uri : "", *state.client->web_app, state.client->assets);
+      origin_bar(uri != nullptr ? uri : "", *state.client->web_app, state.client->assets, failed_certificate);
   if (!shown) {
     gtk_widget_hide(state.bar);
     return;
@@ -46,19 +59,13 @@ void update(OriginBarState& state) {
 
 void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
   auto& state = *static_cast<OriginBarState*>(data);
-  state.provisional = event == WEBKIT_LOAD_STARTED || event == WEBKIT_LOAD_REDIRECTED;
-  if (event == WEBKIT_LOAD_COMMITTED || event == WEBKIT_LOAD_FINISHED) update(state);
-}
-
-void on_uri(WebKitWebView*, GParamSpec*, gpointer data) {
-  auto& state = *static_cast<OriginBarState*>(data);
-  if (!state.provisional) update(state);
+  if (event == WEBKIT_LOAD_COMMITTED) update(state);
 }
 
 void on_response(GtkInfoBar*, gint response, gpointer data) {
   if (response != GTK_RESPONSE_ACCEPT) return;
   auto& state = *static_cast<OriginBarState*>(data);
-  webkit_web_view_load_uri(state.view, state.client->web_app->href().c_str());
+  return_to_web_app(state.view);
   gtk_widget_grab_focus(GTK_WIDGET(state.view));
 }
 
@@ -97,7 +104,6 @@ GtkWidget* add_origin_bar(const Client& client, WebKitWebView* view, GtkWidget* 
   gtk_box_pack_start(GTK_BOX(box), page, TRUE, TRUE, 0);
   gtk_widget_show(box);
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), state);
-  g_signal_connect(view, "notify::uri", G_CALLBACK(on_uri), state);
   return box;
 }
 

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "shell.hpp"
+#include "shell/new_windows.hpp"
 #include "shell/window_rules.hpp"
 
 namespace shell::gtk {
@@ -29,8 +30,6 @@ void on_close(WebKitWebView*, gpointer data) {
   auto* w = static_cast<Window*>(data);
   if (!w->closed) gtk_widget_destroy(GTK_WIDGET(w->window));
 }
-
-bool shows_nothing(const Window& w) { return w.committed_uri.empty() || w.committed_uri == "about:blank"; }
 
 }  // namespace
 
@@ -92,7 +91,7 @@ std::size_t Shell::open_count() const {
 
 WebKitWebView* Shell::download_started(WebKitWebView* view) {
   Window* w = of_view(view);
-  if (w == nullptr || !w->opened_by_page() || !shows_nothing(*w)) return view;
+  if (w == nullptr || !download_empties_window(w->opened_by_page(), w->committed_uri)) return view;
   // Closed once the engine is done with the navigation that became the
   // download; the download goes on without it.
   g_idle_add(

@@ -4,6 +4,7 @@
 // holds until the process ends. Everything else is denied without asking.
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "behaviours.hpp"
@@ -38,6 +39,9 @@ unsigned what_it_asks(WebKitPermissionRequest* request) {
   return kOtherPermission;
 }
 
+// A button's label with its first letter as the mnemonic (Alt+A, Alt+D).
+std::string mnemonic(std::string_view label) { return "_" + std::string(label); }
+
 void answer(WebKitPermissionRequest* request, bool allow) {
   if (allow) {
     webkit_permission_request_allow(request);
@@ -68,7 +72,8 @@ gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* req
   gtk_window_set_title(GTK_WINDOW(dialog), std::string(kPermissionQuestionTitle).c_str());
   gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s",
                                            permission_question_detail(self.client->product_name).c_str());
-  gtk_dialog_add_buttons(GTK_DIALOG(dialog), "_Deny", GTK_RESPONSE_REJECT, "_Allow", GTK_RESPONSE_ACCEPT, nullptr);
+  gtk_dialog_add_buttons(GTK_DIALOG(dialog), mnemonic(kPermissionDenyLabel).c_str(), GTK_RESPONSE_REJECT,
+                         mnemonic(kPermissionAllowLabel).c_str(), GTK_RESPONSE_ACCEPT, nullptr);
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_REJECT);
   struct Pending {
     WebKitPermissionRequest* request;

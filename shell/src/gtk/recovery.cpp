@@ -2,12 +2,19 @@
 // loading the page again and, when it keeps failing, the shell's failure
 // page, so that the window never stays empty. A web process that stops
 // responding gets a bar with the choice browsers give: wait, or reload (the
-// process is ended and the page loaded again, through the same rule).
+// process is ended and the page loaded again, through the same rule); the
+// bar names who does not respond, the other origin's page or the client.
+//
+// "Back to <product>" (the origin bar) always lands: a page of another
+// origin that does not let the web application's load start in time, in a
+// dialog of its own or a loop, has its process ended, and the web
+// application loads in a new one, never that page again.
 #include <chrono>
 #include <string>
 
 #include "decisions.hpp"
 #include "behaviours.hpp"
+#include "shell/origin_bar.hpp"
 #include "shell/pages.hpp"
 #include "shell/recovery.hpp"
 
@@ -21,14 +28,31 @@ struct Renderer {
   GtkWidget* bar = nullptr;  // the unresponsive bar while it is shown (a weak pointer)
   bool failure_loading = false;  // the failure page is on its way
   bool failure_shown = false;    // the committed document is the failure page
+  std::string committed_uri;     // the document on show
+  bool returning = false;        // the web application was asked for by the origin bar, and has not committed
+  guint return_deadline = 0;     // the source ending a page that keeps the web application's load from starting
 
   Renderer() = default;
   Renderer(const Renderer&) = delete;
   Renderer& operator=(const Renderer&) = delete;
   ~Renderer() {
     if (bar != nullptr) g_object_remove_weak_pointer(G_OBJECT(bar), reinterpret_cast<gpointer*>(&bar));
+    if (return_deadline != 0) g_source_remove(return_deadline);
   }
 };
+
+Renderer& renderer_of(WebKitWebView* view) {
+  return *static_cast<Renderer*>(g_object_get_data(G_OBJECT(view), "shell-renderer"));
+}
+
+void stop_return_clock(Renderer& renderer) {
+  if (renderer.return_deadline != 0) g_source_remove(renderer.return_deadline);
+  renderer.return_deadline = 0;
+}
+
+void load_web_app(Renderer& renderer) {
+  webkit_web_view_load_uri(renderer.view, renderer.client->web_app->href().c_str());
+}
 
 std::chrono::milliseconds now() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -65,6 +89,13 @@ void on_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason
   if (gtk_widget_in_destruction(GTK_WIDGET(view))) return;
   auto& renderer = *static_cast<Renderer*>(data);
   hide_bar(renderer);
+  if (renderer.returning) {
+    // On the way back to the web application: it loads, not the page that
+    // was left; the user ended that page, it did not fail.
+    stop_return_clock(renderer);
+    load_web_app(renderer);
+    return;
+  }
   const char* why = reason == WEBKIT_WEB_PROCESS_CRASHED                  ? "crashed"
                     : reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "exceeded its memory limit"
                                                                            : "was ended";
@@ -83,7 +114,7 @@ void on_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason
 }
 
 void on_bar_response(GtkInfoBar*, gint response, gpointer view) {
-  auto& renderer = *static_cast<Renderer*>(g_object_get_data(G_OBJECT(view), "shell-renderer"));
+  auto& renderer = renderer_of(WEBKIT_WEB_VIEW(view));
   hide_bar(renderer);
   // Ending the process reports it terminated, which reloads through the rule.
   if (response == GTK_RESPONSE_ACCEPT) webkit_web_view_terminate_web_process(WEBKIT_WEB_VIEW(view));
@@ -96,7 +127,11 @@ void show_bar(WebKitWebView* view, Renderer& renderer) {
   gtk_info_bar_add_button(GTK_INFO_BAR(bar), "Wait", GTK_RESPONSE_REJECT);
   GtkWidget* reload = gtk_info_bar_add_button(GTK_INFO_BAR(bar), "Reload", GTK_RESPONSE_ACCEPT);
   gtk_info_bar_set_message_type(GTK_INFO_BAR(bar), GTK_MESSAGE_WARNING);
-  std::string text = renderer.client->product_name + " is not responding.";
+  std::string text = renderer.client->web_app
+                         ? not_responding_text(renderer.client->product_name,
+                                               origin_bar(renderer.committed_uri, *renderer.client->web_app,
+                                                          renderer.client->assets))
+                         : not_responding_text(renderer.client->product_name, std::nullopt);
   gtk_container_add(GTK_CONTAINER(gtk_info_bar_get_content_area(GTK_INFO_BAR(bar))), gtk_label_new(text.c_str()));
   gtk_widget_set_valign(bar, GTK_ALIGN_START);
   g_signal_connect(bar, "response", G_CALLBACK(on_bar_response), view);
@@ -112,22 +147,66 @@ void on_responsive(WebKitWebView* view, GParamSpec*, gpointer data) {
   auto& renderer = *static_cast<Renderer*>(data);
   if (webkit_web_view_get_is_web_process_responsive(view)) {
     hide_bar(renderer);
+  } else if (renderer.returning && renderer.return_deadline != 0) {
+    webkit_web_view_terminate_web_process(view);  // the page was left: no question for it
   } else {
     show_bar(view, renderer);
   }
 }
 
-void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+gboolean on_return_deadline(gpointer view) {
+  auto& renderer = renderer_of(WEBKIT_WEB_VIEW(view));
+  renderer.return_deadline = 0;
+  webkit_web_view_terminate_web_process(WEBKIT_WEB_VIEW(view));
+  return G_SOURCE_REMOVE;
+}
+
+// The web application's load has started (the page let it go) or its
+// document is on show (the way back ends); a load of anything else is the
+// page's, and the clock runs on.
+void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
   auto& renderer = *static_cast<Renderer*>(data);
-  if (event != WEBKIT_LOAD_COMMITTED) return;
-  renderer.failure_shown = renderer.failure_loading;
-  renderer.failure_loading = false;
+  const gchar* uri = webkit_web_view_get_uri(view);
+  if (event == WEBKIT_LOAD_COMMITTED) {
+    renderer.committed_uri = uri != nullptr ? uri : "";
+    renderer.failure_shown = renderer.failure_loading;
+    renderer.failure_loading = false;
+  }
+  if (!renderer.returning || !renderer.client->web_app) return;
+  if (!loads_web_app(uri != nullptr ? uri : "", *renderer.client->web_app)) return;
+  if (event == WEBKIT_LOAD_STARTED) stop_return_clock(renderer);
+  if (event == WEBKIT_LOAD_COMMITTED) {
+    stop_return_clock(renderer);
+    renderer.returning = false;
+  }
+}
+
+// The page's leave question: the user answers it, the clock stops (Leave
+// goes on with the load; after Stay the button can be pressed again).
+gboolean on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer data) {
+  auto& renderer = *static_cast<Renderer*>(data);
+  if (webkit_script_dialog_get_dialog_type(dialog) == WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM) {
+    stop_return_clock(renderer);
+    renderer.returning = false;
+  }
+  return FALSE;
 }
 
 }  // namespace
 
-bool failure_page_shown(WebKitWebView* view) {
-  return static_cast<Renderer*>(g_object_get_data(G_OBJECT(view), "shell-renderer"))->failure_shown;
+bool failure_page_shown(WebKitWebView* view) { return renderer_of(view).failure_shown; }
+
+void return_to_web_app(WebKitWebView* view) {
+  auto& renderer = renderer_of(view);
+  if (!renderer.client->web_app) return;
+  renderer.returning = true;
+  stop_return_clock(renderer);
+  if (!webkit_web_view_get_is_web_process_responsive(view)) {
+    webkit_web_view_terminate_web_process(view);  // loads the web application
+    return;
+  }
+  renderer.return_deadline = g_timeout_add(static_cast<guint>(kReturnDeadline.count()), on_return_deadline, view);
+  load_web_app(renderer);
 }
 
 void handle_renderer(const Client& client, WebKitWebView* view) {
@@ -139,6 +218,7 @@ void handle_renderer(const Client& client, WebKitWebView* view) {
   g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_terminated), renderer);
   g_signal_connect(view, "notify::is-web-process-responsive", G_CALLBACK(on_responsive), renderer);
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), renderer);
+  g_signal_connect(view, "script-dialog", G_CALLBACK(on_script_dialog), renderer);
 }
 
 }  // namespace shell::gtk

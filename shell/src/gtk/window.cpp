@@ -24,18 +24,24 @@ namespace {
 // pixels, which are GTK's own units (scale 1). The window manager's frame is
 // not known before the window is shown: the rule keeps the content within
 // the work area. Nothing without a monitor.
-std::optional<Placement> placement(const WindowSpec& spec) {
+struct Opening {
+  Placement place;
+  PixelSize work;  // the monitor's work area
+};
+std::optional<Opening> placement(const WindowSpec& spec) {
   std::size_t primary = 0;
   const std::vector<MonitorArea> monitors = monitor_areas(primary);
   if (monitors.empty()) return std::nullopt;
-  return place_on_monitor(spec, monitors[opening_monitor(spec, monitors, primary)]);
+  const MonitorArea& monitor = monitors[opening_monitor(spec, monitors, primary)];
+  return Opening{place_on_monitor(spec, monitor), PixelSize{monitor.work.width, monitor.work.height}};
 }
 
 // The opening size and the limits. Returns the opening size.
-PixelSize apply_size(GtkWindow* window, const WindowSpec& spec, const std::optional<Placement>& place) {
-  const PixelSize size = place ? place->inner : opening_size(spec, 1.0, std::nullopt);
+PixelSize apply_size(GtkWindow* window, const WindowSpec& spec, const std::optional<Opening>& opening) {
+  const PixelSize size = opening ? opening->place.inner : opening_size(spec, 1.0, std::nullopt);
   gtk_window_set_default_size(window, size.width, size.height);
-  const SizeLimits limits = size_limits(spec, 1.0);
+  const SizeLimits limits =
+      size_limits(spec, 1.0, {}, opening ? std::optional<PixelSize>(opening->work) : std::nullopt);
   GdkGeometry geometry{};
   int hints = 0;
   if (limits.min) {
@@ -54,11 +60,13 @@ PixelSize apply_size(GtkWindow* window, const WindowSpec& spec, const std::optio
 }
 
 // Placement, decorations and the window's states.
-void apply_states(GtkWindow* window, const WindowSpec& spec, const std::optional<Placement>& place) {
+void apply_states(GtkWindow* window, const WindowSpec& spec, const std::optional<Opening>& opening) {
   // Where the core's rule puts it, else where the window manager does. A
   // Wayland compositor places windows itself and offers no way to ask for a
   // place.
-  if (place && place->origin && !on_wayland(window)) gtk_window_move(window, place->origin->x, place->origin->y);
+  if (opening && opening->place.origin && !on_wayland(window)) {
+    gtk_window_move(window, opening->place.origin->x, opening->place.origin->y);
+  }
 
   gtk_window_set_decorated(window, spec.decorations);
   gtk_window_set_deletable(window, spec.closable);
@@ -133,9 +141,9 @@ Result<Window*> Shell::create_window(const WindowSpec& spec) {
   Window* w = build_window(std::make_unique<Window>(*this, spec), nullptr);
   GtkWindow* window = w->window;
   gtk_window_set_title(window, spec.title.c_str());
-  const std::optional<Placement> place = placement(spec);
-  const PixelSize size = apply_size(window, spec, place);
-  apply_states(window, spec, place);
+  const std::optional<Opening> opening = placement(spec);
+  const PixelSize size = apply_size(window, spec, opening);
+  apply_states(window, spec, opening);
   if (spec.parent) {
     if (Window* parent = find(*spec.parent)) gtk_window_set_transient_for(window, parent->window);
   }
@@ -177,7 +185,7 @@ Window* Shell::build_window(std::unique_ptr<Window> owned, WebKitWebView* relate
   gtk_container_add(GTK_CONTAINER(window), attach(client_, window, w->view));
   if (spec.zoom_hotkeys_enabled) enable_zoom_keys(w->view);
   g_signal_connect(w->view, "load-changed", G_CALLBACK(on_load_changed), w);
-  guard_against_file_drops(w->view, client_.assets, w->committed_uri);  // first: nothing lets a dropped file replace the page
+  guard_against_file_drops(w->view, client_.assets, w->committed_uri, kBridgeWorld);  // first: nothing lets a dropped file replace the page
   g_signal_connect(w->view, "decide-policy", G_CALLBACK(on_decide_policy), w);
   windows_.push_back(std::move(owned));
   gtk_widget_show(GTK_WIDGET(w->view));

@@ -72,37 +72,38 @@ TaskDialogIndirectFn task_dialog_function() {
                 : nullptr;
 }
 
-constexpr int kAllowId = 100;
-constexpr int kDenyId = 101;
-
 }  // namespace
 
-std::optional<bool> ask_permission_question(HWND owner, const std::wstring& title, const std::wstring& question,
-                                            const std::wstring& detail) {
+std::optional<bool> permission_answer(HRESULT shown, int pressed) {
+  if (FAILED(shown)) return std::nullopt;
+  if (pressed == kAllowButtonId || pressed == IDYES) return true;
+  if (pressed == kDenyButtonId || pressed == IDNO) return false;
+  return std::nullopt;
+}
+
+std::optional<bool> ask_permission_question(HWND owner, const PermissionQuestion& words) {
   auto task_dialog = task_dialog_function();
   if (task_dialog == nullptr) {
-    const std::wstring text = question + L"\n\n" + detail;
-    const int pressed = MessageBoxW(owner, text.c_str(), title.c_str(), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
-    return pressed == IDYES;
+    const std::wstring text = words.question + L"\n\n" + words.detail;
+    const int pressed =
+        MessageBoxW(owner, text.c_str(), words.title.c_str(), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
+    return permission_answer(S_OK, pressed);  // 0 when the box could not be shown
   }
-  const std::wstring allow(kAllowButton), deny(kDenyButton);
-  const TASKDIALOG_BUTTON buttons[] = {{kAllowId, allow.c_str()}, {kDenyId, deny.c_str()}};
+  const TASKDIALOG_BUTTON buttons[] = {{kAllowButtonId, words.allow.c_str()}, {kDenyButtonId, words.deny.c_str()}};
   TASKDIALOGCONFIG config{};
   config.cbSize = sizeof config;
   config.hwndParent = owner;
   config.dwFlags = TDF_ALLOW_DIALOG_CANCELLATION | TDF_POSITION_RELATIVE_TO_WINDOW;
-  config.pszWindowTitle = title.c_str();
+  config.pszWindowTitle = words.title.c_str();
   config.pszMainIcon = TD_INFORMATION_ICON;
-  config.pszMainInstruction = question.c_str();
-  config.pszContent = detail.c_str();
+  config.pszMainInstruction = words.question.c_str();
+  config.pszContent = words.detail.c_str();
   config.cButtons = 2;
   config.pButtons = buttons;
-  config.nDefaultButton = kDenyId;
+  config.nDefaultButton = kDenyButtonId;
   int pressed = 0;
-  if (FAILED(task_dialog(&config, &pressed, nullptr, nullptr))) return false;
-  if (pressed == kAllowId) return true;
-  if (pressed == kDenyId) return false;
-  return std::nullopt;
+  const HRESULT shown = task_dialog(&config, &pressed, nullptr, nullptr);
+  return permission_answer(shown, pressed);
 }
 
 MissingRuntimeText missing_runtime_text() { return {L"Error", kContent}; }

@@ -23,15 +23,27 @@ MissingRuntimeText missing_runtime_text();
 // link opens in the default browser) and returns once the user has closed it.
 void show_missing_runtime_dialog(HWND owner);
 
-// The labels of the permission question's two buttons.
-inline constexpr std::wstring_view kAllowButton = L"Allow";
-inline constexpr std::wstring_view kDenyButton = L"Deny";
+// The identifiers of the permission question's two buttons.
+inline constexpr int kAllowButtonId = 100;
+inline constexpr int kDenyButtonId = 101;
 
-// Asks `question` in a dialog owned by `owner` (question icon, the buttons
-// Allow and Deny, Deny the default, `detail` below the question) and
-// returns the answer once the user has given it: true for Allow, false for
-// Deny, none when the dialog was closed without one (Escape).
-std::optional<bool> ask_permission_question(HWND owner, const std::wstring& title, const std::wstring& question,
-                                            const std::wstring& detail);
+// What the question's end says, from the dialog call's result and the
+// button it reports (the task dialog's identifiers, or IDYES and IDNO of
+// the message box that stands in for it): true for Allow, false for Deny,
+// none when the dialog gave no answer: closed without one (Escape), or it
+// could not be shown at all.
+std::optional<bool> permission_answer(HRESULT shown, int pressed);
+
+// The permission question's words, all of them the core's.
+struct PermissionQuestion {
+  std::wstring title, question, detail;  // `detail` is shown below the question
+  std::wstring allow, deny;              // the buttons' labels
+};
+
+// Asks the question in a dialog owned by `owner` (the information icon, as
+// a task dialog has no question icon; the two buttons, Deny the default)
+// and returns the answer once the user has given it, as permission_answer
+// says.
+std::optional<bool> ask_permission_question(HWND owner, const PermissionQuestion& words);
 
 }  // namespace shell::win32

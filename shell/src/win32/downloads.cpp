@@ -306,7 +306,7 @@ Result<void> WebView::take_over_downloads() {
           args->put_Cancel(TRUE);
           return S_OK;
         }
-        downloads_->starting(args, narrow(page.view()));
+        downloads_of_starting()->starting(args, narrow(page.view()));
         return S_OK;
       });
   HRESULT hr = S_OK;

@@ -1,6 +1,7 @@
 #include "win32/main_window.hpp"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "win32/text.hpp"
@@ -28,10 +29,18 @@ void attach(HWND hwnd, LPARAM lparam) {
 }
 
 // WM_GETMINMAXINFO: the definition's minimum and maximum inner sizes, with
-// the frame, at the window's DPI.
+// the frame, at the window's DPI; the minimum at most the work area of the
+// window's monitor.
 void limit_size(const MainWindow& window, MINMAXINFO* info) {
   const unsigned dpi = dpi_for_window(window.hwnd);
-  const SizeLimits limits = size_limits(*window.spec, scale_of(dpi), frame_size(frame_insets(window.styles, dpi)));
+  std::optional<PixelSize> work;
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  if (GetMonitorInfoW(MonitorFromWindow(window.hwnd, MONITOR_DEFAULTTONEAREST), &monitor)) {
+    work = PixelSize{monitor.rcWork.right - monitor.rcWork.left, monitor.rcWork.bottom - monitor.rcWork.top};
+  }
+  const SizeLimits limits =
+      size_limits(*window.spec, scale_of(dpi), frame_size(frame_insets(window.styles, dpi)), work);
   if (limits.min) {
     info->ptMinTrackSize.x = std::max<LONG>(info->ptMinTrackSize.x, limits.min->width);
     info->ptMinTrackSize.y = std::max<LONG>(info->ptMinTrackSize.y, limits.min->height);

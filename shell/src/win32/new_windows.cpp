@@ -100,13 +100,22 @@ void Shell::open_new_windows() {
   }
 }
 
-Result<void> Shell::open_page_window(const NewWindowOrder& order) {
-  const MainWindow* opener = nullptr;
+const MainWindow* Shell::window_of(HWND hwnd) const {
   for (const auto* all : {&windows_, &page_windows_}) {
     for (const auto& w : *all) {
-      if (w->hwnd && w->hwnd == order.opener) opener = w.get();
+      if (w->hwnd && w->hwnd == hwnd) return w.get();
     }
   }
+  return nullptr;
+}
+
+WebView* Shell::webview_in(HWND window) const {
+  const MainWindow* w = window_of(window);
+  return w != nullptr ? w->webview.get() : nullptr;
+}
+
+Result<void> Shell::open_page_window(const NewWindowOrder& order) {
+  const MainWindow* opener = window_of(order.opener);
   if (opener == nullptr || !environment_) return Error{"the opener has gone"};
   auto spec = std::make_unique<WindowSpec>(page_window_spec(*opener->spec, ++page_windows_made_));
   const WindowPlacement placement = page_window_placement(order.geometry, order.opener, window_styles(*spec));
@@ -120,6 +129,7 @@ Result<void> Shell::open_page_window(const NewWindowOrder& order) {
     return webview.error();
   }
   made.webview = std::move(*webview);
+  made.webview->opened_by(order.opener);
   show(made);
   return {};
 }
@@ -158,6 +168,9 @@ void WebView::on_new_window(ICoreWebView2NewWindowRequestedEventArgs* args) {
   switch (answer.place) {
     case NewWindowAnswer::Place::client_window:
       if (endpoint_ && let_out(user != FALSE)) {
+        // The click that opens it is the opener's user action: a download
+        // the window turns out to be goes unasked, as a link's would.
+        if (user) download_user_action(opener);
         ComPtr<ICoreWebView2Deferral> deferral;
         if (FAILED(args->GetDeferral(deferral.put())) || !deferral) return;
         endpoint_->open_new_window(NewWindowOrder{.args = ComPtr<ICoreWebView2NewWindowRequestedEventArgs>::retain(args),
@@ -181,6 +194,12 @@ Result<void> WebView::act_as_page_window() {
   HRESULT hr = listen(&ICoreWebView2::add_WindowCloseRequested, &ICoreWebView2::remove_WindowCloseRequested,
                       [hwnd = parent_](IUnknown*) { PostMessageW(hwnd, WM_CLOSE, 0, 0); });
   if (FAILED(hr)) return setup_step(hr, "the page's window.close() could not be followed");
+  hr = listen(&ICoreWebView2::add_ContentLoading, &ICoreWebView2::remove_ContentLoading,
+              [this](ICoreWebView2ContentLoadingEventArgs*) {
+                CoString source;
+                if (webview_ && SUCCEEDED(webview_->get_Source(source.put()))) shown_ = narrow(source.view());
+              });
+  if (FAILED(hr)) return setup_step(hr, "the page window's documents could not be followed");
   hr = listen(&ICoreWebView2::add_DocumentTitleChanged, &ICoreWebView2::remove_DocumentTitleChanged, [this](IUnknown*) {
     CoString title;
     if (webview_ && SUCCEEDED(webview_->get_DocumentTitle(title.put())) && !title.view().empty()) {
@@ -188,6 +207,16 @@ Result<void> WebView::act_as_page_window() {
     }
   });
   return setup_step(hr, "the page's title could not be followed");
+}
+
+Downloads* WebView::downloads_of_starting() {
+  if (!download_empties_window(page_window_, shown_)) return downloads_.get();
+  WebView* opener = endpoint_ != nullptr ? endpoint_->webview_in(opener_) : nullptr;
+  if (opener == nullptr || !opener->downloads_) return downloads_.get();  // its opener has gone: it stays
+  // Closed from the loop, once the engine is done with the navigation that
+  // became the download; the download goes on in the opener's.
+  PostMessageW(parent_, WM_CLOSE, 0, 0);
+  return opener->downloads_.get();
 }
 
 Result<void> WebView::supply(ICoreWebView2NewWindowRequestedEventArgs* args) {

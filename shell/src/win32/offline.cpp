@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "shell/certificate_page.hpp"
 #include "shell/pages.hpp"
 #include "win32/downloads.hpp"
 #include "win32/text.hpp"
@@ -39,6 +40,21 @@ LoadFailure load_failure(COREWEBVIEW2_WEB_ERROR_STATUS status) {
   }
 }
 
+unsigned certificate_problems(COREWEBVIEW2_WEB_ERROR_STATUS status) {
+  switch (status) {
+    case COREWEBVIEW2_WEB_ERROR_STATUS_CERTIFICATE_COMMON_NAME_IS_INCORRECT:
+      return kWrongHost;
+    case COREWEBVIEW2_WEB_ERROR_STATUS_CERTIFICATE_EXPIRED:
+      return kExpired;
+    case COREWEBVIEW2_WEB_ERROR_STATUS_CERTIFICATE_REVOKED:
+      return kRevoked;
+    case COREWEBVIEW2_WEB_ERROR_STATUS_CERTIFICATE_IS_INVALID:
+      return kUncheckable;
+    default:
+      return 0;  // the client certificate, or no certificate named
+  }
+}
+
 void OfflinePage::started(std::uint64_t navigation, std::string uri) {
   if (navigation != navigation_) off_web_ = false;
   navigation_ = navigation;
@@ -62,8 +78,16 @@ std::optional<std::string> OfflinePage::completed(std::uint64_t navigation, bool
     retries_.committed(assets_, uri);  // anything but the offline page answered
     return std::nullopt;
   }
-  if (!web_app_ || !shows_offline_page(load_failure(status), true, uri, *web_app_)) return std::nullopt;
-  return retries_.next_page(assets_, uri, product_name_);
+  if (!web_app_) return std::nullopt;
+  switch (failure_page(load_failure(status), true, uri, *web_app_)) {
+    case FailurePage::offline:
+      return retries_.next_page(assets_, uri, product_name_);
+    case FailurePage::certificate:
+      return certificate_page_address(assets_, uri, certificate_problems(status), *web_app_, product_name_);
+    case FailurePage::engine:
+      break;
+  }
+  return std::nullopt;
 }
 
 std::wstring OfflinePage::replace_script(std::string_view address) {

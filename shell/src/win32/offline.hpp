@@ -2,7 +2,9 @@
 // fails at the network level, the window shows the shell's own page in its
 // place, which counts down and tries again on a growing interval (the same
 // rules as on Linux, from the core). The page replaces the failed entry and
-// its retry replaces the page, so the window's history keeps one entry.
+// its retry replaces the page, so the window's history keeps one entry. A
+// top-level load of another origin that fails its certificate checks gets
+// the shell's certificate page the same way (certificate_page.hpp).
 #pragma once
 
 #include <windows.h>
@@ -20,6 +22,8 @@ namespace shell::win32 {
 
 // How the engine's report of a failed navigation counts for the offline page.
 LoadFailure load_failure(COREWEBVIEW2_WEB_ERROR_STATUS status);
+// What the engine's report says of the certificate (certificate_page.hpp).
+unsigned certificate_problems(COREWEBVIEW2_WEB_ERROR_STATUS status);
 
 class OfflinePage {
  public:
@@ -33,8 +37,9 @@ class OfflinePage {
   // It was redirected to an address off the web, and stopped there: it
   // fails the address it was for.
   void redirected_off_web(std::uint64_t navigation);
-  // It ended; the address of the offline page to show in its place, or
-  // nothing when the window keeps what the engine shows.
+  // It ended; the address of the offline page or the certificate page to
+  // show in its place, or nothing when the window keeps what the engine
+  // shows.
   std::optional<std::string> completed(std::uint64_t navigation, bool success, COREWEBVIEW2_WEB_ERROR_STATUS status);
   // The script that replaces the document shown now with `address`.
   static std::wstring replace_script(std::string_view address);

@@ -98,10 +98,13 @@ void WebView::ask_next_question() {
   std::optional<bool> allow = answers().known(next.origin, next.asks);
   if (!allow) {
     asking_ = true;
-    allow = ask_permission_question(parent_, widen(std::string(kPermissionQuestionTitle)),
-                                    widen(permission_question(next.asks, next.origin)),
-                                    widen(permission_question_detail(app_name(app_->config()))));
-    // Closed without an answer: this request is denied, and the next asks again.
+    allow = ask_permission_question(parent_, {.title = widen(kPermissionQuestionTitle),
+                                              .question = widen(permission_question(next.asks, next.origin)),
+                                              .detail = widen(permission_question_detail(app_name(app_->config()))),
+                                              .allow = widen(kPermissionAllowLabel),
+                                              .deny = widen(kPermissionDenyLabel)});
+    // No answer (the question closed without one, or it could not be shown):
+    // this request is denied, and the next asks again.
     if (allow) answers().remember(next.origin, next.asks, *allow);
     if (lifeline.open()) asking_ = false;
   }

@@ -50,6 +50,7 @@ class Shell final : public bridge::Host, public BridgeEndpoint, public WindowOwn
                      const ICoreWebView2Environment* environment) override;  // engine_recovery.cpp
   [[nodiscard]] std::size_t new_windows_open() const override;  // new_windows.cpp
   void open_new_window(NewWindowOrder order) override;          // new_windows.cpp
+  [[nodiscard]] WebView* webview_in(HWND window) const override;  // new_windows.cpp
 
   // WindowOwner
   void window_opened(MainWindow& window) override {
@@ -68,6 +69,8 @@ class Shell final : public bridge::Host, public BridgeEndpoint, public WindowOwn
 
  private:
   MainWindow* find(std::string_view label) const;
+  // The open window `hwnd`, configured or opened by a page; new_windows.cpp.
+  [[nodiscard]] const MainWindow* window_of(HWND hwnd) const;
   // new_windows.cpp
   Result<void> open_page_window(const NewWindowOrder& order);
   // Closes the windows pages opened, and answers the requests still waiting.

@@ -65,6 +65,8 @@ class BridgeEndpoint {
   // Makes a window for `order` soon, from the message loop, and completes
   // its deferral.
   virtual void open_new_window(NewWindowOrder order) = 0;
+  // The web view of the open window `window`, if there is one.
+  [[nodiscard]] virtual WebView* webview_in(HWND window) const = 0;
 };
 
 // How the engine's report of a failed process counts for recovery.
@@ -139,6 +141,8 @@ class WebView {
   // Puts the next waiting permission request to the user (kPermissionQuestion
   // arrived); permissions.cpp.
   void ask_next_question();
+  // Its window was opened by the page in the window `opener`; new_windows.cpp.
+  void opened_by(HWND opener) { opener_ = opener; }
 
  private:
   // Calls `on(args)` for each of the web view's events that `add` registers
@@ -184,6 +188,10 @@ class WebView {
   Result<void> act_as_page_window();
   // Becomes the request's new window.
   Result<void> supply(ICoreWebView2NewWindowRequestedEventArgs* args);
+  // The downloads a download starting now belongs to: this web view's, or,
+  // when it empties a window a page opened for it (the core's rule), the
+  // opener's, and the empty window closes.
+  Downloads* downloads_of_starting();
   // links.cpp
   // Whether one more thing a page asks for (an address out, a window in)
   // goes, by the core's count of user actions; a burst's drop is said once.
@@ -239,6 +247,8 @@ class WebView {
   ExternalOpens opens_;             // addresses handed to other programs, and windows opened
   bool opened_any_ = false;         // one has gone out
   bool page_window_ = false;        // a page opened this web view's window
+  HWND opener_ = nullptr;           // then: the opener's window
+  std::string shown_;               // then: the address of the last document it committed
   Lifeline lifeline_;               // ended by close()
   std::vector<std::function<void()>> registrations_;  // each removes one handler
   std::deque<PendingQuestion> questions_;  // in the order they came

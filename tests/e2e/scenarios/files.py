@@ -172,3 +172,27 @@ def scenario_file_chooser(args, scene):
         check(run.proc.poll() is None, "the client runs on")
     finally:
         bus.close()
+
+
+def scenario_drop_element(args, scene):
+    """A file dropped on an element of the page that takes drops: the page
+    reads nothing of it, in no type (text/html, text/uri-list, text/plain,
+    URL), so neither the file's local path nor its file: address; the
+    engine gives such a drop no File objects (see the README), so the page
+    gets no drop at all. A click after it still reaches the page."""
+    folder = os.path.join(scene.home, "Private Finance 2026")
+    os.makedirs(folder)
+    dropped = write(folder, "tax return.pdf", b"%PDF-1.4\n")
+    server = scene.server
+    server.page("/", "drop-element.html")
+    run = scene.run()
+    server.report("ready", timeout=60)
+    window = find_window(scene.display.name)
+    DragSource(args, scene.display.name, window, dropped).drop((640, 400))
+    x(scene.display.name, "xdotool", "mousemove", "--window", window, "640", "400", "click", "1")
+    got = server.report("clicked")
+    check(got["last"] is None or not [v for v in map(str, [got["last"]["types"], *got["last"]["data"].values()])
+                                      if "file:" in v or "Private" in v],
+          "the page read no local path or file: address of the drop (%s)" % got["last"])
+    check(got["drops"] == 0, "the page's listeners got no drop of a local file (%s)" % got)
+    check(run.proc.poll() is None, "the client runs on")

@@ -6,7 +6,7 @@ import re
 import subprocess
 import threading
 
-from scene import SessionBus, click, close_window, find_window, frame, record_default_handler
+from scene import SessionBus, click, close_window, find_window, frame, press, record_default_handler
 from vanto_test import Failed, check, wait_for
 
 NOTICE = (0x12, 0x31, 0x52)
@@ -257,3 +257,59 @@ def scenario_hostile_endless_download(args, scene):
         close_window(args, display, run)
     finally:
         bus.close()
+
+
+BLOCKING = b"""<!doctype html><html><head><meta charset="utf-8"><title>another site</title>
+<script src="http://127.0.0.1:3001/report.js"></script></head><body>another site<script>
+function tell() { report('away', { href: location.href, innerHeight: innerHeight }); }
+addEventListener('load', tell);
+addEventListener('resize', tell);
+// A click blocks the page: in a dialog of its own, or in a loop.
+addEventListener('click', function () {
+  report('blocking', {}).then(function () {
+    if (location.pathname === '/alert') alert('You cannot leave');
+    else for (;;) {}
+  });
+});
+</script></body></html>"""
+
+
+def scenario_hostile_blocked_back(args, scene):
+    """A page of another origin that blocks (in alert(), in a busy loop)
+    cannot keep the user: "Back to VANTO AI" ends its web process and the
+    web application loads, in the same window, the client running on. The
+    looping page's not-responding bar names it, not the client."""
+    from scenarios.origin_bar import ELSEWHERE, Elsewhere, report_until
+    server = scene.server
+    server.page("/", "origin-bar.html")
+    elsewhere = Elsewhere({"/alert": BLOCKING, "/loop": BLOCKING})
+    display = scene.display.name
+    bus = SessionBus()
+    try:
+        for blocked in ("alert", "loop"):
+            server.routes["/elsewhere"] = (302, [("Location", ELSEWHERE + "/" + blocked)], b"")
+            run = scene.run(bus=bus.address, accessibility=True)
+            home = server.report("home", timeout=60)
+            away = report_until(server, "away", lambda d: d["innerHeight"] < home["innerHeight"],
+                                "is shorter than the web application's: the origin bar is above it")
+            check(away["href"] == ELSEWHERE + "/" + blocked, "the other site is in the window (%s)" % away)
+            window = find_window(display)
+            _, _, width, _ = frame(display, window)
+            bar = home["innerHeight"] - away["innerHeight"]
+            click(display, window, (40, bar + 100))
+            server.report("blocking")
+            if blocked == "loop":
+                # A key the page never answers: the engine finds it not responding.
+                press(display, window, "a")
+                named = probe(args, bus, display, "label", re.escape(ELSEWHERE + " is not responding."))
+                check(named == ["label %s is not responding." % ELSEWHERE], "the bar names who is not responding")
+            # The bar's button, at its right end.
+            click(display, window, (width - 60, bar // 2))
+            back = server.report("home", timeout=60)
+            check(back["href"] == "http://localhost:3001/", "the web application is back after the page's %s (%s)"
+                  % (blocked, back))
+            check(run.proc.poll() is None, "the client runs on")
+            close_window(args, display, run)
+    finally:
+        bus.close()
+        elsewhere.close()

@@ -123,6 +123,28 @@ def scenario_close_asks_session_end(args, scene):
         watcher.close()
 
 
+def caught_up(server, display, window, watcher):
+    """Returns once the window has dealt with every key pressed before, and
+    the display has done all the client drew for them; the lines the watcher
+    printed meanwhile. The shell's script tells the window of a key the page
+    let pass in a task queued behind the key's own, after the engine's
+    answer for it and before the page's next key; the engine hands the page
+    a key only once the window has taken its answer for the one before. So
+    when the second of two keys typed after them reaches the page, the
+    window has heard all it would of the keys before, and a find bar opened
+    for one of them would have the keyboard (the key would not have reached
+    the page). The mark then maps after all the client drew before it."""
+    for _ in range(2):
+        press(display, window, "n")
+        try:
+            got = server.report("typed")
+        except Failed as e:
+            raise Failed("%s: a key typed after the prevented ones no longer reaches the page "
+                         "(a find bar took the keyboard?)" % e)
+        check(got == {"key": "n", "loads": 1}, "the page still has the keyboard, not reloaded (%s)" % got)
+    return watcher.settled()
+
+
 def scenario_page_keys(args, scene):
     """A page that prevents Ctrl+F, F5, Ctrl+R and Ctrl+P receives them and
     nothing else happens: no find bar, no reload, no print dialog. Once it
@@ -144,11 +166,12 @@ def scenario_page_keys(args, scene):
             got = server.report("keydown")
             check(got["key"] == key and got["prevented"] and got["loads"] == 1,
                   "the page receives %s and prevents it (%s)" % (keys, got))
+            shown = caught_up(server, display, window, watcher)
+            check(white(), "%s, prevented, opened no find bar" % keys)
+            check(not [line for line in shown if line.startswith("map ")],
+                  "%s, prevented, opened no window (the print dialog)" % keys)
         press(display, window, "u")
         check(server.report("prevent") == {"prevent": False, "loads": 1}, "no prevented key reloaded the page")
-        check(white(), "no prevented key opened the find bar")
-        check(not [line for line in watcher.settled() if line.startswith("map ")],
-              "no prevented key opened a window (the print dialog)")
 
         for keys, loads in (("F5", 2), ("ctrl+r", 3)):
             press(display, window, keys)

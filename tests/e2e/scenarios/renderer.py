@@ -1,11 +1,14 @@
 """When the page's web process goes: the web application comes back by
 itself with its stored data, and a page that keeps failing gets the shell's
 failure page instead of being reloaded in a loop."""
+import http.server
 import os
 import signal
+import threading
 
-from scene import NAVY, click, close_window, descendants, find_window, frame, pixel, press
-from vanto_test import check, wait_for
+from scene import NAVY, SessionBus, click, close_window, descendants, find_window, frame, pixel, press
+from scenarios.hostile import probe
+from vanto_test import Handler, check, wait_for
 
 
 def web_processes(run):
@@ -70,6 +73,61 @@ def scenario_renderer(args, scene):
     check(page["before"] == "3" and page["loads"] == 4, "F5 on the failure page brings the web application back (%s)"
           % page)
     close_window(args, display, run)
+
+
+class FileRedirect:
+    """Another site, 127.0.0.2:3002, whose every page redirects to a file:
+    address. For each request, in order: its path, and how many loads of
+    the web application `app_loads` counted when it came."""
+
+    def __init__(self, app_loads):
+        self.asked = []
+        asked = self.asked
+
+        class Page(Handler):
+            def do_GET(self):
+                asked.append((self.path, app_loads()))
+                self.reply(302, [("Location", "file:///etc/hostname")], b"")
+        self.httpd = http.server.ThreadingHTTPServer(("127.0.0.2", 3002), Page)
+        self.httpd.daemon_threads = True
+        threading.Thread(target=self.httpd.serve_forever, daemon=True).start()
+
+    def close(self):
+        self.httpd.shutdown()
+        self.httpd.server_close()
+
+
+def scenario_renderer_file_frame(args, scene):
+    """The web application holds a frame of another site that redirects to
+    a file: address, which ends the web process on every load (WebKitGTK
+    2.50). The recovery rule loads the web application three times, then
+    shows the failure page; its Retry loads the web application's address,
+    never the frame's: the frame is asked for only after each load of the
+    web application, and after three more ends the failure page is back."""
+    server = scene.server
+    elsewhere = FileRedirect(lambda: server.count("/"))
+    server.routes["/"] = (200, [("Content-Type", "text/html; charset=utf-8"), ("Cache-Control", "no-store")],
+                          b'<!doctype html><title>VANTO AI</title><iframe src="http://127.0.0.2:3002/frame"></iframe>')
+    bus = SessionBus()
+    try:
+        run = scene.run(bus=bus.address, accessibility=True)
+        display = scene.display.name
+        find_window(display)
+        ends = lambda: run.stderr().count("the page's web process crashed")
+        for loads in (3, 6):
+            probe(args, bus, display, "page-text", r"VANTO AI keeps stopping\.")
+            check(ends() == loads and server.count("/") == loads
+                  and elsewhere.asked == [("/frame", n) for n in range(1, loads + 1)],
+                  "%d ends, each of a load of the web application and then its frame, then the failure page "
+                  "(%d, %d, %s)" % (loads, ends(), server.count("/"), elsewhere.asked))
+            check(run.proc.poll() is None, "the client runs behind the failure page")
+            if loads == 3:
+                probe(args, bus, display, "press", "Retry")
+                wait_for(lambda: server.count("/") > loads, 30, "Retry to load the web application")
+        close_window(args, display, run)
+    finally:
+        bus.close()
+        elsewhere.close()
 
 
 def scenario_unresponsive(args, scene):

@@ -57,6 +57,26 @@ def scenario_launch(args, scene):
     close_window(args, scene.display.name, run)
 
 
+def scenario_window_fits(args, scene):
+    """At GDK_SCALE=2 on a 1920 x 1080 screen (960 x 540 logical pixels) the
+    window, defined 1280 x 840 with a minimum of 900 x 600, opens within the
+    screen: 960 x 540, its minimum height cut to what the screen has."""
+    server = scene.server
+    server.page("/", "history.html")
+    run = scene.run(extra_env={"GDK_SCALE": "2"})
+    server.report("history")
+    display = scene.display.name
+    window = find_window(display)
+    left, top, width, height = frame(display, window)
+    check(left >= 0 and top >= 0 and left + width <= SCREEN[0] and top + height <= SCREEN[1],
+          "the window fits the screen (%d x %d at %d,%d)" % (width, height, left, top))
+    check((width, height) == SCREEN, "it takes the whole screen, its work area (got %d x %d)" % (width, height))
+    hints = x(display, "xprop", "-id", window, "WM_NORMAL_HINTS")
+    check("program specified minimum size: 1800 by 1080" in hints,
+          "the minimum holds where the screen has room: 1800 x 1080 device pixels (%s)" % hints.strip())
+    close_window(args, display, run)
+
+
 def check_icon(args, display, window):
     out = x(display, "xprop", "-id", window, "-notype", "32c", "_NET_WM_ICON")
     values = [int(v.strip()) for v in out.split("=", 1)[1].replace("\n", " ").split(",") if v.strip()]

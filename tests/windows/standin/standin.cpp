@@ -2265,6 +2265,14 @@ void new_window(WebView* opener, const json& step, std::size_t index) {
     result["opener_window"] = window_json(opener->parent);
     result["bounds"] = supplied->controller ? rect_json(supplied->controller->bounds) : json();
     log_event("new_window_result", result);
+    if (step.contains("download")) {
+      // The address is a download's: the engine's navigation there becomes
+      // that download, and no document of its own ever commits in the window.
+      json download_step = step.at("download");
+      download_step["uri"] = utf8(args->uri.c_str());
+      download(supplied, download_step);
+      return next_step(index + 1);
+    }
     navigate(supplied, args->uri, false, -1, false, [index] { next_step(index + 1); });
   };
   if (args->deferral == nullptr) return finish();

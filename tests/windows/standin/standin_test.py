@@ -828,6 +828,37 @@ def check_download_question_gone(log, args):
     check(left == ["later.bin"], f"nothing else is in the folder ({left})")
 
 
+def check_new_window_download(log, args):
+    results = log.events("new_window_result")
+    check(len(results) == 1, f"the request reached the shell ({len(results)})")
+    check_supplied(results[0])
+    popup = results[0]["window"]
+    started, ends, windows = log.events("download_started"), log.events("download_end"), log.events("window")
+    check(len(started) == 1 and len(ends) == 1 and len(windows) == 2, f"one download ({len(started)}, {len(ends)})")
+    check(started[0]["handlers"] >= 1 and started[0]["handled"] and not started[0]["cancel"],
+          f"the client took the download over and hid the runtime's dialog ({started[0]})")
+    check(not started[0]["deferred"], "the click that opened the window let its download go unasked")
+    closes = log.calls("ICoreWebView2Controller::Close")
+    first = closes[0] if closes else None
+    check(first and first["parent"]["outer"] == popup["outer"] and first["seq"] > log.first("download_started"),
+          f"the empty window's web view closed once its download started ({first})")
+    running = notices(windows[0])
+    check(any(n["text"].startswith("Downloading data.bin") and n["buttons"] == ["Cancel"] for n in running),
+          f"while it ran, its progress showed in the opener's window, with Cancel ({running})")
+    done = notices(windows[1])
+    check(any(n["text"].startswith("Downloaded data.bin to ") and "Show folder" in n["buttons"] for n in done),
+          f"its end showed there too, with Show folder ({done})")
+    check(ends[0]["state"] == "completed" and ends[0]["exists"] and ends[0]["size"] == 3000,
+          f"the download was saved whole ({ends[0]})")
+    left = sorted(os.listdir(downloads_folder(args)))
+    check(left == ["data.bin"], f"it is the only file in the folder ({left})")
+    after = windows[-1]
+    check(after["window"]["alive"] and after["window"]["visible"] and after["window"]["title"] == "VANTO AI",
+          f"the main window stays ({after['window']})")
+    check(after["source"] == "http://localhost:3001/", f"with the web application ({after['source']})")
+    check_all_closed(log, 2)
+
+
 def check_origin_bar(log, args):
     windows = log.events("window")
     check(len(windows) == 5, f"the window was looked at five times ({len(windows)})")
@@ -867,7 +898,36 @@ def check_origin_bar(log, args):
     check_closed_in_order(log)
 
 
+def check_certificate_page(log, args):
+    shown = [offline_address(s["script"]) for s in log.calls("ICoreWebView2::ExecuteScript")]
+    pages = [(a.split("?")[0], q) for a, q in shown if a]
+    base = "http://desktop.vanto.ai.localhost/__shell/"
+    check([p for p, _ in pages] == [base + "certificate.html"] * 3 + [base + "offline.html"],
+          f"the certificate page for each other origin, the offline page for the web app ({pages})")
+    want = [("https://self-signed.example/private", ["Its certificate could not be checked."]),
+            ("https://expired.example/", ["Its certificate has expired."]),
+            ("https://misnamed.example/", ["Its certificate was issued for another site."])]
+    for (page, query), (address, reasons) in zip(shown, want):
+        check(query.get("address") == address and query.get("back") == "http://localhost:3001/"
+              and query.get("name") == "VANTO AI", f"{address}: named without credentials, back to the web app ({query})")
+        said = urllib.parse.parse_qs(urllib.parse.urlsplit(page).query).get("reason")
+        check(said == reasons, f"{address}: says why ({said})")
+    check(not any("secret" in s["script"] for s in log.calls("ICoreWebView2::ExecuteScript")),
+          "the credentials never reached a page")
+    served = [e for e in log.events("response") if "/__shell/certificate.html" in e["uri"]]
+    check(served, "the page was served")
+    body = base64.b64decode(served[0]["body_base64"]).decode("utf-8")
+    check(served[0]["status"] == 200 and "Your connection is not private" in body and "#08192D" in body,
+          "it says the connection is not private, navy like the offline page")
+    window = log.events("window")[0]
+    check(window["source"].startswith(base + "certificate.html?"), f"the window shows it ({window['source']})")
+    bars, _ = origin_bars(window)
+    check(not bars, f"no origin bar over the shell's own page ({window['children']})")
+    check_closed_in_order(log)
+
+
 CHECKS = {
+    "certificate_page": check_certificate_page,
     "notices": check_notices,
     "origin_bar": check_origin_bar,
     "open_burst": check_open_burst,
@@ -891,6 +951,7 @@ CHECKS = {
     "download_cut_off": check_download_cut_off,
     "download_cancel": check_download_cancel,
     "download_question_gone": check_download_question_gone,
+    "new_window_download": check_new_window_download,
     "closed_before_failing": check_closed_before_failing,
     "browser_recovers_two_windows": check_browser_recovers_two_windows,
     "session_end": check_session_end,
