@@ -1,7 +1,6 @@
 #include "shell/new_windows.hpp"
 
 #include <algorithm>
-#include <cmath>
 
 #include "ascii.hpp"
 #include "shell/url.hpp"
@@ -92,22 +91,15 @@ bool UserActions::take(std::chrono::milliseconds now) {
 }
 
 bool PressCount::counts(const Press& press) {
-  if (press.device == Press::Device::key) {
-    constexpr std::size_t kKeysKept = 16;  // more than are typed while the page answers one
-    const bool again = std::any_of(keys_.begin(), keys_.end(), [&](const Press& k) {
-      return k.time == press.time && k.code == press.code;
-    });
-    if (again) return false;
-    keys_.push_back(press);
-    if (keys_.size() > kKeysKept) keys_.pop_front();
-    return true;
-  }
-  const bool same_click = last_button_ && last_button_->code == press.code &&
-                          static_cast<std::uint32_t>(press.time - last_button_->time) <= double_click_ms_ &&
-                          std::abs(press.x - last_button_->x) <= double_click_distance_ &&
-                          std::abs(press.y - last_button_->y) <= double_click_distance_;
-  last_button_ = press;
-  return !same_click;
+  if (press.device == Press::Device::button) return true;
+  constexpr std::size_t kKeysKept = 16;  // more than are typed while the page answers one
+  const bool again = std::any_of(keys_.begin(), keys_.end(), [&](const Press& k) {
+    return k.time == press.time && k.code == press.code;
+  });
+  if (again) return false;
+  keys_.push_back(press);
+  if (keys_.size() > kKeysKept) keys_.pop_front();
+  return true;
 }
 
 OpenVerdict ExternalOpens::ask(std::chrono::milliseconds now) {

@@ -122,7 +122,7 @@ TEST(ExternalOpens, OnePerUserActionAndTheRestSaidOnce) {
   EXPECT_EQ(said, 1);
 }
 
-TEST(PressCount, AKeyOrAClickIsOneActionHoweverOftenItIsReported) {
+TEST(PressCount, AKeyIsOneActionHoweverOftenItIsReported) {
   using D = Press::Device;
   struct Case {
     const char* name;
@@ -136,26 +136,15 @@ TEST(PressCount, AKeyOrAClickIsOneActionHoweverOftenItIsReported) {
        {true, true, false, false}},
       {"the same key pressed again", {{D::key, 100, 38}, {D::key, 180, 38}}, {true, true}},
       {"another key at the same time", {{D::key, 100, 38}, {D::key, 100, 56}}, {true, true}},
-      {"a click", {{D::button, 100, 1, 10, 10}}, {true}},
-      {"a double click", {{D::button, 100, 1, 10, 10}, {D::button, 250, 1, 12, 9}}, {true, false}},
-      {"a triple click",
-       {{D::button, 100, 1, 10, 10}, {D::button, 250, 1, 10, 10}, {D::button, 600, 1, 10, 10}},
-       {true, false, false}},
-      {"two clicks slower than a double click", {{D::button, 100, 1, 10, 10}, {D::button, 501, 1, 10, 10}},
+      {"a click", {{D::button, 100, 1}}, {true}},
+      {"each press of a double click, as a browser counts them", {{D::button, 100, 1}, {D::button, 250, 1}},
        {true, true}},
-      {"at the double-click time still one", {{D::button, 100, 1, 10, 10}, {D::button, 500, 1, 10, 10}},
-       {true, false}},
-      {"two clicks apart", {{D::button, 100, 1, 10, 10}, {D::button, 150, 1, 16, 10}}, {true, true}},
-      {"another button", {{D::button, 100, 1, 10, 10}, {D::button, 150, 2, 10, 10}}, {true, true}},
-      {"a key between the presses of a double click",
-       {{D::button, 100, 1, 10, 10}, {D::key, 120, 38}, {D::button, 250, 1, 10, 10}},
-       {true, true, false}},
-      {"across the wrap of the window system's clock",
-       {{D::button, 0xFFFFFF00u, 1, 10, 10}, {D::button, 0x10, 1, 10, 10}},
-       {true, false}},
+      {"a key between two clicks", {{D::button, 100, 1}, {D::key, 120, 38}, {D::button, 250, 1}},
+       {true, true, true}},
+      {"a key and a button at the same time and code", {{D::key, 100, 1}, {D::button, 100, 1}}, {true, true}},
   };
   for (const Case& c : cases) {
-    PressCount count(400, 5);
+    PressCount count;
     std::vector<bool> got;
     for (const Press& p : c.presses) got.push_back(count.counts(p));
     EXPECT_EQ(got, c.counted) << c.name;

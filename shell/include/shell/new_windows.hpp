@@ -114,34 +114,27 @@ class UserActions {
 };
 
 // One press of a key or a mouse button as the window system reports it:
-// its time (the window system's clock, in ms, which wraps), the key's
-// hardware code or the button's number, and for a button where it was.
+// its time (the window system's clock, in ms), and the key's hardware code
+// or the button's number.
 struct Press {
   enum class Device { key, button } device;
   std::uint32_t time;
   unsigned code;
-  double x = 0, y = 0;
 };
 
 // Which presses are user actions of their own. The engine hands a key the
 // page did not take through the view a second time, with the same time and
 // code, once the page has answered (keys typed quickly may come between):
-// that is the same key, counted once. A double or triple click
-// reports each press, the second and third within the double-click time
-// and distance of the one before, with the same button: the click is one
-// action, counted at its first press.
+// that is the same key, counted once. Each press of a button counts, the
+// second of a double click too (the page gets a mousedown for each, and a
+// browser takes each as the user's).
 class PressCount {
  public:
-  PressCount(std::uint32_t double_click_ms, unsigned double_click_distance)
-      : double_click_ms_(double_click_ms), double_click_distance_(double_click_distance) {}
   // Whether `press` is a new user action; it is remembered either way.
   bool counts(const Press& press);
 
  private:
-  std::uint32_t double_click_ms_;
-  unsigned double_click_distance_;
   std::deque<Press> keys_;  // the last few keys, newest last
-  std::optional<Press> last_button_;
 };
 
 // Addresses handed to another program (the default browser, the mail

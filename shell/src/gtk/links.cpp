@@ -8,9 +8,7 @@
 // in the web view itself); a burst beyond it, and a window beyond the
 // bound, are dropped and said once in a notice. A navigation off the web
 // never replaces the page.
-#include <algorithm>
 #include <chrono>
-#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -23,7 +21,7 @@ namespace {
 struct Links {
   const Client* client = nullptr;
   ExternalOpens opens;
-  std::optional<PressCount> presses;  // made on the first press, with the display's settings
+  PressCount presses;
   // A window the engine made for a page whose place waits on its features
   // (read at ready-to-show): where it goes as a popup, and otherwise.
   std::optional<NewWindowAnswer> as_popup;
@@ -226,19 +224,6 @@ gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision, W
   return TRUE;
 }
 
-// The presses of `view`'s window system, counted with its double-click
-// settings.
-PressCount& presses(WebKitWebView* view) {
-  Links& links = state(view);
-  if (!links.presses) {
-    gint time = 400, distance = 5;
-    g_object_get(gtk_widget_get_settings(GTK_WIDGET(view)), "gtk-double-click-time", &time,
-                 "gtk-double-click-distance", &distance, nullptr);
-    links.presses.emplace(static_cast<std::uint32_t>(std::max(time, 0)), static_cast<unsigned>(std::max(distance, 0)));
-  }
-  return *links.presses;
-}
-
 void new_action(WebKitWebView* view) {
   state(view).opens.user_action(now());
   download_user_action(view);
@@ -253,19 +238,19 @@ void count_user_actions(WebKitWebView* view) {
   // where the order of the view's key handlers is written), which keep
   // what they take (a key on the shell's own pages, the mouse's back and
   // forward buttons) from the page and from this count.
-  // A key the page did not take comes here twice, and a double click
-  // as two presses (and a GDK_2BUTTON_PRESS): the core's PressCount says
-  // which presses are actions of their own.
+  // A key the page did not take comes here twice: the core's PressCount
+  // says which presses are actions of their own. A double click's
+  // GDK_2BUTTON_PRESS is no press of its own (each of its presses came
+  // before it as GDK_BUTTON_PRESS).
   auto pressed = +[](GtkWidget* widget, GdkEvent* event, gpointer) -> gboolean {
     std::optional<Press> press;
     if (event->type == GDK_KEY_PRESS) {
       press = Press{Press::Device::key, event->key.time, event->key.hardware_keycode};
     } else if (event->type == GDK_BUTTON_PRESS) {
-      press = Press{Press::Device::button, event->button.time, event->button.button, event->button.x_root,
-                    event->button.y_root};
+      press = Press{Press::Device::button, event->button.time, event->button.button};
     }
     auto* view = WEBKIT_WEB_VIEW(widget);
-    if (press && presses(view).counts(*press)) new_action(view);
+    if (press && state(view).presses.counts(*press)) new_action(view);
     return FALSE;
   };
   g_signal_connect(view, "button-press-event", G_CALLBACK(pressed), nullptr);

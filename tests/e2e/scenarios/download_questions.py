@@ -479,8 +479,9 @@ def scenario_download_one_per_press(args, scene):
     however often the window system reports it. A real key that the page
     lets pass (the engine hands it through the window again): its download
     goes, and the page's next download, with no user action, waits on the
-    question. In a second run a real double click: the first press's
-    download goes, the second press's waits on the question."""
+    question. In a second run a real double click: each of its presses is
+    the user's (the page gets a mousedown for each), and each lets its
+    download go unasked."""
     server, display, streams = scene.server, scene.display.name, Streams()
     route_streams(server, streams, "/one", "one-", 4)
     server.routes["/"] = (200, [("Content-Type", "text/html; charset=utf-8")], ONE_PER_PRESS)
@@ -511,10 +512,11 @@ def scenario_download_one_per_press(args, scene):
         x(display, "xdotool", "click", "--repeat", "2", "--delay", "60", "1")
         details = [server.report("pressed")["detail"] for _ in range(2)]
         check(details == [1, 2], "the page got the double click's two presses (%s)" % details)
-        probe(args, bus, display, "label", r"Downloading one-0\.bin: .*")
-        shown = probe(args, bus, display, "label", second)
-        check(shown == ["label " + question(WEB_APP)],
-              "after a double click, the second press's download waits on the question (%s)" % shown)
+        shown = wait_for(lambda: (lambda lines: lines if len(lines) == 2 else None)(
+            probe(args, bus, display, "label", r"%s|Downloading one-[01]\.bin: .*" % re.escape(question(WEB_APP)))),
+            60, "both presses' downloads on show")
+        check(all(line.startswith("label Downloading one-") for line in shown),
+              "each press of a double click let its download go unasked (%s)" % shown)
         close_window(args, display, run)
     finally:
         bus.close()
