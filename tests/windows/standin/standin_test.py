@@ -815,12 +815,12 @@ def check_download_question_gone(log, args):
     started, ends, windows = log.events("download_started"), log.events("download_end"), log.events("window")
     check(len(started) == 2 and len(windows) == 2, f"two downloads, two looks ({len(started)}, {len(windows)})")
     asked = notices(windows[0])
-    check(any(n["text"] == "http://localhost:3001 wants to download files" for n in asked),
+    check(any(n["text"] == "https://files.example.com wants to download files" for n in asked),
           f"the popup's download was asked about in the popup ({asked})")
     check(started[0]["deferred"] and started[0]["cancel"] and not ends[0]["exists"],
           f"its web view's close cancelled it, leaving no file ({started[0]}, {ends[0]})")
     again = notices(windows[1])
-    check(any(n["text"] == "http://localhost:3001 wants to download files" and n["buttons"] == ["Allow", "Block"]
+    check(any(n["text"] == "https://files.example.com wants to download files" and n["buttons"] == ["Allow", "Block"]
               for n in again), f"the main window's download was asked about again, there ({again})")
     check(started[1]["deferred"] and not started[1]["cancel"] and len(ends) == 2 and ends[1]["exists"]
           and ends[1]["path"].endswith("\\later.bin"), f"Allow let it go ({started[1]}, {ends})")
