@@ -147,6 +147,14 @@ void DownloadConsent::answer(const std::string& origin, bool allow) {
   origins_[origin] = allow ? State::allowed : State::blocked;
 }
 
+bool DownloadConsent::question_gone(const std::string& origin, bool still_waiting) {
+  auto it = origins_.find(origin);
+  if (it == origins_.end() || it->second != State::asked) return false;  // answered: nothing to ask
+  if (still_waiting) return true;
+  origins_.erase(it);
+  return false;
+}
+
 namespace {
 
 // The origin `address` has of its own, serialised; "null" for an opaque

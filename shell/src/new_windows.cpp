@@ -1,5 +1,7 @@
 #include "shell/new_windows.hpp"
 
+#include <algorithm>
+
 #include "ascii.hpp"
 #include "shell/url.hpp"
 
@@ -85,6 +87,18 @@ bool UserActions::take(std::chrono::milliseconds now) {
   while (!unused_.empty() && now - unused_.front() > kActionLifetime) unused_.pop_front();
   if (unused_.empty()) return false;
   unused_.pop_front();
+  return true;
+}
+
+bool PressCount::counts(const Press& press) {
+  if (press.device == Press::Device::button) return true;
+  constexpr std::size_t kKeysKept = 16;  // more than are typed while the page answers one
+  const bool again = std::any_of(keys_.begin(), keys_.end(), [&](const Press& k) {
+    return k.time == press.time && k.code == press.code;
+  });
+  if (again) return false;
+  keys_.push_back(press);
+  if (keys_.size() > kKeysKept) keys_.pop_front();
   return true;
 }
 

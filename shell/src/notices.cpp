@@ -75,13 +75,23 @@ bool Notices::open(Id id) const {
 
 std::vector<Notices::Shown> Notices::shown() const {
   // Running downloads first, newest first, then the rest, newest first,
-  // until the column is full; drawn in the order they came.
+  // until the column is full; drawn in the order they came. While a
+  // question is open one row is kept for it: running downloads take the
+  // others, and the last row goes to nothing else until a question has one
+  // (a download that waits on the question would otherwise wait unseen).
   std::vector<bool> picked(open_.size(), false);
+  const bool question_open = std::any_of(open_.begin(), open_.end(), [](const Notice& n) {
+    return n.kind == NoticeKind::download_question;
+  });
+  bool question_picked = false;
   std::size_t room = kMostNoticesShown;
   for (bool running : {true, false}) {
     for (std::size_t i = open_.size(); i-- > 0 && room > 0;) {
       if ((open_[i].kind == NoticeKind::download_progress) != running) continue;
+      const bool question = open_[i].kind == NoticeKind::download_question;
+      if (question_open && !question_picked && room == 1 && !question) continue;  // the question's row
       picked[i] = true;
+      question_picked = question_picked || question;
       --room;
     }
   }

@@ -122,6 +122,35 @@ TEST(ExternalOpens, OnePerUserActionAndTheRestSaidOnce) {
   EXPECT_EQ(said, 1);
 }
 
+TEST(PressCount, AKeyIsOneActionHoweverOftenItIsReported) {
+  using D = Press::Device;
+  struct Case {
+    const char* name;
+    std::vector<Press> presses;
+    std::vector<bool> counted;
+  } cases[] = {
+      {"a key", {{D::key, 100, 38}}, {true}},
+      {"a key the page let pass, handed through again", {{D::key, 100, 38}, {D::key, 100, 38}}, {true, false}},
+      {"two keys typed quickly, each handed through again after both",
+       {{D::key, 100, 38}, {D::key, 101, 56}, {D::key, 100, 38}, {D::key, 101, 56}},
+       {true, true, false, false}},
+      {"the same key pressed again", {{D::key, 100, 38}, {D::key, 180, 38}}, {true, true}},
+      {"another key at the same time", {{D::key, 100, 38}, {D::key, 100, 56}}, {true, true}},
+      {"a click", {{D::button, 100, 1}}, {true}},
+      {"each press of a double click, as a browser counts them", {{D::button, 100, 1}, {D::button, 250, 1}},
+       {true, true}},
+      {"a key between two clicks", {{D::button, 100, 1}, {D::key, 120, 38}, {D::button, 250, 1}},
+       {true, true, true}},
+      {"a key and a button at the same time and code", {{D::key, 100, 1}, {D::button, 100, 1}}, {true, true}},
+  };
+  for (const Case& c : cases) {
+    PressCount count;
+    std::vector<bool> got;
+    for (const Press& p : c.presses) got.push_back(count.counts(p));
+    EXPECT_EQ(got, c.counted) << c.name;
+  }
+}
+
 TEST(OfflinePage, ARedirectOffTheWebIsAFailureOfTheWebApplication) {
   Url web_app = *parse_url("http://localhost:3001/");
   EXPECT_TRUE(shows_offline_page(LoadFailure::redirected_off_web, true, "http://localhost:3001/", web_app));
@@ -424,10 +453,12 @@ TEST(DownloadConsent, AskedOncePerOriginAndTheAnswerHolds) {
   // one that cannot be named), a key or button pressed in the web view
   // showing a page of an origin, or the user's answer about an origin.
   struct Step {
-    enum { download, action, allow, block } what;
+    // gone: the question's web view closed with no download of the origin
+    // left waiting, gone_waiting: with one waiting in another view.
+    enum { download, action, allow, block, gone, gone_waiting } what;
     const char* origin;
     int at;
-    D expected;  // for a download
+    D expected;  // for a download; for gone: ask (asked again now) or wait
   };
   struct Case {
     const char* name;
@@ -477,6 +508,34 @@ TEST(DownloadConsent, AskedOncePerOriginAndTheAnswerHolds) {
         {Step::action, "http://a", 1, {}},
         {Step::download, "http://a", 2, D::go},
         {Step::download, "http://a", 3, D::wait}}},
+      {"a question gone unanswered is asked again by the next download",
+       {{Step::download, "http://a", 0, D::ask},
+        {Step::download, "http://a", 1, D::wait},
+        {Step::gone, "http://a", 2, D::wait},
+        {Step::download, "http://a", 3, D::ask},
+        {Step::download, "http://a", 4, D::wait}}},
+      {"a question gone while a download waits elsewhere is asked again at once",
+       {{Step::download, "http://a", 0, D::ask},
+        {Step::gone_waiting, "http://a", 1, D::ask},
+        {Step::download, "http://a", 2, D::wait}}},
+      {"after a gone question a user action still lets one go",
+       {{Step::download, "http://a", 0, D::ask},
+        {Step::gone, "http://a", 1, D::wait},
+        {Step::action, "http://a", 2, {}},
+        {Step::download, "http://a", 3, D::go},
+        {Step::download, "http://a", 4, D::ask}}},
+      {"an answered question that goes changes nothing",
+       {{Step::download, "http://a", 0, D::ask},
+        {Step::block, "http://a", 1, {}},
+        {Step::gone_waiting, "http://a", 2, D::wait},
+        {Step::gone, "http://a", 3, D::wait},
+        {Step::download, "http://a", 4, D::refuse},
+        {Step::download, "http://b", 5, D::ask},
+        {Step::allow, "http://b", 6, {}},
+        {Step::gone, "http://b", 7, D::wait},
+        {Step::download, "http://b", 8, D::go}}},
+      {"a question never asked does not go",
+       {{Step::gone_waiting, "http://a", 0, D::wait}, {Step::download, "http://a", 1, D::ask}}},
       {"a user action does not answer for the origin",
        {{Step::action, "http://a", 0, {}}, {Step::download, "http://a", 1, D::go}, {Step::download, "http://a", 2, D::ask}}},
       {"each origin has its own question",
@@ -504,6 +563,11 @@ TEST(DownloadConsent, AskedOncePerOriginAndTheAnswerHolds) {
         case Step::allow:
         case Step::block:
           consent.answer(s.origin, s.what == Step::allow);
+          break;
+        case Step::gone:
+        case Step::gone_waiting:
+          EXPECT_EQ(consent.question_gone(s.origin, s.what == Step::gone_waiting), s.expected == D::ask)
+              << c.name << ": gone at " << s.at;
           break;
       }
     }
@@ -659,11 +723,39 @@ TEST(Notices, ARunningDownloadStaysInView) {
   for (int i = 0; i < 300; ++i) storm.show(K::download_question, "q" + std::to_string(i), milliseconds(i));
   storm.show(K::download_progress, "two", milliseconds(300));
   EXPECT_EQ(texts(storm), (Texts{"one", "q298", "q299", "two"}));
-  // More running downloads than room: the newest of them.
-  Notices downloads;
-  for (int i = 0; i < 5; ++i) downloads.show(K::download_progress, "d" + std::to_string(i), milliseconds(i));
-  downloads.show(K::download_question, "q", milliseconds(5));
-  EXPECT_EQ(texts(downloads), (Texts{"d1", "d2", "d3", "d4"}));
+  // More running downloads than room: the newest of them, and a row kept
+  // for a question, which no newer notice takes.
+  struct Case {
+    const char* name;
+    int running;               // downloads d0, d1, ... shown first
+    std::vector<K> then;       // then notices of these kinds, named by kind and place
+    Texts expected;
+  } cases[] = {
+      {"five running, no question: the newest four", 5, {K::download_failed}, {"d1", "d2", "d3", "d4"}},
+      {"five running and a question: the newest three and it", 5, {K::download_question}, {"d2", "d3", "d4", "q0"}},
+      {"four running, a question, a newer failure: the question keeps its row",
+       4,
+       {K::download_question, K::download_failed},
+       {"d1", "d2", "d3", "q0"}},
+      {"four running, a failure, then a question", 4, {K::download_failed, K::download_question},
+       {"d1", "d2", "d3", "q1"}},
+      {"three running, two questions: the newer", 3, {K::download_question, K::download_question},
+       {"d0", "d1", "d2", "q1"}},
+      {"two running, a question, two failures: the newest fill the rest",
+       2,
+       {K::download_question, K::download_failed, K::opens_dropped},
+       {"d0", "d1", "q0", "o2"}},
+  };
+  for (const Case& c : cases) {
+    Notices column;
+    int at = 0;
+    for (int i = 0; i < c.running; ++i) column.show(K::download_progress, "d" + std::to_string(i), milliseconds(at++));
+    for (std::size_t i = 0; i < c.then.size(); ++i) {
+      const char* letter = c.then[i] == K::download_question ? "q" : c.then[i] == K::opens_dropped ? "o" : "f";
+      column.show(c.then[i], letter + std::to_string(i), milliseconds(at++));
+    }
+    EXPECT_EQ(texts(column), c.expected) << c.name;
+  }
 }
 
 TEST(Notices, OnlyWhatNeedsNoAnswerGoesByItself) {

@@ -129,6 +129,7 @@ standin_test(standin_permissions permissions)
 standin_test(standin_downloads downloads)
 standin_test(standin_download_cut_off download_cut_off)
 standin_test(standin_download_cancel download_cancel)
+standin_test(standin_download_question_gone download_question_gone)
 # A download that opens in a new window (a target=_blank link to a file): saved
 # as any other, its notices in the opener's window; the empty window closes.
 standin_test(standin_new_window_download new_window_download)

@@ -91,6 +91,13 @@ class DownloadConsent {
   DownloadStart start(const std::optional<std::string>& origin, std::chrono::milliseconds now);
   // The user's answer about `origin`.
   void answer(const std::string& origin, bool allow);
+  // The question about `origin` went away unanswered: the web view it was
+  // shown in closed. Whether to ask it again now, in the view of a download
+  // of it that still waits (`still_waiting`: one waits in a view that is
+  // open). When none waits, the origin is as if never asked: its next
+  // download asks (in its own view), instead of waiting on a question
+  // nobody can see.
+  bool question_gone(const std::string& origin, bool still_waiting);
 
  private:
   enum class State { asked, allowed, blocked };

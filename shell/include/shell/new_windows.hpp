@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <optional>
 #include <string>
@@ -110,6 +111,30 @@ class UserActions {
 
  private:
   std::deque<std::chrono::milliseconds> unused_;  // oldest first
+};
+
+// One press of a key or a mouse button as the window system reports it:
+// its time (the window system's clock, in ms), and the key's hardware code
+// or the button's number.
+struct Press {
+  enum class Device { key, button } device;
+  std::uint32_t time;
+  unsigned code;
+};
+
+// Which presses are user actions of their own. The engine hands a key the
+// page did not take through the view a second time, with the same time and
+// code, once the page has answered (keys typed quickly may come between):
+// that is the same key, counted once. Each press of a button counts, the
+// second of a double click too (the page gets a mousedown for each, and a
+// browser takes each as the user's).
+class PressCount {
+ public:
+  // Whether `press` is a new user action; it is remembered either way.
+  bool counts(const Press& press);
+
+ private:
+  std::deque<Press> keys_;  // the last few keys, newest last
 };
 
 // Addresses handed to another program (the default browser, the mail

@@ -69,7 +69,9 @@ class Notices {
   // The notices to draw, top to bottom, in the order they came: at most
   // kMostNoticesShown, running downloads' first (no question or other
   // notice ever pushes a download's progress and its Cancel out of view),
-  // then the newest of the others. The rest wait, open, for room.
+  // but no more than kMostNoticesShown - 1 of them while a question is
+  // open, which then always has a row; then the newest of the others. The
+  // rest wait, open, for room.
   [[nodiscard]] std::vector<Shown> shown() const;
 
  private:

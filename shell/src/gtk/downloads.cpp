@@ -63,12 +63,19 @@ Download& of(WebKitDownload* download) {
   return *static_cast<Download*>(g_object_get_data(G_OBJECT(download), "shell-download"));
 }
 
+// Where a question is shown: its view (held weakly: question_view_gone()
+// hears of its end) and its notice there.
+struct Shown {
+  WebKitWebView* view;
+  Notices::Id notice;
+};
+
 // The session's answers about origins, the downloads that wait on them and
 // where each question is shown.
 struct Questions {
   DownloadConsent consent;
   std::map<std::string, std::vector<WebKitDownload*>> waiting;  // each holds a reference
-  std::map<std::string, std::pair<WebKitWebView*, Notices::Id>> shown;
+  std::map<std::string, Shown> shown;
 };
 
 Questions& questions() {
@@ -182,13 +189,16 @@ void on_failed(WebKitDownload*, GError* error, gpointer data) {
   if (g_error_matches(error, WEBKIT_DOWNLOAD_ERROR, WEBKIT_DOWNLOAD_ERROR_CANCELLED_BY_USER)) d.cancelled = true;
 }
 
+void question_view_gone(gpointer, GObject* where);
+
 // The user answered the question about `origin`: its downloads go on or
 // are cancelled.
 void answer(const std::string& origin, bool allow) {
   Questions& q = questions();
   q.consent.answer(origin, allow);
   if (auto shown = q.shown.find(origin); shown != q.shown.end()) {
-    close_notice(shown->second.first, shown->second.second);
+    g_object_weak_unref(G_OBJECT(shown->second.view), question_view_gone, nullptr);
+    close_notice(shown->second.view, shown->second.notice);
     q.shown.erase(shown);
   }
   std::vector<WebKitDownload*> waiting = std::move(q.waiting[origin]);
@@ -210,6 +220,42 @@ void ask(WebKitWebView* view, const std::string& origin) {
                                        {std::string(kBlockDownloadsButton), [origin] { answer(origin, false); }}};
   questions().shown[origin] = {view, show_notice(view, NoticeKind::download_question,
                                                  download_question_text(origin), std::move(buttons))};
+  g_object_weak_ref(G_OBJECT(view), question_view_gone, nullptr);
+}
+
+// The question about `origin` went, unanswered, with the view `gone`: the
+// downloads that would show there are cancelled (nobody saw them asked
+// about), and the core says whether to ask again now, in the view of one
+// that still waits; else the origin's next download asks.
+void question_gone(const std::string& origin, WebKitWebView* gone) {
+  Questions& q = questions();
+  std::vector<WebKitDownload*> kept, dropped;
+  for (WebKitDownload* download : q.waiting[origin]) {
+    WebKitWebView* view = of(download).view;
+    (view != nullptr && view != gone ? kept : dropped).push_back(download);
+  }
+  if (kept.empty()) {
+    q.waiting.erase(origin);
+  } else {
+    q.waiting[origin] = kept;
+  }
+  for (WebKitDownload* download : dropped) {
+    of(download).waiting = false;
+    webkit_download_cancel(download);
+    g_object_unref(download);
+  }
+  if (q.consent.question_gone(origin, !kept.empty())) ask(of(kept.front()).view, origin);
+}
+
+void question_view_gone(gpointer, GObject* where) {
+  std::vector<std::string> origins;
+  for (const auto& [origin, shown] : questions().shown) {
+    if (G_OBJECT(shown.view) == where) origins.push_back(origin);
+  }
+  for (const std::string& origin : origins) {
+    questions().shown.erase(origin);
+    question_gone(origin, reinterpret_cast<WebKitWebView*>(where));
+  }
 }
 
 // A download that no longer waits (it failed while it did) leaves the list.
@@ -286,7 +332,13 @@ void decide(WebKitDownload* download, Download& d, const std::optional<std::stri
       }
       return;
     case DownloadStart::ask:
-      if (view != nullptr) ask(view, *origin);
+      if (view == nullptr) {  // its view closed while its page was looked at: nobody to ask
+        questions().consent.question_gone(*origin, false);
+        d.waiting = false;
+        webkit_download_cancel(download);
+        return;
+      }
+      ask(view, *origin);
       [[fallthrough]];
     case DownloadStart::wait:
       d.waiting = true;

@@ -16,7 +16,7 @@
 //   4. the engine's own handling, which hands the key to the page's process
 //      and later, when the page did not take it, dispatches it once more
 //      from the top, through the window (so 1 to 3 see such a key twice;
-//      1 lets it pass again);
+//      1 lets it pass again, 3 counts it once: the core's PressCount);
 //   5. the page's keydown, and then scripts/keys.js in the shell's world,
 //      which reports the key to on_page_passed() when no handler of the
 //      page called preventDefault().

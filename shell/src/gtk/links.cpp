@@ -21,6 +21,7 @@ namespace {
 struct Links {
   const Client* client = nullptr;
   ExternalOpens opens;
+  PressCount presses;
   // A window the engine made for a page whose place waits on its features
   // (read at ready-to-show): where it goes as a popup, and otherwise.
   std::optional<NewWindowAnswer> as_popup;
@@ -237,10 +238,19 @@ void count_user_actions(WebKitWebView* view) {
   // where the order of the view's key handlers is written), which keep
   // what they take (a key on the shell's own pages, the mouse's back and
   // forward buttons) from the page and from this count.
+  // A key the page did not take comes here twice: the core's PressCount
+  // says which presses are actions of their own. A double click's
+  // GDK_2BUTTON_PRESS is no press of its own (each of its presses came
+  // before it as GDK_BUTTON_PRESS).
   auto pressed = +[](GtkWidget* widget, GdkEvent* event, gpointer) -> gboolean {
-    // A second or third press of a double or triple click comes again as
-    // its own event: the press is counted once.
-    if (event->type == GDK_BUTTON_PRESS || event->type == GDK_KEY_PRESS) new_action(WEBKIT_WEB_VIEW(widget));
+    std::optional<Press> press;
+    if (event->type == GDK_KEY_PRESS) {
+      press = Press{Press::Device::key, event->key.time, event->key.hardware_keycode};
+    } else if (event->type == GDK_BUTTON_PRESS) {
+      press = Press{Press::Device::button, event->button.time, event->button.button};
+    }
+    auto* view = WEBKIT_WEB_VIEW(widget);
+    if (press && state(view).presses.counts(*press)) new_action(view);
     return FALSE;
   };
   g_signal_connect(view, "button-press-event", G_CALLBACK(pressed), nullptr);

@@ -61,6 +61,33 @@ void answer(const std::string& origin, bool allow) {
   }
 }
 
+// The question about `origin` went, unanswered, with the web view of
+// `gone` (a web view that closed, or whose Downloads go now): the downloads
+// that waited in a closed web view are cancelled, and the core says whether
+// to ask again now, in the web view of one that still waits; else the
+// origin's next download asks, in its own.
+void question_gone(const std::string& origin, const Downloads* gone) {
+  Questions& q = questions();
+  q.shown.erase(origin);
+  q.notice.erase(origin);
+  std::vector<Waiting> waiting = std::move(q.waiting[origin]);
+  q.waiting.erase(origin);
+  std::vector<Waiting> kept;
+  for (Waiting& w : waiting) {
+    if (w.owner != gone && w.open()) {
+      kept.push_back(std::move(w));
+      continue;
+    }
+    w.args->put_Cancel(TRUE);
+    w.deferral->Complete();
+  }
+  if (q.consent.question_gone(origin, !kept.empty())) {
+    q.notice[origin] = kept.front().owner->ask(origin);
+    q.shown[origin] = Waiting{kept.front().owner, kept.front().open, {}, {}};
+  }
+  if (!kept.empty()) q.waiting[origin] = std::move(kept);
+}
+
 // Whether `name` in `folder` is taken: a file, or a name the runtime's
 // partial file would have.
 bool taken(const std::wstring& folder, const std::string& name) {
@@ -106,6 +133,15 @@ Downloads::~Downloads() {
   for (auto& [key, r] : running_) {
     for (const auto& remove : r->registrations) remove();
   }
+  closed();
+}
+
+void Downloads::closed() {
+  std::vector<std::string> asked_here;
+  for (const auto& [origin, shown] : questions().shown) {
+    if (shown.owner == this) asked_here.push_back(origin);
+  }
+  for (const std::string& origin : asked_here) question_gone(origin, this);
 }
 
 void Downloads::close_notice(Notices::Id id) {
@@ -134,6 +170,11 @@ void Downloads::starting(StartingArgs* args, std::string_view page) {
   // data: download's origin is then none, and it is refused.
   const std::optional<std::string> origin = download_origin(narrow(uri.view()), page, false);
   Questions& q = questions();
+  // A question whose web view closed without its Downloads going (the
+  // engine was made again, say) went all the same.
+  if (auto shown = origin ? q.shown.find(*origin) : q.shown.end(); shown != q.shown.end() && !shown->second.open()) {
+    question_gone(*origin, shown->second.owner);
+  }
   switch (q.consent.start(origin, steady_now())) {
     case DownloadStart::go:
       return begin(args);
@@ -143,9 +184,7 @@ void Downloads::starting(StartingArgs* args, std::string_view page) {
       return;
     case DownloadStart::ask:
     case DownloadStart::wait: {
-      // Asked here unless the question is on the screen already (it went
-      // with a web view that closed: the engine was made again, say).
-      if (auto shown = q.shown.find(*origin); shown == q.shown.end() || !shown->second.open()) {
+      if (auto shown = q.shown.find(*origin); shown == q.shown.end()) {
         q.notice[*origin] = ask(*origin);
         q.shown[*origin] = Waiting{this, open_, {}, {}};
       }

@@ -49,6 +49,9 @@ class Downloads {
   // Shows the question about `origin`'s downloads; its notice.
   Notices::Id ask(const std::string& origin);
   void close_notice(Notices::Id id);
+  // The web view closed: a question shown in it went unanswered (the
+  // core's question_gone says what follows).
+  void closed();
   [[nodiscard]] bool open() const { return open_(); }
 
  private:

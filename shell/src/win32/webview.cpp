@@ -133,6 +133,7 @@ void WebView::close() {
   for (const auto& remove : registrations_) remove();
   registrations_.clear();
   drop_questions();
+  if (downloads_) downloads_->closed();
   if (controller_) controller_->Close();
   webview_.reset();
   controller_.reset();

@@ -7,6 +7,7 @@ questions come."""
 import http.server
 import os
 import re
+import shutil
 import socket
 import threading
 
@@ -94,15 +95,20 @@ def next_ones(streams, prefix, count, what):
 
 class Origin:
     """Another site on the loopback, 127.0.0.2:<port>: the page `pages`
-    gives for each path, and the downloads /f/<n> as the named streams
-    <prefix><n>.bin."""
+    gives for each path, the downloads /f/<n> as the named streams
+    <prefix><n>.bin, and /go answered once `gate` (an Event) is set."""
 
-    def __init__(self, port, pages, streams, prefix):
+    def __init__(self, port, pages, streams, prefix, gate=None):
+        self.gate = gate
+
         class Page(Handler):
             def do_GET(self):
                 path = self.path.split("?")[0]
                 if path.startswith("/f/"):
                     streams.serve(self, "%s%s.bin" % (prefix, path[3:]))
+                elif path == "/go" and gate is not None:
+                    gate.wait(120)
+                    self.reply(200, [("Content-Type", "text/plain")], b"go")
                 elif path in pages:
                     self.reply(200, [("Content-Type", "text/html; charset=utf-8")], pages[path])
                 else:
@@ -113,6 +119,8 @@ class Origin:
         threading.Thread(target=self.httpd.serve_forever, daemon=True).start()
 
     def close(self):
+        if self.gate is not None:
+            self.gate.set()
         self.httpd.shutdown()
         self.httpd.server_close()
 
@@ -201,16 +209,18 @@ def scenario_download_block_holds(args, scene):
 
 
 STORM_ORIGINS = 12
-# A frame of another site that downloads, with no user action, every 300 ms.
+# A frame of another site that downloads, with no user action, every 300 ms
+# once its site answers /go.
 STORM_FRAME = b"""<!doctype html><html><body>storm<script>
 var n = 0;
-setInterval(function () {
+function download() {
   if (n >= 600) return;
   var frame = document.createElement('iframe');
   frame.style.display = 'none';
   frame.src = '/f/' + n++;
   document.body.appendChild(frame);
-}, 300);
+}
+fetch('/go').then(function () { download(); setInterval(download, 300); });
 </script></body></html>"""
 
 
@@ -232,13 +242,17 @@ report('ready', {});
 
 
 def scenario_download_storm(args, scene):
-    """Twelve sites' frames in the web application's page download at once,
-    with no user action: each site is asked about, four questions at a
-    time. A real click on Block for each in turn: none of those clicks lets
-    any site's file through. Then a click on the page lets one download of
-    the page's own origin through, and still no frame's."""
+    """Twelve sites' frames in the web application's page download, with no
+    user action: each site is asked about, four questions at a time. A real
+    click on Block for each in turn: none of those clicks lets any site's
+    file through. Then a click on the page lets one download of the page's
+    own origin through, and still no frame's. The sites start one after
+    another, each once the one before is asked about: the clicks come when
+    no question is still arriving, so no row moves between finding a Block
+    button and clicking it."""
     server, display, streams = scene.server, scene.display.name, Streams()
-    origins = [Origin(4001 + i, {"/storm.html": STORM_FRAME}, streams, "o%d-" % i) for i in range(STORM_ORIGINS)]
+    origins = [Origin(4001 + i, {"/storm.html": STORM_FRAME}, streams, "o%d-" % i, gate=threading.Event())
+               for i in range(STORM_ORIGINS)]
     server.routes["/"] = (200, [("Content-Type", "text/html; charset=utf-8")], storm_page(origins))
     server.routes["/mine/0"] = (200, [("Content-Type", "application/octet-stream"),
                                       ("Content-Disposition", 'attachment; filename="mine.bin"')], b"mine" * 1000)
@@ -248,12 +262,20 @@ def scenario_download_storm(args, scene):
         run = scene.run(bus=bus.address, accessibility=True)
         server.report("ready", timeout=60)
         window = find_window(display)
+        for o in origins:
+            o.gate.set()
+            probe(args, bus, display, "label", re.escape(question(o.origin)))
         answered = set()
         for _ in range(STORM_ORIGINS):
+            before = set(probe(args, bus, display, "label", any_storm))
             text = click_button(args, bus, display, "Block", any_storm)
             check(text not in answered, "a question for a site not answered yet (%s)" % text)
             answered.add(text)
             probe(args, bus, display, "no-label", re.escape(text))
+            if len(answered) < STORM_ORIGINS:
+                after = set(probe(args, bus, display, "label", any_storm))
+                check(before - {"label " + text} <= after,
+                      "only the question clicked left the column (%s, then %s)" % (sorted(before), sorted(after)))
             stray = downloads(scene.home, "o")
             check(stray == [], "no site's file after %d clicks on Block (%s)" % (len(answered), stray))
         check(answered == {question(o.origin) for o in origins}, "every site was asked about once")
@@ -411,7 +433,9 @@ report('ready', {});
             return questions
         first = column(3)
         click_button(args, bus, display, "Block", re.escape(first[0][len("label "):]))
-        column(3)
+        second = column(3)
+        check(first[0] not in second and set(second) - set(first),
+              "the answered question left, and the fourth site's showed in its place (%s, then %s)" % (first, second))
         click_button(args, bus, display, "Cancel", progress)
         wait_for(lambda: streams.is_closed("running-0.bin"), 60, "Cancel to end the download")
         probe(args, bus, display, "label", re.escape("The download of running-0.bin was cancelled"))
@@ -421,3 +445,155 @@ report('ready', {});
         bus.close()
         for o in origins:
             o.close()
+
+
+# A page of the web application that downloads /one/<n> on each key and each
+# press of a button it gets (reported as "pressed"), and once more, with no
+# user action, when the server answers /after, which it does once the first
+# download is in the Downloads folder.
+ONE_PER_PRESS = b"""<!doctype html><html><head><meta charset="utf-8"><title>web application</title>
+<script src="/report.js"></script></head><body style="background:#fff;height:100vh;margin:0">one per press
+<script>
+var n = 0;
+function download() {
+  var frame = document.createElement('iframe');
+  frame.style.display = 'none';
+  frame.src = '/one/' + n++;
+  document.body.appendChild(frame);
+}
+function pressed(event) {
+  report('pressed', { type: event.type, key: event.key || '', detail: event.detail || 0 });
+  download();
+}
+document.addEventListener('mousedown', pressed);
+document.addEventListener('keydown', function (event) {
+  pressed(event);
+  fetch('/after').then(download);
+}, { once: true });
+report('ready', {});
+</script></body></html>"""
+
+
+def scenario_download_one_per_press(args, scene):
+    """Each key or button pressed in the page lets one download go unasked,
+    however often the window system reports it. A real key that the page
+    lets pass (the engine hands it through the window again): its download
+    goes, and the page's next download, with no user action, waits on the
+    question. In a second run a real double click: each of its presses is
+    the user's (the page gets a mousedown for each), and each lets its
+    download go unasked."""
+    server, display, streams = scene.server, scene.display.name, Streams()
+    route_streams(server, streams, "/one", "one-", 4)
+    server.routes["/"] = (200, [("Content-Type", "text/html; charset=utf-8")], ONE_PER_PRESS)
+
+    def after(handler):
+        wait_for(lambda: written(scene.home, "one-0.bin") or None, 60, "the first download in the folder")
+        handler.reply(200, [("Content-Type", "text/plain")], b"after")
+    server.routes["/after"] = after
+    second = r"%s|Downloading one-1\.bin: .*" % re.escape(question(WEB_APP))
+    bus = SessionBus()
+    try:
+        run = scene.run(bus=bus.address, accessibility=True)
+        server.report("ready", timeout=60)
+        press(display, find_window(display), "a")
+        check(server.report("pressed")["key"] == "a", "the page got the key")
+        probe(args, bus, display, "label", r"Downloading one-0\.bin: .*")
+        shown = probe(args, bus, display, "label", second)
+        check(shown == ["label " + question(WEB_APP)],
+              "after one key, the page's next download waits on the question (%s)" % shown)
+        close_window(args, display, run)
+
+        shutil.rmtree(os.path.join(scene.home, "Downloads"), ignore_errors=True)
+        server.routes["/after"] = (404, [], b"")
+        run = scene.run(bus=bus.address, accessibility=True)
+        server.report("ready", timeout=60)
+        window = find_window(display)
+        x(display, "xdotool", "mousemove", "--window", window, "640", "200")
+        x(display, "xdotool", "click", "--repeat", "2", "--delay", "60", "1")
+        details = [server.report("pressed")["detail"] for _ in range(2)]
+        check(details == [1, 2], "the page got the double click's two presses (%s)" % details)
+        shown = wait_for(lambda: (lambda lines: lines if len(lines) == 2 else None)(
+            probe(args, bus, display, "label", r"%s|Downloading one-[01]\.bin: .*" % re.escape(question(WEB_APP)))),
+            60, "both presses' downloads on show")
+        check(all(line.startswith("label Downloading one-") for line in shown),
+              "each press of a double click let its download go unasked (%s)" % shown)
+        close_window(args, display, run)
+    finally:
+        bus.close()
+
+
+# A page window of the web application that downloads, with no user action,
+# every 300 ms.
+ASKER = b"""<!doctype html><html><head><meta charset="utf-8"><title>Asker</title></head>
+<body style="background:#fff;height:100vh;margin:0">asker<script>
+var n = 0;
+setInterval(function () {
+  if (n >= 600) return;
+  var frame = document.createElement('iframe');
+  frame.style.display = 'none';
+  frame.src = '/asker/' + n++;
+  document.body.appendChild(frame);
+}, 300);
+</script></body></html>"""
+
+# The web application's page: a click opens the asker's window; once the
+# server answers /later (when the test says), it downloads with no user
+# action.
+OPENS_ASKER = b"""<!doctype html><html><head><meta charset="utf-8"><title>web application</title>
+<script src="/report.js"></script></head><body style="background:#fff;height:100vh;margin:0">opens the asker
+<script>
+document.addEventListener('mousedown', function () {
+  window.open('/asker.html', '_blank');
+  report('opened', {});
+}, { once: true });
+fetch('/later').then(function () {
+  var frame = document.createElement('iframe');
+  frame.style.display = 'none';
+  frame.src = '/later/0';
+  document.body.appendChild(frame);
+});
+report('ready', {});
+</script></body></html>"""
+
+
+def scenario_download_question_window_gone(args, scene):
+    """A page window of the web application downloads with no user action
+    and is asked about; the window is closed with the question unanswered.
+    Its downloads that waited are cancelled, and the next download of the
+    web application, in the main window, asks again there (it does not wait
+    on a question nobody can see); Allow writes it."""
+    server, display, streams = scene.server, scene.display.name, Streams()
+    route_streams(server, streams, "/asker", "asker-", 600)
+    route_streams(server, streams, "/later", "later-", 1)
+    server.routes["/"] = (200, [("Content-Type", "text/html; charset=utf-8")], OPENS_ASKER)
+    server.routes["/asker.html"] = (200, [("Content-Type", "text/html; charset=utf-8")], ASKER)
+    closed = threading.Event()
+
+    def later(handler):
+        closed.wait(120)
+        handler.reply(200, [("Content-Type", "text/plain")], b"later")
+    server.routes["/later"] = later
+    bus = SessionBus()
+    try:
+        run = scene.run(bus=bus.address, accessibility=True)
+        server.report("ready", timeout=60)
+        click(display, find_window(display), at=(640, 200))
+        server.report("opened")
+        asker = find_window(display, "Asker")
+        probe(args, bus, display, "label", re.escape(question(WEB_APP)), title="Asker")
+        x(display, args.xprobe, "close", asker)
+        wait_for(lambda: not x(display, "xdotool", "search", "--onlyvisible", "--name", "^Asker$",
+                               check_rc=False).split(), 60, "the asker's window to close")
+        for name in sorted(streams.requested_now("asker-")):
+            wait_for(lambda: written(scene.home, name) or streams.is_closed(name), 60,
+                     "%s to go on or be cancelled" % name)
+        check(any(streams.is_closed(n) for n in streams.requested_now("asker-")),
+              "the asker's waiting downloads were cancelled")
+        closed.set()
+        streams.wait_requested("later-0.bin", 60)
+        click_button(args, bus, display, "Allow", re.escape(question(WEB_APP)))
+        wait_for(lambda: written(scene.home, "later-0.bin") or None, 60, "the main window's download, allowed")
+        close_window(args, display, run)
+    finally:
+        closed.set()
+        bus.close()

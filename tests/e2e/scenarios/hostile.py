@@ -124,12 +124,12 @@ def scenario_hostile_offline(args, scene):
     close_window(args, scene.display.name, run)
 
 
-def probe(args, bus, display, *argv):
+def probe(args, bus, display, *argv, title="VANTO AI"):
     """The accessibility probe (tests/e2e/a11y_probe.py) on the client's
-    window: what it printed after the window's line."""
+    window titled `title`: what it printed after the window's line."""
     env = {**os.environ, "DBUS_SESSION_BUS_ADDRESS": bus.address, "DISPLAY": display}
     env.pop("NO_AT_BRIDGE", None)
-    result = subprocess.run([args.system_python, PROBE, argv[0], "VANTO AI", *argv[1:]], env=env,
+    result = subprocess.run([args.system_python, PROBE, argv[0], title, *argv[1:]], env=env,
                             capture_output=True, text=True, timeout=120)
     if result.returncode != 0:
         raise Failed("the accessibility probe (%s): %s" % (" ".join(argv), (result.stdout + result.stderr)[-500:]))

@@ -811,6 +811,23 @@ def check_download_cancel(log, args):
     check_closed_in_order(log)
 
 
+def check_download_question_gone(log, args):
+    started, ends, windows = log.events("download_started"), log.events("download_end"), log.events("window")
+    check(len(started) == 2 and len(windows) == 2, f"two downloads, two looks ({len(started)}, {len(windows)})")
+    asked = notices(windows[0])
+    check(any(n["text"] == "https://files.example.com wants to download files" for n in asked),
+          f"the popup's download was asked about in the popup ({asked})")
+    check(started[0]["deferred"] and started[0]["cancel"] and not ends[0]["exists"],
+          f"its web view's close cancelled it, leaving no file ({started[0]}, {ends[0]})")
+    again = notices(windows[1])
+    check(any(n["text"] == "https://files.example.com wants to download files" and n["buttons"] == ["Allow", "Block"]
+              for n in again), f"the main window's download was asked about again, there ({again})")
+    check(started[1]["deferred"] and not started[1]["cancel"] and len(ends) == 2 and ends[1]["exists"]
+          and ends[1]["path"].endswith("\\later.bin"), f"Allow let it go ({started[1]}, {ends})")
+    left = sorted(os.listdir(downloads_folder(args)))
+    check(left == ["later.bin"], f"nothing else is in the folder ({left})")
+
+
 def check_new_window_download(log, args):
     results = log.events("new_window_result")
     check(len(results) == 1, f"the request reached the shell ({len(results)})")
@@ -952,6 +969,7 @@ CHECKS = {
     "downloads": check_downloads,
     "download_cut_off": check_download_cut_off,
     "download_cancel": check_download_cancel,
+    "download_question_gone": check_download_question_gone,
     "new_window_download": check_new_window_download,
     "closed_before_failing": check_closed_before_failing,
     "browser_recovers_two_windows": check_browser_recovers_two_windows,
