@@ -100,6 +100,17 @@ def main():
         until("a text field holding " + button_name, lambda: find(frame, holds))
         print("text", flush=True)
         return 0
+    if command == "focused-text":
+        # The text field that has the keyboard focus: once it shows, what is
+        # typed next goes there.
+        def focused(node):
+            if node.getRole() not in (pyatspi.ROLE_TEXT, pyatspi.ROLE_ENTRY):
+                return False
+            state = node.getState()
+            return state.contains(pyatspi.STATE_FOCUSED) and state.contains(pyatspi.STATE_SHOWING)
+        until("a text field with the focus", lambda: find(frame, focused))
+        print("focused-text", flush=True)
+        return 0
     if command in ("label", "no-label"):
         pattern = re.compile(button_name)
 

@@ -196,6 +196,9 @@ def scenario_download_block_holds(args, scene):
         # The page has Ctrl+F first (it lets it pass, and the bar opens);
         # nothing typed into the bar after it.
         check([server.report("pressed")["key"] for _ in range(2)] == ["Control", "f"], "the page got Ctrl+F")
+        # The bar opens once the page has let Ctrl+F pass; the letters go
+        # to it only once its field has the focus.
+        probe(args, bus, display, "focused-text", "")
         x(display, "xdotool", "type", "--delay", "80", "hunts")
         probe(args, bus, display, "text", "hunts")
         refused(scene, streams, next_ones(streams, "held-", 4, "after the find bar"),

@@ -32,6 +32,9 @@ def scenario_find(args, scene):
         wait_for(white, 30, "the page painted at the window's top, no bar above it")
 
         press(display, window, "ctrl+f")
+        # The bar opens once the page has let Ctrl+F pass; what is typed goes
+        # to it only once its field has the focus.
+        probe(args, bus, display, "focused-text", "")
         x(display, "xdotool", "type", "--delay", "80", "zEBRA")
         probe(args, bus, display, "label", "5 matches")
         check(pixel(display, left + 3, top + 3) != (255, 255, 255), "the find bar shows above the page")
