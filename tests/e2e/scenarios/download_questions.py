@@ -213,15 +213,17 @@ def scenario_download_block_holds(args, scene):
 
 STORM_ORIGINS = 12
 # A frame of another site that downloads, with no user action, every 300 ms
-# once its site answers /go.
+# once its site answers /go: through a link, not a new frame each time, for
+# the engine loads no more frames in a page once it holds a thousand, and
+# twelve sites' frames reach that within a minute.
 STORM_FRAME = b"""<!doctype html><html><body>storm<script>
 var n = 0;
 function download() {
   if (n >= 600) return;
-  var frame = document.createElement('iframe');
-  frame.style.display = 'none';
-  frame.src = '/f/' + n++;
-  document.body.appendChild(frame);
+  var a = document.createElement('a');
+  a.href = '/f/' + n++;
+  a.download = '';
+  a.click();
 }
 fetch('/go').then(function () { download(); setInterval(download, 300); });
 </script></body></html>"""
