@@ -12,7 +12,7 @@ import socket
 import threading
 
 from scene import SessionBus, click, close_window, find_window, press, x
-from scenarios.hostile import downloads, probe
+from scenarios.hostile import downloads, probe, send_attachment_head
 from vanto_test import Failed, Handler, check, wait_for
 
 WEB_APP = "http://localhost:3001"
@@ -38,12 +38,7 @@ class Streams:
         with self.changed:
             self.requested.add(name)
             self.changed.notify_all()
-        handler.send_response(200)
-        handler.send_header("Content-Type", "application/octet-stream")
-        handler.send_header("Content-Disposition", 'attachment; filename="%s"' % name)
-        handler.send_header("Connection", "close")
-        handler.end_headers()
-        handler.close_connection = True
+        send_attachment_head(handler, name)
         try:
             handler.wfile.write(b"x" * 4096)
             handler.wfile.flush()

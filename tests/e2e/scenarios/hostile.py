@@ -136,6 +136,17 @@ def probe(args, bus, display, *argv, title="VANTO AI"):
     return result.stdout.splitlines()[1:]
 
 
+def send_attachment_head(handler, name):
+    """The head of a download named `name` whose body runs until the
+    connection closes."""
+    handler.send_response(200)
+    handler.send_header("Content-Type", "application/octet-stream")
+    handler.send_header("Content-Disposition", 'attachment; filename="%s"' % name)
+    handler.send_header("Connection", "close")
+    handler.end_headers()
+    handler.close_connection = True
+
+
 class EndlessDownloads:
     """Routes /<prefix>/<i> answering with a download that never ends, and
     notes each one whose connection the client closed."""
@@ -148,12 +159,7 @@ class EndlessDownloads:
 
     def route(self, i, name):
         def endless(handler):
-            handler.send_response(200)
-            handler.send_header("Content-Type", "application/octet-stream")
-            handler.send_header("Content-Disposition", 'attachment; filename="%s"' % name)
-            handler.send_header("Connection", "close")
-            handler.end_headers()
-            handler.close_connection = True
+            send_attachment_head(handler, name)
             try:
                 while True:
                     handler.wfile.write(b"x" * 65536)
