@@ -28,6 +28,7 @@
 #include "behaviours.hpp"
 #include "download_files.hpp"
 #include "gtk_scripts.hpp"
+#include "shell/clock.hpp"
 #include "shell/downloads.hpp"
 
 namespace shell::gtk {
@@ -307,8 +308,6 @@ void on_finished(WebKitDownload* download, gpointer data) {
               d.notice);
 }
 
-std::chrono::milliseconds now() { return std::chrono::milliseconds(g_get_monotonic_time() / 1000); }
-
 // The download goes on, if it waited (on the page's check).
 void proceed(WebKitDownload* download, Download& d) {
   if (!d.waiting) return;
@@ -320,7 +319,7 @@ void proceed(WebKitDownload* download, Download& d) {
 // that cannot be named).
 void decide(WebKitDownload* download, Download& d, const std::optional<std::string>& origin) {
   WebKitWebView* view = d.view;
-  switch (questions().consent.start(origin, now())) {
+  switch (questions().consent.start(origin, monotonic_now())) {
     case DownloadStart::go:
       proceed(download, d);
       return;
@@ -391,7 +390,7 @@ void consent(WebKitDownload* download, Download& d) {
 
 void download_user_action(WebKitWebView* view) {
   const char* page = webkit_web_view_get_uri(view);
-  questions().consent.user_action(page != nullptr ? page : "", now());
+  questions().consent.user_action(page != nullptr ? page : "", monotonic_now());
 }
 
 namespace {

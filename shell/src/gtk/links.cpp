@@ -13,6 +13,7 @@
 #include <string>
 
 #include "behaviours.hpp"
+#include "shell/clock.hpp"
 #include "shell/new_windows.hpp"
 
 namespace shell::gtk {
@@ -30,8 +31,6 @@ struct Links {
   bool link = false;
   PixelSize opener_size;
 };
-
-std::chrono::milliseconds now() { return std::chrono::milliseconds(g_get_monotonic_time() / 1000); }
 
 Links& state(WebKitWebView* view) { return *static_cast<Links*>(g_object_get_data(G_OBJECT(view), "shell-links")); }
 
@@ -54,7 +53,7 @@ void launch_outside(WebKitWebView* view, const std::string& address) {
 // Whether something may go out of `view` now: one per user action; the
 // first drop after an open is said.
 bool may_open(WebKitWebView* view) {
-  switch (state(view).opens.ask(now())) {
+  switch (state(view).opens.ask(monotonic_now())) {
     case OpenVerdict::drop:
       return false;
     case OpenVerdict::drop_and_say:
@@ -225,7 +224,7 @@ gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision, W
 }
 
 void new_action(WebKitWebView* view) {
-  state(view).opens.user_action(now());
+  state(view).opens.user_action(monotonic_now());
   download_user_action(view);
 }
 

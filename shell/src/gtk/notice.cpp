@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "behaviours.hpp"
+#include "shell/clock.hpp"
 
 namespace shell::gtk {
 namespace {
@@ -27,8 +28,6 @@ void install_style() {
                                             GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
   g_object_unref(provider);
 }
-
-std::chrono::milliseconds now() { return std::chrono::milliseconds(g_get_monotonic_time() / 1000); }
 
 struct Drawn {
   GtkWidget* box = nullptr;    // the notice, in the column
@@ -134,11 +133,11 @@ void schedule(Board& board) {
   board.timer = 0;
   std::optional<std::chrono::milliseconds> next = board.model.next_expiry();
   if (!next) return;
-  const auto delay = std::max(*next - now(), std::chrono::milliseconds(0));
+  const auto delay = std::max(*next - monotonic_now(), std::chrono::milliseconds(0));
   board.timer = g_timeout_add(static_cast<guint>(delay.count()) + 1, +[](gpointer data) -> gboolean {
     auto& board = *static_cast<Board*>(data);
     board.timer = 0;
-    board.model.expire(now());
+    board.model.expire(monotonic_now());
     draw(board);
     return G_SOURCE_REMOVE;
   }, &board);
@@ -178,7 +177,7 @@ Notices::Id show_notice(WebKitWebView* view, NoticeKind kind, std::string text, 
                         Notices::Id replaces) {
   Board* board = board_of(view);
   if (board == nullptr) return 0;
-  const Notices::Id id = board->model.show(kind, std::move(text), now(), replaces);
+  const Notices::Id id = board->model.show(kind, std::move(text), monotonic_now(), replaces);
   board->buttons[id] = std::move(buttons);
   if (auto it = board->drawn.find(id); it != board->drawn.end()) it->second.fresh = true;
   draw(*board);
@@ -188,7 +187,7 @@ Notices::Id show_notice(WebKitWebView* view, NoticeKind kind, std::string text, 
 void update_notice(WebKitWebView* view, Notices::Id id, std::string text) {
   Board* board = board_of(view);
   if (board == nullptr || !board->model.open(id)) return;
-  board->model.update(id, std::move(text), now());
+  board->model.update(id, std::move(text), monotonic_now());
   draw(*board);
 }
 

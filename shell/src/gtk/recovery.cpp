@@ -16,6 +16,7 @@
 
 #include "decisions.hpp"
 #include "behaviours.hpp"
+#include "shell/clock.hpp"
 #include "shell/origin_bar.hpp"
 #include "shell/pages.hpp"
 #include "shell/recovery.hpp"
@@ -70,11 +71,6 @@ void reload_page(Renderer& renderer) {
   }
 }
 
-std::chrono::milliseconds now() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(
-      std::chrono::steady_clock::now().time_since_epoch());
-}
-
 // The failure page from the shell's origin, standing in for the address the
 // window was at: F5 (a reload) goes back to that address, the page's Retry
 // button starts the application again.
@@ -116,7 +112,7 @@ void on_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason
                     : reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "exceeded its memory limit"
                                                                            : "was ended";
   g_printerr("%s: the page's web process %s\n", g_get_prgname(), why);
-  switch (renderer.policy.on_failure(EngineFailure::render_process, now())) {
+  switch (renderer.policy.on_failure(EngineFailure::render_process, monotonic_now())) {
     case Recovery::reload:
       reload_page(renderer);
       break;

@@ -3,6 +3,7 @@
 #include <optional>
 #include <utility>
 
+#include "shell/clock.hpp"
 #include "shell/downloads.hpp"
 #include "win32/links.hpp"
 #include "win32/text.hpp"
@@ -12,10 +13,6 @@ namespace shell::win32 {
 namespace {
 
 using StartingArgs = ICoreWebView2DownloadStartingEventArgs;
-
-std::chrono::milliseconds steady_now() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch());
-}
 
 // A download that waits on its origin's question, and the downloads it is of.
 struct Waiting {
@@ -125,7 +122,7 @@ std::pair<std::wstring, std::string> split_path(std::wstring_view path) {
 
 }  // namespace
 
-void download_user_action(std::string_view page) { questions().consent.user_action(page, steady_now()); }
+void download_user_action(std::string_view page) { questions().consent.user_action(page, monotonic_now()); }
 
 Downloads::Downloads(NoticeColumn* notices, std::function<bool()> open) : notices_(notices), open_(std::move(open)) {}
 
@@ -175,7 +172,7 @@ void Downloads::starting(StartingArgs* args, std::string_view page) {
   if (auto shown = origin ? q.shown.find(*origin) : q.shown.end(); shown != q.shown.end() && !shown->second.open()) {
     question_gone(*origin, shown->second.owner);
   }
-  switch (q.consent.start(origin, steady_now())) {
+  switch (q.consent.start(origin, monotonic_now())) {
     case DownloadStart::go:
       return begin(args);
     case DownloadStart::refuse:

@@ -3,6 +3,7 @@
 // the page, show the failure page, make the engine again, or give up).
 #include <chrono>
 
+#include "shell/clock.hpp"
 #include "shell/origin_bar.hpp"
 #include "shell/pages.hpp"
 #include "win32/shell.hpp"
@@ -56,8 +57,7 @@ void Shell::engine_failed(std::string_view label, EngineFailure failure,
     if (environment != environment_.get() || browser_process_ended_) return;
     browser_process_ended_ = true;
   }
-  const auto now =
-      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch());
+  const auto now = monotonic_now();
   MainWindow* window = find(label);
   switch (policy_.on_failure(failure, now)) {
     case Recovery::none:

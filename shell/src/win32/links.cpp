@@ -11,6 +11,7 @@
 #include <string>
 
 #include "os_thread.hpp"
+#include "shell/clock.hpp"
 #include "shell/new_windows.hpp"
 #include "win32/text.hpp"
 #include "win32/webview.hpp"
@@ -53,10 +54,6 @@ DWORD WINAPI launch_main(void* arg) {
   return 0;
 }
 
-std::chrono::milliseconds steady_now() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch());
-}
-
 }  // namespace
 
 void launch_outside(std::string address) {
@@ -83,7 +80,7 @@ void wait_for_launches(std::chrono::milliseconds longest) {
 }
 
 bool WebView::let_out(bool user_initiated) {
-  const std::chrono::milliseconds now = steady_now();
+  const std::chrono::milliseconds now = monotonic_now();
   if (user_initiated) {
     opens_.user_action(now);
   } else if (!opened_any_) {

@@ -6,6 +6,7 @@
 
 #include "win32/text.hpp"
 #include "win32/window.hpp"
+#include "shell/clock.hpp"
 
 namespace shell::win32 {
 namespace {
@@ -34,10 +35,6 @@ void register_class() {
   wc.hCursor = LoadCursorW(nullptr, IDC_HAND);
   wc.lpszClassName = kNoticeClassName;
   RegisterClassExW(&wc);
-}
-
-std::chrono::milliseconds steady_now() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch());
 }
 
 std::wstring text_of(HWND hwnd) {
@@ -89,7 +86,7 @@ bool NoticeColumn::create_rows() {
 Notices::Id NoticeColumn::show(NoticeKind kind, std::string_view text, std::vector<NoticeButton> buttons,
                                Notices::Id replaces) {
   if (rows_[0].hwnd == nullptr && !create_rows()) return 0;
-  const Notices::Id id = model_.show(kind, std::string(text), steady_now(), replaces);
+  const Notices::Id id = model_.show(kind, std::string(text), monotonic_now(), replaces);
   if (buttons.size() > kMostNoticeButtons) buttons.resize(kMostNoticeButtons);
   if (!buttons.empty()) buttons_[id] = std::move(buttons);
   sync();
@@ -98,7 +95,7 @@ Notices::Id NoticeColumn::show(NoticeKind kind, std::string_view text, std::vect
 
 void NoticeColumn::update(Notices::Id id, std::string_view text) {
   if (!model_.open(id)) return;
-  model_.update(id, std::string(text), steady_now());
+  model_.update(id, std::string(text), monotonic_now());
   sync();
 }
 
@@ -140,7 +137,7 @@ void NoticeColumn::sync() {
   if (HWND timer = rows_[0].hwnd) {
     KillTimer(timer, kExpiryTimer);
     if (const auto next = model_.next_expiry()) {
-      const auto wait = std::max<std::chrono::milliseconds::rep>(1, (*next - steady_now()).count());
+      const auto wait = std::max<std::chrono::milliseconds::rep>(1, (*next - monotonic_now()).count());
       SetTimer(timer, kExpiryTimer, static_cast<UINT>(wait), nullptr);
     }
   }
@@ -174,7 +171,7 @@ int NoticeColumn::button_width(HWND button) const {
 }
 
 void NoticeColumn::expire() {
-  model_.expire(steady_now());
+  model_.expire(monotonic_now());
   sync();
 }
 
