@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "shell/notices.hpp"
-#include "shell/window_rules.hpp"
+#include "web_app/notices.hpp"
+#include "web_app/window_rules.hpp"
 
-#include "shell/origin_rules.hpp"
-#include "shell/shortcuts.hpp"
+#include "serving/origin_rules.hpp"
+#include "web_app/shortcuts.hpp"
 #include "shell/url.hpp"
 
 namespace shell::gtk {

@@ -1,7 +1,7 @@
 #include "files.hpp"
 
 #include "gtk_scripts.hpp"
-#include "shell/files.hpp"
+#include "web_app/files.hpp"
 
 namespace shell::gtk {
 namespace {

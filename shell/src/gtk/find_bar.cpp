@@ -16,7 +16,7 @@
 #include <string>
 
 #include "behaviours.hpp"
-#include "shell/page_tools.hpp"
+#include "web_app/page_tools.hpp"
 
 namespace shell::gtk {
 namespace {

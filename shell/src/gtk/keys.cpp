@@ -34,7 +34,7 @@
 #include "behaviours.hpp"
 #include "decisions.hpp"
 #include "gtk_scripts.hpp"
-#include "shell/shortcuts.hpp"
+#include "web_app/shortcuts.hpp"
 
 namespace shell::gtk {
 namespace {

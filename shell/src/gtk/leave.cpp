@@ -9,7 +9,7 @@
 #include <string>
 
 #include "behaviours.hpp"
-#include "shell/shortcuts.hpp"
+#include "web_app/shortcuts.hpp"
 
 namespace shell::gtk {
 namespace {

@@ -13,8 +13,8 @@
 #include <string>
 
 #include "behaviours.hpp"
-#include "shell/clock.hpp"
-#include "shell/new_windows.hpp"
+#include "start/clock.hpp"
+#include "web_app/new_windows.hpp"
 
 namespace shell::gtk {
 namespace {

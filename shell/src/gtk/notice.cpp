@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "behaviours.hpp"
-#include "shell/clock.hpp"
+#include "start/clock.hpp"
 
 namespace shell::gtk {
 namespace {

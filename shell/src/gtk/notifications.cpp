@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "behaviours.hpp"
-#include "shell/notifications.hpp"
-#include "shell/origin_bar.hpp"
+#include "web_app/notifications.hpp"
+#include "web_app/origin_bar.hpp"
 
 namespace shell::gtk {
 namespace {

@@ -12,10 +12,10 @@
 
 #include "decisions.hpp"
 #include "behaviours.hpp"
-#include "shell/certificate_page.hpp"
-#include "shell/new_windows.hpp"
-#include "shell/offline_page.hpp"
-#include "shell/pages.hpp"
+#include "web_app/certificate_page.hpp"
+#include "web_app/new_windows.hpp"
+#include "web_app/offline_page.hpp"
+#include "serving/pages.hpp"
 
 namespace shell::gtk {
 namespace {

@@ -15,8 +15,8 @@
 #include <string>
 
 #include "behaviours.hpp"
-#include "shell/certificate_page.hpp"
-#include "shell/origin_bar.hpp"
+#include "web_app/certificate_page.hpp"
+#include "web_app/origin_bar.hpp"
 
 namespace shell::gtk {
 namespace {

@@ -10,7 +10,7 @@
 
 #include "behaviours.hpp"
 #include "gtk_scripts.hpp"
-#include "shell/paste.hpp"
+#include "web_app/paste.hpp"
 
 namespace shell::gtk {
 namespace {

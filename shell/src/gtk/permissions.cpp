@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "behaviours.hpp"
-#include "shell/permissions.hpp"
+#include "web_app/permissions.hpp"
 
 namespace shell::gtk {
 namespace {

@@ -16,10 +16,10 @@
 
 #include "decisions.hpp"
 #include "behaviours.hpp"
-#include "shell/clock.hpp"
-#include "shell/origin_bar.hpp"
-#include "shell/pages.hpp"
-#include "shell/recovery.hpp"
+#include "start/clock.hpp"
+#include "web_app/origin_bar.hpp"
+#include "serving/pages.hpp"
+#include "web_app/recovery.hpp"
 
 namespace shell::gtk {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "decisions.hpp"
 #include "shell.hpp"
-#include "shell/pages.hpp"
+#include "serving/pages.hpp"
 
 namespace shell::gtk {
 

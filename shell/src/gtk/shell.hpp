@@ -17,8 +17,8 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/app.hpp"
-#include "shell/bridge.hpp"
+#include "start/app.hpp"
+#include "bridge/bridge.hpp"
 #include "behaviours.hpp"
 
 namespace shell::gtk {

@@ -3,11 +3,11 @@
 // the page, show the failure page, make the engine again, or give up).
 #include <chrono>
 
-#include "shell/clock.hpp"
-#include "shell/origin_bar.hpp"
-#include "shell/pages.hpp"
+#include "start/clock.hpp"
+#include "web_app/origin_bar.hpp"
+#include "serving/pages.hpp"
 #include "win32/shell.hpp"
-#include "win32/text.hpp"
+#include "text/utf16.hpp"
 #include "win32/webview.hpp"
 
 namespace shell::win32 {

@@ -3,7 +3,7 @@
 #include <shlobj.h>
 
 #include "win32/shell.hpp"
-#include "win32/text.hpp"
+#include "text/utf16.hpp"
 #include "win32/window.hpp"
 
 namespace shell::win32 {

@@ -1,6 +1,6 @@
 #include "win32/instance.hpp"
 
-#include "win32/text.hpp"
+#include "text/utf16.hpp"
 
 namespace shell::win32 {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "win32/text.hpp"
+#include "text/utf16.hpp"
 #include "win32/webview.hpp"
 #include "win32/window.hpp"
 

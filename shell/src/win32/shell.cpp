@@ -4,7 +4,7 @@
 
 #include "win32/environment.hpp"
 #include "win32/instance.hpp"
-#include "win32/text.hpp"
+#include "text/utf16.hpp"
 #include "win32/transport.hpp"
 
 namespace shell::win32 {

@@ -14,9 +14,9 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/app.hpp"
-#include "shell/bridge.hpp"
-#include "shell/recovery.hpp"
+#include "start/app.hpp"
+#include "bridge/bridge.hpp"
+#include "web_app/recovery.hpp"
 #include "win32/host_queries.hpp"
 #include "win32/main_window.hpp"
 #include "win32/runtime.hpp"

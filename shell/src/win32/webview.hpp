@@ -19,12 +19,12 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/app.hpp"
-#include "shell/bridge.hpp"
-#include "shell/new_windows.hpp"
-#include "shell/recovery.hpp"
+#include "start/app.hpp"
+#include "bridge/bridge.hpp"
+#include "web_app/new_windows.hpp"
+#include "web_app/recovery.hpp"
 #include "shell/result.hpp"
-#include "shell/window_rules.hpp"
+#include "web_app/window_rules.hpp"
 #include "win32/assets.hpp"
 #include "win32/com.hpp"
 #include "win32/downloads.hpp"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "shell/config.hpp"
-#include "shell/window_rules.hpp"
+#include "web_app/window_rules.hpp"
 
 namespace shell::win32 {
 
