@@ -8,11 +8,11 @@
 #include "start/backend.hpp"
 #include "serving/origin_rules.hpp"
 #include "win32/dialog.hpp"
-#include "win32/instance.hpp"
+#include "win32/session.hpp"
 #include "win32/links.hpp"
 #include "win32/shell.hpp"
 #include "text/utf16.hpp"
-#include "win32/window.hpp"
+#include "win32/geometry.hpp"
 
 namespace shell {
 

@@ -9,7 +9,7 @@
 #include "shell/context.hpp"
 #include "shell/result.hpp"
 #include "win32/webview.hpp"
-#include "win32/window.hpp"
+#include "win32/geometry.hpp"
 
 namespace shell::win32 {
 

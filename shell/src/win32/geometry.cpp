@@ -1,4 +1,4 @@
-#include "win32/window.hpp"
+#include "win32/geometry.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "win32/instance.hpp"
+#include "win32/session.hpp"
 
 #include "text/utf16.hpp"
 
