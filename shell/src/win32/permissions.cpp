@@ -6,7 +6,7 @@
 
 #include "start/app_identity.hpp"
 #include "win32/dialog.hpp"
-#include "win32/main_window.hpp"
+#include "win32/window.hpp"
 #include "text/utf16.hpp"
 #include "win32/webview.hpp"
 

@@ -18,7 +18,7 @@
 #include "bridge/bridge.hpp"
 #include "web_app/recovery.hpp"
 #include "win32/host_queries.hpp"
-#include "win32/main_window.hpp"
+#include "win32/window.hpp"
 #include "win32/runtime.hpp"
 #include "win32/webview.hpp"
 

@@ -1,4 +1,4 @@
-#include "win32/main_window.hpp"
+#include "win32/window.hpp"
 
 #include <algorithm>
 #include <optional>
