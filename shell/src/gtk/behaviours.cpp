@@ -5,7 +5,7 @@ namespace shell::gtk {
 
 GtkWidget* attach(const Client& client, GtkWindow* window, WebKitWebView* view) {
   View& state = make_view(client, view);
-  handle_keys(client, view);  // first: the order of the view's key handlers is written there
+  handle_keys(client, view);
   handle_offline(client, view);
   handle_permissions(client, window, view);
   handle_context_menu(view);
@@ -20,7 +20,6 @@ GtkWidget* attach(const Client& client, GtkWindow* window, WebKitWebView* view) 
   handle_links(client, view);
   gtk_widget_show(overlay);
   GtkWidget* holder = add_origin_bar(client, view, add_find_bar(view, overlay));
-  count_user_actions(view);  // last: after the shell's own keys
   return holder;
 }
 

@@ -71,17 +71,26 @@ void handle_offline(const Client& client, WebKitWebView* view);
 // New windows and navigations to addresses that are not on the web, and
 // the user's actions they may claim (links.cpp).
 void handle_links(const Client& client, WebKitWebView* view);
-// Every key or button pressed in the web view itself is a user action
-// (links.cpp): what is pressed on the client's own widgets (a notice's
-// buttons, the find bar, the origin bar) never reaches the view, and is no
-// action of the page's. Connected after every other key handler of the view.
-void count_user_actions(WebKitWebView* view);
+// Links.cpp's part of a navigation's decision (navigations.cpp): a window
+// whose place waits on its features loads nothing yet, a click that opens
+// a new window leaves the page in place, an address not on the web never
+// replaces it. Whether it took the decision.
+bool links_decide(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitNavigationAction* action);
+// A key or button pressed in the web view itself, which the shell did not
+// take (keys.cpp), may be a user action (links.cpp): what is pressed on the
+// client's own widgets (a notice's buttons, the find bar, the origin bar)
+// never reaches the view, and is no action of the page's.
+void count_user_action(WebKitWebView* view, const GdkEvent* event);
 void handle_permissions(const Client& client, GtkWindow* window, WebKitWebView* view);
 void handle_context_menu(WebKitWebView* view);
 void handle_renderer(const Client& client, WebKitWebView* view);
 void handle_notifications(const Client& client, WebKitWebView* view);
 // Pasted images reach the page as files (paste.cpp).
 void handle_paste(WebKitWebView* view);
+// A key pressed in the web view, which the shell did not take (keys.cpp):
+// Ctrl+V and Shift+Insert open the shell's read of a pasted image for the
+// page's coming paste.
+void paste_key_pressed(WebKitWebView* view, const GdkEventKey* event);
 
 // The find bar above `page` (what holds the web view): the returned widget
 // holds both.
@@ -100,7 +109,7 @@ void return_to_web_app(WebKitWebView* view);
 void handle_spelling(WebKitWebView* view);
 
 // The keys and buttons the shell acts on, the page having them first
-// (keys.cpp, where the order of every key handler is written down).
+// (keys.cpp: the view's one key handler calls each behaviour's part in order).
 void handle_keys(const Client& client, WebKitWebView* view);
 // The zoom keys, for a window whose definition enables them.
 void enable_zoom_keys(WebKitWebView* view);

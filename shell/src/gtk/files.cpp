@@ -34,28 +34,24 @@ gboolean on_drag_drop(GtkWidget*, GdkDragContext* context, gint, gint, guint tim
   return TRUE;
 }
 
+}  // namespace
+
 // A file dropped where the page does not take it makes WebKit load the
 // file's address in the top-level frame, from pages that may show local
 // files; the refusal stops it before anything is fetched, shown or
 // downloaded.
-gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
-  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
-  WebKitNavigationAction* action =
-      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+bool refuse_local_file_load(WebKitPolicyDecision* decision, WebKitNavigationAction* action) {
   const char* target = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-  if (target == nullptr || allows_top_level_load(target)) return FALSE;
+  if (target == nullptr || allows_top_level_load(target)) return false;
   webkit_policy_decision_ignore(decision);
-  return TRUE;
+  return true;
 }
-
-}  // namespace
 
 void guard_against_file_drops(WebKitWebView* view, const AssetOrigin& assets, const std::string& committed_uri,
                               const char* world) {
   DropGuard* guard = &view_of(view).drop_guard.make(&assets, &committed_uri);
   g_signal_connect(view, "drag-motion", G_CALLBACK(on_drag_motion), guard);
   g_signal_connect(view, "drag-drop", G_CALLBACK(on_drag_drop), guard);
-  g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
   // What a drop of local files gives the page (scripts/drop_guard.js).
   const std::string script(scripts::kDropGuard);
   WebKitUserScript* guard_script =

@@ -18,12 +18,15 @@
 
 namespace shell::gtk {
 
-// Connects both to `view`, whose committed address `committed_uri` follows;
-// the shell's own pages are those under `assets` (both outlive the view);
-// the drop guard runs in the script world `world`, the shell's own. Connect
-// it before any other navigation handler, so that nothing lets a local
-// file's load go on.
+// Connects the drop refusal and the drop guard to `view`, whose committed
+// address `committed_uri` follows; the shell's own pages are those under
+// `assets` (both outlive the view); the drop guard runs in the script world
+// `world`, the shell's own.
 void guard_against_file_drops(WebKitWebView* view, const AssetOrigin& assets, const std::string& committed_uri,
                               const char* world);
+
+// The guard's part of a navigation's decision (navigations.cpp): no load of
+// a local file replaces the page. Whether it took the decision (ignored it).
+bool refuse_local_file_load(WebKitPolicyDecision* decision, WebKitNavigationAction* action);
 
 }  // namespace shell::gtk

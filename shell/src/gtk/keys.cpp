@@ -3,16 +3,15 @@
 // says what a key means and whether the shell acts on it now or only after
 // the page let it pass.
 //
-// The key handlers of a web view, in the order GTK runs them:
-//   1. on_key() here, connected first (attach() calls handle_keys() before
-//      the rest): the shell's own pages and a page without a process get
-//      the shell's action at once, and the key goes no further; any other
-//      key goes on;
-//   2. the paste keys (paste.cpp, on_key()): Ctrl+V and Shift+Insert open
-//      the shell's read of a pasted image for the page's coming paste;
-//      every key goes on;
-//   3. the user-action count (links.cpp, count_user_actions(), connected
-//      last of all): a key that goes on to the page is one of its actions;
+// A key pressed in a web view goes, in this order (on_key_press(), the
+// view's one key handler, then the engine):
+//   1. the shell's own action (shell_key()): the shell's own pages and a
+//      page without a process get it at once, and the key goes no
+//      further; any other key goes on;
+//   2. the paste keys (paste.cpp): Ctrl+V and Shift+Insert open the
+//      shell's read of a pasted image for the page's coming paste;
+//   3. the user-action count (links.cpp): a key that goes on to the page
+//      is one of its actions;
 //   4. the engine's own handling, which hands the key to the page's process
 //      and later, when the page did not take it, dispatches it once more
 //      from the top, through the window (so 1 to 3 see such a key twice;
@@ -22,8 +21,11 @@
 //      page called preventDefault().
 // The engine's answer of 4 cannot be used instead of 5: it counts as taken
 // what the engine's own default action takes (Alt+Left scrolls, so it never
-// comes back), not what the page prevented. The mouse's back and forward
-// buttons are taken in 1 (on_button()), before the count.
+// comes back), not what the page prevented. A button goes the same way
+// (on_button_press()): the mouse's back and forward buttons are the
+// shell's, any other is counted. Both come to the shell before the view
+// hands the event to the page, whose answer may ask for an open or a
+// download.
 // The find bar's field has its own keys (find_bar.cpp), on its own widget.
 #include <gdk/gdkkeysyms.h>
 
@@ -134,21 +136,36 @@ bool act(WebKitWebView* view, ShellAction action) {
   return false;
 }
 
-gboolean on_key(GtkWidget* widget, GdkEventKey* event, gpointer) {
-  auto* view = WEBKIT_WEB_VIEW(widget);
+// Whether the shell takes the key.
+bool shell_key(WebKitWebView* view, const GdkEventKey* event) {
   const ShellAction action = key_action(chord(event));
-  if (action == ShellAction::none || !shell_acts(KeyMoment::pressed, showing(view))) return FALSE;
-  return act(view, action) ? TRUE : FALSE;
+  if (action == ShellAction::none || !shell_acts(KeyMoment::pressed, showing(view))) return false;
+  return act(view, action);
 }
 
 // The mouse's back and forward buttons. WebKitGTK hands them to the page as
 // its main button (mousedown and auxclick with button 0, no mouseup), so no
 // page can tell them from a click or keep them: the shell takes them.
-gboolean on_button(GtkWidget* widget, GdkEventButton* event, gpointer) {
+bool shell_button(WebKitWebView* view, const GdkEventButton* event) {
   const ShellAction action = button_action(event->button);
-  if (action == ShellAction::none) return FALSE;
-  if (event->type == GDK_BUTTON_PRESS) act(WEBKIT_WEB_VIEW(widget), action);
-  return TRUE;
+  if (action == ShellAction::none) return false;
+  if (event->type == GDK_BUTTON_PRESS) act(view, action);
+  return true;
+}
+
+gboolean on_key_press(GtkWidget* widget, GdkEventKey* event, gpointer) {
+  auto* view = WEBKIT_WEB_VIEW(widget);
+  if (shell_key(view, event)) return TRUE;
+  paste_key_pressed(view, event);
+  count_user_action(view, reinterpret_cast<const GdkEvent*>(event));
+  return FALSE;
+}
+
+gboolean on_button_press(GtkWidget* widget, GdkEventButton* event, gpointer) {
+  auto* view = WEBKIT_WEB_VIEW(widget);
+  if (shell_button(view, event)) return TRUE;
+  count_user_action(view, reinterpret_cast<const GdkEvent*>(event));
+  return FALSE;
 }
 
 bool flag(JSCValue* message, const char* name) {
@@ -205,8 +222,8 @@ void enable_zoom_keys(WebKitWebView* view) { state(view).zoom_keys = true; }
 void handle_keys(const Client& client, WebKitWebView* view) {
   Keys* keys = &view_of(view).keys.make();
   keys->client = &client;
-  g_signal_connect(view, "key-press-event", G_CALLBACK(on_key), nullptr);
-  g_signal_connect(view, "button-press-event", G_CALLBACK(on_button), nullptr);
+  g_signal_connect(view, "key-press-event", G_CALLBACK(on_key_press), nullptr);
+  g_signal_connect(view, "button-press-event", G_CALLBACK(on_button_press), nullptr);
   g_signal_connect(view, "web-process-terminated", G_CALLBACK(+[](WebKitWebView*, WebKitWebProcessTerminationReason, gpointer k) {
     static_cast<Keys*>(k)->gone = true;
   }), keys);

@@ -201,30 +201,6 @@ bool opens_elsewhere(WebKitWebView* view, WebKitNavigationAction* action, const 
   return true;
 }
 
-gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
-                          gpointer) {
-  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
-  // A window whose place waits on its features loads nothing before then.
-  if (!settle(view)) {
-    webkit_policy_decision_ignore(decision);
-    return TRUE;
-  }
-  WebKitNavigationAction* action =
-      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-  if (opens_elsewhere(view, action, uri)) {
-    webkit_policy_decision_ignore(decision);
-    return TRUE;
-  }
-  const WindowNavigation navigation =
-      window_navigation(uri != nullptr ? uri : "", initiator_of(action), state(view).client->assets.scheme);
-  if (navigation.verdict == WindowNavigation::Verdict::load) return FALSE;
-  if (webkit_navigation_action_is_redirect(action)) redirected_off_web(view);
-  webkit_policy_decision_ignore(decision);
-  if (navigation.verdict == WindowNavigation::Verdict::open_outside) open_outside(view, navigation.address);
-  return TRUE;
-}
-
 void new_action(WebKitWebView* view) {
   state(view).opens.user_action(monotonic_now());
   download_user_action(view);
@@ -232,30 +208,38 @@ void new_action(WebKitWebView* view) {
 
 }  // namespace
 
-void count_user_actions(WebKitWebView* view) {
-  // Counted before the view hands the event to the page (whose answer may
-  // ask for an open or a download): these handlers run before the view's
-  // own, and after the shell's own keys' (keys.cpp, connected earlier,
-  // where the order of the view's key handlers is written), which keep
-  // what they take (a key on the shell's own pages, the mouse's back and
-  // forward buttons) from the page and from this count.
-  // A key the page did not take comes here twice: the core's PressCount
-  // says which presses are actions of their own. A double click's
-  // GDK_2BUTTON_PRESS is no press of its own (each of its presses came
-  // before it as GDK_BUTTON_PRESS).
-  auto pressed = +[](GtkWidget* widget, GdkEvent* event, gpointer) -> gboolean {
-    std::optional<Press> press;
-    if (event->type == GDK_KEY_PRESS) {
-      press = Press{Press::Device::key, event->key.time, event->key.hardware_keycode};
-    } else if (event->type == GDK_BUTTON_PRESS) {
-      press = Press{Press::Device::button, event->button.time, event->button.button};
-    }
-    auto* view = WEBKIT_WEB_VIEW(widget);
-    if (press && state(view).presses.counts(*press)) new_action(view);
-    return FALSE;
-  };
-  g_signal_connect(view, "button-press-event", G_CALLBACK(pressed), nullptr);
-  g_signal_connect(view, "key-press-event", G_CALLBACK(pressed), nullptr);
+bool links_decide(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitNavigationAction* action) {
+  // A window whose place waits on its features loads nothing before then.
+  if (!settle(view)) {
+    webkit_policy_decision_ignore(decision);
+    return true;
+  }
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  if (opens_elsewhere(view, action, uri)) {
+    webkit_policy_decision_ignore(decision);
+    return true;
+  }
+  const WindowNavigation navigation =
+      window_navigation(uri != nullptr ? uri : "", initiator_of(action), state(view).client->assets.scheme);
+  if (navigation.verdict == WindowNavigation::Verdict::load) return false;
+  if (webkit_navigation_action_is_redirect(action)) redirected_off_web(view);
+  webkit_policy_decision_ignore(decision);
+  if (navigation.verdict == WindowNavigation::Verdict::open_outside) open_outside(view, navigation.address);
+  return true;
+}
+
+// A key the page did not take comes here twice: the core's PressCount says
+// which presses are actions of their own. A double click's
+// GDK_2BUTTON_PRESS is no press of its own (each of its presses came
+// before it as GDK_BUTTON_PRESS).
+void count_user_action(WebKitWebView* view, const GdkEvent* event) {
+  std::optional<Press> press;
+  if (event->type == GDK_KEY_PRESS) {
+    press = Press{Press::Device::key, event->key.time, event->key.hardware_keycode};
+  } else if (event->type == GDK_BUTTON_PRESS) {
+    press = Press{Press::Device::button, event->button.time, event->button.button};
+  }
+  if (press && state(view).presses.counts(*press)) new_action(view);
 }
 
 void handle_links(const Client& client, WebKitWebView* view) {
@@ -263,7 +247,6 @@ void handle_links(const Client& client, WebKitWebView* view) {
   links->client = &client;
   g_signal_connect(view, "create", G_CALLBACK(on_create), nullptr);
   g_signal_connect(view, "ready-to-show", G_CALLBACK(on_ready_to_show), nullptr);
-  g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
 }
 
 }  // namespace shell::gtk

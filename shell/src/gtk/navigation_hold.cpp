@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "decisions.hpp"
+#include "files.hpp"
 #include "shell.hpp"
 
 namespace shell::gtk {
@@ -61,18 +62,32 @@ void Shell::watch_first_paint(Window* w) {
       new Ask{w, w->document});
 }
 
+// Every navigation of a window's web view is decided here, by the first
+// part that takes it:
+//   1. links.cpp: a window whose place waits on its features loads nothing
+//      yet, a click that opens a new window leaves the page in place, an
+//      address not on the web never replaces it;
+//   2. files.cpp: no load of a local file replaces the page;
+//   3. the hold: a navigation away from one of the shell's pages waits
+//      until that page has been painted once.
+// So a navigation that 1 or 2 stops is never held. Anything else goes on.
+gboolean Shell::on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                 gpointer data) {
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
+  WebKitNavigationAction* action =
+      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  if (links_decide(view, decision, action) || refuse_local_file_load(decision, action)) return TRUE;
+  return hold(static_cast<Window*>(data), decision, action) ? TRUE : FALSE;
+}
+
 // A navigation away from one of the shell's pages waits until that page has
 // been painted once (see hold_navigation): one frame after its load has
 // finished, and never longer than kHoldLimitMs.
-gboolean Shell::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
-                                 gpointer data) {
-  auto* w = static_cast<Window*>(data);
-  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION || w->held != nullptr) return FALSE;
-  WebKitNavigationAction* action =
-      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+bool Shell::hold(Window* w, WebKitPolicyDecision* decision, WebKitNavigationAction* action) {
+  if (w->held != nullptr) return false;
   const char* target = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
   if (target == nullptr || !hold_navigation(w->shell_.client_.assets, w->committed_uri, target, w->painted)) {
-    return FALSE;
+    return false;
   }
   w->held = WEBKIT_POLICY_DECISION(g_object_ref(decision));
   // WebKit does not say which frame a navigation is for: a frame's load
@@ -83,7 +98,7 @@ gboolean Shell::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
     release_held(w);
     return G_SOURCE_REMOVE;
   }, w);
-  return TRUE;
+  return true;
 }
 
 void Shell::release_held(Window* w) {

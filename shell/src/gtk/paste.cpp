@@ -130,18 +130,15 @@ void on_owner_change(GtkClipboard* clipboard, GdkEvent*, gpointer data) {
       g_object_ref(view));
 }
 
-gboolean on_key(GtkWidget* widget, GdkEventKey* event, gpointer) {
+}  // namespace
+
+void paste_key_pressed(WebKitWebView* view, const GdkEventKey* event) {
   const gchar* name = gdk_keyval_name(event->keyval);
   const bool ctrl = (event->state & GDK_CONTROL_MASK) != 0;
   const bool shift = (event->state & GDK_SHIFT_MASK) != 0;
   const bool alt = (event->state & GDK_MOD1_MASK) != 0;
-  if (name != nullptr && is_paste_key(name, ctrl, shift, alt)) {
-    state(WEBKIT_WEB_VIEW(widget)).gate.pressed(PasteGate::Clock::now());
-  }
-  return FALSE;  // the engine pastes as ever
+  if (name != nullptr && is_paste_key(name, ctrl, shift, alt)) state(view).gate.pressed(PasteGate::Clock::now());
 }
-
-}  // namespace
 
 void handle_paste(WebKitWebView* view) {
   view_of(view).paste.make();
@@ -160,7 +157,6 @@ void handle_paste(WebKitWebView* view) {
   // the page, with the clipboard's text.
   gdk_display_request_selection_notification(gdk_display_get_default(), GDK_SELECTION_CLIPBOARD);
   g_signal_connect_object(clipboard_of(view), "owner-change", G_CALLBACK(on_owner_change), view, G_CONNECT_DEFAULT);
-  g_signal_connect(view, "key-press-event", G_CALLBACK(on_key), nullptr);
 }
 
 }  // namespace shell::gtk

@@ -119,6 +119,7 @@ class Shell final : public bridge::Host, public PageWindows {
   static void watch_first_paint(Window* w);
   static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                    gpointer data);
+  static bool hold(Window* w, WebKitPolicyDecision* decision, WebKitNavigationAction* action);
   static void release_held(Window* w);
   static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data);
   static void on_destroy(GtkWidget*, gpointer data);

@@ -180,13 +180,11 @@ Window* Shell::build_window(std::unique_ptr<Window> owned, WebKitWebView* relate
                          spec.incognito ? TRUE : FALSE, nullptr));
   g_object_unref(content);  // the web view holds it
   apply_view_settings(w->view, spec);
-  // The behaviours first: a navigation they stop (an address not on the
-  // web) is never held.
   gtk_container_add(GTK_CONTAINER(window), attach(client_, window, w->view));
   if (spec.zoom_hotkeys_enabled) enable_zoom_keys(w->view);
   g_signal_connect(w->view, "load-changed", G_CALLBACK(on_load_changed), w);
-  guard_against_file_drops(w->view, client_.assets, w->committed_uri, kBridgeWorld);  // first: nothing lets a dropped file replace the page
-  g_signal_connect(w->view, "decide-policy", G_CALLBACK(on_decide_policy), w);
+  guard_against_file_drops(w->view, client_.assets, w->committed_uri, kBridgeWorld);
+  g_signal_connect(w->view, "decide-policy", G_CALLBACK(on_decide_policy), w);  // the one decide-policy handler
   windows_.push_back(std::move(owned));
   gtk_widget_show(GTK_WIDGET(w->view));
   return w;
