@@ -491,6 +491,38 @@ TEST(Permissions, AnAnswerHoldsForItsOriginAndWhatWasAskedOnly) {
   EXPECT_EQ(answers.known("http://localhost:3001", kNotifications), false);
 }
 
+TEST(Permissions, WithoutAWebApplicationEveryRequestIsDenied) {
+  const Url app = web_app();
+  for (unsigned permissions : {unsigned{kNotifications}, unsigned{kMicrophone | kCamera}, unsigned{kLocation}}) {
+    EXPECT_EQ(permission_rule(permissions, "http://localhost:3001", nullptr), PermissionRule::deny) << permissions;
+    EXPECT_EQ(permission_rule(permissions, "http://localhost:3001", &app), PermissionRule::ask) << permissions;
+    EXPECT_EQ(permission_rule(permissions, "http://evil.example", &app), PermissionRule::deny) << permissions;
+  }
+}
+
+TEST(Permissions, AQuestionClosedWithoutAnAnswerDeniesThisRequestOnly) {
+  struct Case {
+    std::optional<bool> answer;  // the user's, none when the question closed without one
+    bool allowed;                // this request
+    std::optional<bool> held;    // for the next one
+  } cases[] = {
+      {true, true, true},
+      {false, false, false},
+      {std::nullopt, false, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    PermissionAnswers answers;
+    EXPECT_EQ(answers.settle("http://localhost:3001", kCamera, c.answer), c.allowed);
+    EXPECT_EQ(answers.known("http://localhost:3001", kCamera), c.held);
+    EXPECT_EQ(answers.known("http://localhost:3001", kMicrophone), std::nullopt);
+  }
+  PermissionAnswers answers;
+  answers.settle("http://localhost:3001", kCamera, true);
+  EXPECT_FALSE(answers.settle("http://localhost:3001", kCamera, std::nullopt));  // no answer: denied
+  EXPECT_EQ(answers.known("http://localhost:3001", kCamera), true);  // the earlier answer still holds
+  EXPECT_EQ(&PermissionAnswers::of_this_run(), &PermissionAnswers::of_this_run());
+}
+
 TEST(ContextMenu, DeveloperAndNavigationItemsOnlyWithDeveloperTools) {
   for (MenuItem item : {MenuItem::inspect, MenuItem::back, MenuItem::forward, MenuItem::reload, MenuItem::stop}) {
     EXPECT_FALSE(keeps_menu_item(item, false)) << static_cast<int>(item);

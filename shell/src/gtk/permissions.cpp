@@ -20,12 +20,6 @@ struct Permissions {
 
 namespace {
 
-// Answers given in this session.
-PermissionAnswers& answers() {
-  static auto* kept = new PermissionAnswers;
-  return *kept;
-}
-
 unsigned what_it_asks(WebKitPermissionRequest* request) {
   if (WEBKIT_IS_NOTIFICATION_PERMISSION_REQUEST(request)) return kNotifications;
   if (WEBKIT_IS_GEOLOCATION_PERMISSION_REQUEST(request)) return kLocation;
@@ -59,12 +53,13 @@ gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* req
   // standing, within what the page delegates to it (which the engine keeps).
   const char* uri = webkit_web_view_get_uri(view);
   const std::string origin = top_level_origin(uri != nullptr ? uri : "");
-  if (!self.client->web_app || permission_rule(asks, origin, *self.client->web_app) == PermissionRule::deny) {
+  const Url* web_app = self.client->web_app ? &*self.client->web_app : nullptr;
+  if (permission_rule(asks, origin, web_app) == PermissionRule::deny) {
     webkit_permission_request_deny(request);
     return TRUE;
   }
   auto key = std::make_pair(origin, asks);
-  if (std::optional<bool> known = answers().known(origin, asks)) {
+  if (std::optional<bool> known = PermissionAnswers::of_this_run().known(origin, asks)) {
     answer(request, *known);
     return TRUE;
   }
@@ -86,12 +81,11 @@ gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* req
       dialog, "response",
       G_CALLBACK(+[](GtkDialog* dialog, gint response, gpointer data) {
         auto* pending = static_cast<Pending*>(data);
-        bool allow = response == GTK_RESPONSE_ACCEPT;
-        // Closing the question without an answer denies this request only.
-        if (response == GTK_RESPONSE_ACCEPT || response == GTK_RESPONSE_REJECT) {
-          answers().remember(pending->key.first, pending->key.second, allow);
-        }
-        answer(pending->request, allow);
+        // Closing the question gives no answer.
+        std::optional<bool> given;
+        if (response == GTK_RESPONSE_ACCEPT || response == GTK_RESPONSE_REJECT) given = response == GTK_RESPONSE_ACCEPT;
+        answer(pending->request,
+               PermissionAnswers::of_this_run().settle(pending->key.first, pending->key.second, given));
         g_object_unref(pending->request);
         pending->request = nullptr;
         gtk_widget_destroy(GTK_WIDGET(dialog));

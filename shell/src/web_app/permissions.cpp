@@ -24,6 +24,10 @@ PermissionRule permission_rule(unsigned permissions, std::string_view top_origin
   return PermissionRule::ask;
 }
 
+PermissionRule permission_rule(unsigned permissions, std::string_view top_origin, const Url* web_app) {
+  return web_app != nullptr ? permission_rule(permissions, top_origin, *web_app) : PermissionRule::deny;
+}
+
 std::string permission_question(unsigned permissions, std::string_view top_origin) {
   struct Wording {
     unsigned bit;
@@ -57,6 +61,11 @@ std::string permission_question_detail(std::string_view product_name) {
   return "Your answer holds until " + std::string(product_name) + " is closed.";
 }
 
+PermissionAnswers& PermissionAnswers::of_this_run() {
+  static auto* kept = new PermissionAnswers;
+  return *kept;
+}
+
 std::optional<bool> PermissionAnswers::known(std::string_view top_origin, unsigned permissions) const {
   auto it = answers_.find(std::make_pair(std::string(top_origin), permissions));
   if (it == answers_.end()) return std::nullopt;
@@ -65,6 +74,11 @@ std::optional<bool> PermissionAnswers::known(std::string_view top_origin, unsign
 
 void PermissionAnswers::remember(std::string_view top_origin, unsigned permissions, bool allow) {
   answers_[std::make_pair(std::string(top_origin), permissions)] = allow;
+}
+
+bool PermissionAnswers::settle(std::string_view top_origin, unsigned permissions, std::optional<bool> answer) {
+  if (answer) remember(top_origin, permissions, *answer);
+  return answer.value_or(false);
 }
 
 }  // namespace shell

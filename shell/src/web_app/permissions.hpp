@@ -39,6 +39,9 @@ std::string top_level_origin(std::string_view top_document_address);
 // other request, and every request while another origin is at the top, is
 // denied without asking.
 PermissionRule permission_rule(unsigned permissions, std::string_view top_origin, const Url& web_app);
+// The same, `web_app` the web application's address if there is one:
+// without one, every request is denied without asking.
+PermissionRule permission_rule(unsigned permissions, std::string_view top_origin, const Url* web_app);
 
 // The question put to the user, naming the top-level origin: "Allow
 // <origin> to use your microphone?".
@@ -59,9 +62,18 @@ inline constexpr std::string_view kPermissionDenyLabel = "Deny";
 // engine's profile, never on disk.
 class PermissionAnswers {
  public:
+  // The answers of this run, for every web view of the process (those made
+  // after a restart of the engine included).
+  static PermissionAnswers& of_this_run();
+
   // The answer already given to this question, if any.
   [[nodiscard]] std::optional<bool> known(std::string_view top_origin, unsigned permissions) const;
   void remember(std::string_view top_origin, unsigned permissions, bool allow);
+  // The question was put to the user, who gave `answer`, or none (the
+  // question closed without one, or could not be shown): an answer holds
+  // from now on; without one this request is denied and the next asks
+  // again. Whether the request is allowed.
+  bool settle(std::string_view top_origin, unsigned permissions, std::optional<bool> answer);
 
  private:
   std::map<std::pair<std::string, unsigned>, bool> answers_;

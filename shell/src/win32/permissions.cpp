@@ -15,12 +15,7 @@ namespace {
 
 using Args = ICoreWebView2PermissionRequestedEventArgs;
 
-// The user's answers in this run; every web view's, the ones made after a
-// restart of the engine included.
-PermissionAnswers& answers() {
-  static auto* kept = new PermissionAnswers;
-  return *kept;
-}
+PermissionAnswers& answers() { return PermissionAnswers::of_this_run(); }
 
 // The runtime keeps an ALLOW or DENY in the profile unless told not to:
 // the client keeps no state of its own, in the engine's profile neither. A
@@ -53,8 +48,7 @@ unsigned permission_of(COREWEBVIEW2_PERMISSION_KIND kind) {
 
 PermissionRule permission_rule_for(COREWEBVIEW2_PERMISSION_KIND kind, std::string_view top_document,
                                    const Url* web_app) {
-  if (web_app == nullptr) return PermissionRule::deny;
-  return permission_rule(permission_of(kind), top_level_origin(top_document), *web_app);
+  return permission_rule(permission_of(kind), top_level_origin(top_document), web_app);
 }
 
 Result<void> WebView::answer_permissions() {
@@ -103,12 +97,10 @@ void WebView::ask_next_question() {
                                               .detail = widen(permission_question_detail(app_name(app_->config()))),
                                               .allow = widen(kPermissionAllowLabel),
                                               .deny = widen(kPermissionDenyLabel)});
-    // No answer (the question closed without one, or it could not be shown):
-    // this request is denied, and the next asks again.
-    if (allow) answers().remember(next.origin, next.asks, *allow);
+    allow = answers().settle(next.origin, next.asks, allow);
     if (lifeline.open()) asking_ = false;
   }
-  settle(next.args.get(), allow.value_or(false));
+  settle(next.args.get(), *allow);
   next.deferral->Complete();
   if (lifeline.open() && !questions_.empty()) PostMessageW(parent_, kPermissionQuestion, 0, 0);
 }
