@@ -6,14 +6,14 @@
 #include <optional>
 #include <string>
 
-#include "decisions.hpp"
+#include "serving/origin_rules.hpp"
 #include "shell.hpp"
 #include "serving/pages.hpp"
 
 namespace shell::gtk {
 
 void Shell::register_asset_scheme() {
-  const std::string& scheme = client_.assets.scheme;
+  const std::string& scheme = facts_.assets.scheme;
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context_);
   // Secure and CORS-enabled like https; local, so that remote pages can
   // neither navigate to the shell's pages nor frame them.
@@ -25,7 +25,7 @@ void Shell::register_asset_scheme() {
 
 void Shell::on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
   auto* shell = static_cast<Shell*>(data);
-  const AssetOrigin& assets = shell->client_.assets;
+  const AssetOrigin& assets = shell->facts_.assets;
   std::optional<std::string> target = asset_request_path(assets, webkit_uri_scheme_request_get_uri(request));
   std::optional<AssetResponse> response;
   if (target) {

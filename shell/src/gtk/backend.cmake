@@ -6,7 +6,7 @@ pkg_check_modules(SHELL_GTK REQUIRED IMPORTED_TARGET gtk+-3.0 webkit2gtk-4.1)
 
 # The backend's parts that need no GTK, for the unit tests: its decision on
 # held navigations, and naming finished downloads on the file system.
-add_library(shell_gtk_decisions STATIC ${CMAKE_CURRENT_LIST_DIR}/decisions.cpp
+add_library(shell_gtk_decisions STATIC ${CMAKE_CURRENT_LIST_DIR}/paint_hold.cpp
                                        ${CMAKE_CURRENT_LIST_DIR}/download_files.cpp)
 target_include_directories(shell_gtk_decisions PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(shell_gtk_decisions PUBLIC shell_internal)
@@ -14,7 +14,7 @@ target_link_libraries(shell_gtk_decisions PUBLIC shell_internal)
 add_library(shell_backend STATIC
   ${CMAKE_CURRENT_LIST_DIR}/backend.cpp
   ${CMAKE_CURRENT_LIST_DIR}/host_queries.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/navigation_hold.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/navigations.cpp
   ${CMAKE_CURRENT_LIST_DIR}/assets.cpp
   ${CMAKE_CURRENT_LIST_DIR}/session.cpp
   ${CMAKE_CURRENT_LIST_DIR}/transport.cpp
@@ -25,7 +25,7 @@ add_library(shell_backend STATIC
   ${CMAKE_CURRENT_LIST_DIR}/downloads.cpp
   ${CMAKE_CURRENT_LIST_DIR}/files.cpp
   ${CMAKE_CURRENT_LIST_DIR}/links.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/page_windows.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/new_windows.cpp
   ${CMAKE_CURRENT_LIST_DIR}/notice.cpp
   ${CMAKE_CURRENT_LIST_DIR}/offline.cpp
   ${CMAKE_CURRENT_LIST_DIR}/origin_bar.cpp

@@ -71,13 +71,13 @@ Result<void> Shell::create_context() {
 
   Result<AssetOrigin> assets = asset_origin(AssetServing::custom_scheme, app_.config().identifier);
   if (!assets.ok()) return assets.error();
-  client_.assets = std::move(*assets);
-  client_.web_app = web_app_address(app_.config());
-  client_.product_name = app_name(app_.config());
-  client_.identifier = app_.config().identifier;
-  client_.windows = this;
+  facts_.assets = std::move(*assets);
+  facts_.web_app = web_app_address(app_.config());
+  facts_.product_name = app_name(app_.config());
+  facts_.identifier = app_.config().identifier;
+  facts_.windows = this;
   register_asset_scheme();
-  handle_downloads(client_, context_);
+  handle_downloads(facts_, context_);
 
   const Image& image = app_.context().window_icon;
   if (image.width > 0 && image.height > 0 && image.rgba.size() >= std::size_t{image.width} * image.height * 4) {

@@ -3,23 +3,24 @@
 
 namespace shell::gtk {
 
-GtkWidget* attach(const Client& client, GtkWindow* window, WebKitWebView* view) {
-  View& state = make_view(client, view);
-  handle_keys(client, view);
-  handle_offline(client, view);
-  handle_permissions(client, window, view);
+GtkWidget* attach(const Facts& facts, GtkWindow* window, WebKitWebView* view) {
+  View& state = make_view(facts, view);
+  handle_keys(facts, view);
+  handle_offline(facts, view);
+  handle_permissions(facts, window, view);
   handle_context_menu(view);
-  handle_renderer(client, view);
-  handle_notifications(client, view);
+  handle_renderer(facts, view);
+  handle_notifications(facts, view);
   handle_spelling(view);
   handle_paste(view);
-  handle_leaving(client, view);
+  handle_leaving(facts, view);
   GtkWidget* overlay = gtk_overlay_new();
   gtk_container_add(GTK_CONTAINER(overlay), GTK_WIDGET(view));
   state.overlay = overlay;
-  handle_links(client, view);
+  handle_links(facts, view);
+  handle_new_windows(view);
   gtk_widget_show(overlay);
-  GtkWidget* holder = add_origin_bar(client, view, add_find_bar(view, overlay));
+  GtkWidget* holder = add_origin_bar(facts, view, add_find_bar(view, overlay));
   return holder;
 }
 

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "web_app/new_windows.hpp"
 #include "web_app/notices.hpp"
 #include "web_app/window_rules.hpp"
 
@@ -27,7 +28,7 @@ namespace shell::gtk {
 
 // The client's windows that pages open for themselves (sign-in popups, the
 // web application's own pages in a window of their own): the shell makes
-// them, the behaviours decide when (links.cpp, from the core's new_window).
+// them, the behaviours decide when (new_windows.cpp, from the core's new_window).
 class PageWindows {
  public:
   // A hidden window of the client whose web view is related to `opener`'s
@@ -48,9 +49,11 @@ class PageWindows {
   ~PageWindows() = default;
 };
 
-// What the behaviours know of the client, shared by every window of the
-// process; lives as long as the process.
-struct Client {
+// What the behaviours know of the client: the windows its pages open,
+// where its own pages are served, the web application's address and its
+// names. The same for every web view of the process; lives as long as the
+// process.
+struct Facts {
   PageWindows* windows = nullptr;
   AssetOrigin assets;          // where the shell's own pages and the app's assets are served
   std::optional<Url> web_app;  // the web application's address, when there is one
@@ -61,30 +64,48 @@ struct Client {
 // Connects the behaviours of one web view in its window. The returned widget
 // holds the web view and the window's notices: add it to the window in the
 // web view's place.
-GtkWidget* attach(const Client& client, GtkWindow* window, WebKitWebView* view);
+GtkWidget* attach(const Facts& facts, GtkWindow* window, WebKitWebView* view);
 
 // Downloads of every web view of the context go to the Downloads folder.
-void handle_downloads(const Client& client, WebKitWebContext* context);
+void handle_downloads(const Facts& facts, WebKitWebContext* context);
 
 // Each behaviour's part of attach().
-void handle_offline(const Client& client, WebKitWebView* view);
-// New windows and navigations to addresses that are not on the web, and
-// the user's actions they may claim (links.cpp).
-void handle_links(const Client& client, WebKitWebView* view);
-// Links.cpp's part of a navigation's decision (navigations.cpp): a window
-// whose place waits on its features loads nothing yet, a click that opens
-// a new window leaves the page in place, an address not on the web never
-// replaces it. Whether it took the decision.
+void handle_offline(const Facts& facts, WebKitWebView* view);
+// Addresses sent outside, navigations to addresses that are not on the
+// web, and the user's actions they may claim (links.cpp).
+void handle_links(const Facts& facts, WebKitWebView* view);
+// Links.cpp's part of a navigation's decision (navigations.cpp): an address
+// not on the web never replaces the page. Whether it took the decision.
 bool links_decide(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitNavigationAction* action);
+// Whether something may go out of `view` now (a window of the client, an
+// address sent outside): one per user action; the first drop after an open
+// is said.
+bool may_open(WebKitWebView* view);
+// Sends `address` to the user's default application for it, now; and the
+// same when it may go out now (may_open).
+void launch_outside(WebKitWebView* view, const std::string& address);
+void open_outside(WebKitWebView* view, const std::string& address);
+// A window beyond the bound was refused: said once.
+void refuse_window(WebKitWebView* view);
+// Who started a navigation: the user, or a script.
+Initiator initiator_of(WebKitNavigationAction* action);
+
+// The windows a page asks for (new_windows.cpp), placed as the core's
+// new_window says.
+void handle_new_windows(WebKitWebView* view);
+// New_windows.cpp's part of a navigation's decision (navigations.cpp): a
+// window whose place waits on its features loads nothing yet, a click that
+// opens a new window leaves the page in place. Whether it took the decision.
+bool new_windows_decide(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitNavigationAction* action);
 // A key or button pressed in the web view itself, which the shell did not
 // take (keys.cpp), may be a user action (links.cpp): what is pressed on the
 // client's own widgets (a notice's buttons, the find bar, the origin bar)
 // never reaches the view, and is no action of the page's.
 void count_user_action(WebKitWebView* view, const GdkEvent* event);
-void handle_permissions(const Client& client, GtkWindow* window, WebKitWebView* view);
+void handle_permissions(const Facts& facts, GtkWindow* window, WebKitWebView* view);
 void handle_context_menu(WebKitWebView* view);
-void handle_renderer(const Client& client, WebKitWebView* view);
-void handle_notifications(const Client& client, WebKitWebView* view);
+void handle_renderer(const Facts& facts, WebKitWebView* view);
+void handle_notifications(const Facts& facts, WebKitWebView* view);
 // Pasted images reach the page as files (paste.cpp).
 void handle_paste(WebKitWebView* view);
 // A key pressed in the web view, which the shell did not take (keys.cpp):
@@ -99,7 +120,7 @@ GtkWidget* add_find_bar(WebKitWebView* view, GtkWidget* page);
 // The origin bar above `page` (what holds the web view and the find bar),
 // shown while the window's document is not the web application's: the
 // returned widget holds both. Without a web application there is none.
-GtkWidget* add_origin_bar(const Client& client, WebKitWebView* view, GtkWidget* page);
+GtkWidget* add_origin_bar(const Facts& facts, WebKitWebView* view, GtkWidget* page);
 
 // The origin bar's button: loads the web application in `view`, and ends
 // the web process of a page that will not let it (recovery.cpp).
@@ -110,7 +131,7 @@ void handle_spelling(WebKitWebView* view);
 
 // The keys and buttons the shell acts on, the page having them first
 // (keys.cpp: the view's one key handler calls each behaviour's part in order).
-void handle_keys(const Client& client, WebKitWebView* view);
+void handle_keys(const Facts& facts, WebKitWebView* view);
 // The zoom keys, for a window whose definition enables them.
 void enable_zoom_keys(WebKitWebView* view);
 // What the view shows, as the keys' and the close's rules ask.
@@ -118,7 +139,7 @@ Showing showing(WebKitWebView* view);
 
 // The leave question (the shell's words over the engine's beforeunload)
 // and the close of a user's request (leave.cpp).
-void handle_leaving(const Client& client, WebKitWebView* view);
+void handle_leaving(const Facts& facts, WebKitWebView* view);
 // The user asks to close the window that holds `view` (the window manager's
 // close): the page's beforeunload decides, unless the page cannot answer.
 void close_by_user(WebKitWebView* view);

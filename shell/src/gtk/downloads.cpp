@@ -398,7 +398,7 @@ namespace {
 void on_started(WebKitWebContext*, WebKitDownload* download, gpointer data) {
   auto* d = new Download;
   if (WebKitWebView* view = webkit_download_get_web_view(download)) {
-    d->view = static_cast<const Client*>(data)->windows->download_started(view);
+    d->view = static_cast<const Facts*>(data)->windows->download_started(view);
     g_object_add_weak_pointer(G_OBJECT(d->view), reinterpret_cast<gpointer*>(&d->view));
   }
   g_object_set_data_full(G_OBJECT(download), "shell-download", d, [](gpointer p) { delete static_cast<Download*>(p); });
@@ -411,8 +411,8 @@ void on_started(WebKitWebContext*, WebKitDownload* download, gpointer data) {
 
 }  // namespace
 
-void handle_downloads(const Client& client, WebKitWebContext* context) {
-  g_signal_connect(context, "download-started", G_CALLBACK(on_started), const_cast<Client*>(&client));
+void handle_downloads(const Facts& facts, WebKitWebContext* context) {
+  g_signal_connect(context, "download-started", G_CALLBACK(on_started), const_cast<Facts*>(&facts));
 }
 
 }  // namespace shell::gtk

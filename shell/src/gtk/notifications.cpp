@@ -165,7 +165,7 @@ void add_icon_pixels(GVariantBuilder& hints) {
 }
 
 struct Pending {
-  const Client* client;
+  const Facts* facts;
   WebKitNotification* notification;  // referenced
   GWeakRef view;
   std::string origin;  // of the document that showed it
@@ -240,7 +240,7 @@ void on_capabilities(GObject* source, GAsyncResult* result, gpointer data) {
 }
 
 void send(Pending* pending, bool markup) {
-  const Client& client = *pending->client;
+  const Facts& facts = *pending->facts;
   WebKitNotification* notification = pending->notification;
   GVariantBuilder actions;
   g_variant_builder_init(&actions, G_VARIANT_TYPE("as"));
@@ -248,14 +248,14 @@ void send(Pending* pending, bool markup) {
   g_variant_builder_add(&actions, "s", "Open");
   GVariantBuilder hints;
   g_variant_builder_init(&hints, G_VARIANT_TYPE("a{sv}"));
-  g_variant_builder_add(&hints, "{sv}", "desktop-entry", g_variant_new_string(client.identifier.c_str()));
+  g_variant_builder_add(&hints, "{sv}", "desktop-entry", g_variant_new_string(facts.identifier.c_str()));
   add_icon_pixels(hints);
   const gchar* title = webkit_notification_get_title(notification);
   const gchar* body = webkit_notification_get_body(notification);
   DesktopNotification shown =
       desktop_notification(title != nullptr ? title : "", body != nullptr ? body : "", pending->origin, markup);
-  GVariant* parameters = g_variant_new("(susssasa{sv}i)", client.product_name.c_str(), replaced_id(notification),
-                                       client.identifier.c_str(), shown.summary.c_str(), shown.body.c_str(),
+  GVariant* parameters = g_variant_new("(susssasa{sv}i)", facts.product_name.c_str(), replaced_id(notification),
+                                       facts.identifier.c_str(), shown.summary.c_str(), shown.body.c_str(),
                                        &actions, &hints, -1);
   g_dbus_connection_call(bus(), kService, kPath, kService, "Notify", parameters, G_VARIANT_TYPE("(u)"),
                          G_DBUS_CALL_FLAGS_NONE, -1, nullptr, on_notify_reply, pending);
@@ -272,7 +272,7 @@ void on_commit(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
 gboolean on_show(WebKitWebView* view, WebKitNotification* notification, gpointer data) {
   GDBusConnection* connection = bus();
   if (connection == nullptr) return TRUE;
-  auto* pending = new Pending{static_cast<const Client*>(data), WEBKIT_NOTIFICATION(g_object_ref(notification)),
+  auto* pending = new Pending{static_cast<const Facts*>(data), WEBKIT_NOTIFICATION(g_object_ref(notification)),
                               {}, committed_origin(view)};
   g_weak_ref_init(&pending->view, view);
   g_signal_connect(notification, "closed", G_CALLBACK(on_page_closed), nullptr);
@@ -283,10 +283,10 @@ gboolean on_show(WebKitWebView* view, WebKitNotification* notification, gpointer
 
 }  // namespace
 
-void handle_notifications(const Client& client, WebKitWebView* view) {
+void handle_notifications(const Facts& facts, WebKitWebView* view) {
   view_of(view).notifying.make();
   g_signal_connect(view, "load-changed", G_CALLBACK(on_commit), nullptr);
-  g_signal_connect(view, "show-notification", G_CALLBACK(on_show), const_cast<Client*>(&client));
+  g_signal_connect(view, "show-notification", G_CALLBACK(on_show), const_cast<Facts*>(&facts));
 }
 
 }  // namespace shell::gtk

@@ -10,7 +10,7 @@
 #include <string>
 #include <utility>
 
-#include "decisions.hpp"
+#include "serving/origin_rules.hpp"
 #include "behaviours.hpp"
 #include "web_app/certificate_page.hpp"
 #include "web_app/new_windows.hpp"
@@ -21,7 +21,7 @@
 namespace shell::gtk {
 
 struct Offline {
-  const Client* client = nullptr;
+  const Facts* facts = nullptr;
   OfflineRetries retries;     // offline pages shown since the web application last answered
   bool showing = false;       // the committed document is the offline page
   std::string failed_uri;     // the address it tries again
@@ -67,7 +67,7 @@ Offline& state(WebKitWebView* view) { return *view_of(view).offline; }
 
 void show_offline_page(WebKitWebView* view, Offline& offline, const char* failed_uri) {
   offline.failed_uri = failed_uri;
-  std::string base = offline.retries.next_page(offline.client->assets, failed_uri, offline.client->product_name);
+  std::string base = offline.retries.next_page(offline.facts->assets, failed_uri, offline.facts->product_name);
   std::string page(*shell_page(kOfflinePage));
   // Called from load-failed, the engine keeps the failed address as the
   // history entry and shows this content for it.
@@ -93,14 +93,14 @@ unsigned certificate_problems(GTlsCertificateFlags flags) {
 // certificate page, or the engine's (FALSE).
 gboolean show_failure_page(WebKitWebView* view, Offline& offline, LoadFailure failure, const std::string& failed,
                            unsigned problems) {
-  const Client& client = *offline.client;
-  switch (failure_page(failure, true, failed, *client.web_app)) {
+  const Facts& facts = *offline.facts;
+  switch (failure_page(failure, true, failed, *facts.web_app)) {
     case FailurePage::offline:
       show_offline_page(view, offline, failed.c_str());
       return TRUE;
     case FailurePage::certificate: {
       std::string base =
-          certificate_page_address(client.assets, failed, problems, *client.web_app, client.product_name);
+          certificate_page_address(facts.assets, failed, problems, *facts.web_app, facts.product_name);
       std::string page(*shell_page(kCertificatePage));
       webkit_web_view_load_alternate_html(view, page.c_str(), failed.c_str(), base.c_str());
       return TRUE;
@@ -122,14 +122,14 @@ std::string main_resource_address(WebKitWebView* view) {
 
 gboolean on_load_failed(WebKitWebView* view, WebKitLoadEvent, gchar* failing_uri, GError* error, gpointer) {
   Offline& offline = state(view);
-  if (!offline.client->web_app || failing_uri == nullptr) return FALSE;
+  if (!offline.facts->web_app || failing_uri == nullptr) return FALSE;
   LoadFailure failure = classify(error);
   std::string failed = failing_uri;
   // A redirect to an address that is not on the web (stopped by links.cpp,
   // or refused by the engine itself) fails the address the load was for:
   // for the web application's, the offline page, never a wait.
   const bool off_web = offline.redirected_off_web ||
-                       window_navigation(failing_uri, Initiator::script, offline.client->assets.scheme).verdict !=
+                       window_navigation(failing_uri, Initiator::script, offline.facts->assets.scheme).verdict !=
                            WindowNavigation::Verdict::load;
   offline.redirected_off_web = false;
   if (off_web) {
@@ -143,7 +143,7 @@ gboolean on_load_failed(WebKitWebView* view, WebKitLoadEvent, gchar* failing_uri
 gboolean on_tls_failed(WebKitWebView* view, gchar* failing_uri, GTlsCertificate*, GTlsCertificateFlags flags,
                        gpointer) {
   Offline& offline = state(view);
-  if (!offline.client->web_app || failing_uri == nullptr) return FALSE;
+  if (!offline.facts->web_app || failing_uri == nullptr) return FALSE;
   return show_failure_page(view, offline, LoadFailure::tls, failing_uri, certificate_problems(flags));
 }
 
@@ -178,9 +178,9 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) 
   auto& offline = *static_cast<Offline*>(data);
   if (event == WEBKIT_LOAD_STARTED) offline.redirected_off_web = false;
   if (event == WEBKIT_LOAD_COMMITTED) {
-    offline.showing = offline.retries.committed(offline.client->assets, main_resource_address(view));
+    offline.showing = offline.retries.committed(offline.facts->assets, main_resource_address(view));
   }
-  if (event == WEBKIT_LOAD_FINISHED && offline.client->web_app && shows_stand_in(view)) replace_stand_in(view);
+  if (event == WEBKIT_LOAD_FINISHED && offline.facts->web_app && shows_stand_in(view)) replace_stand_in(view);
 }
 
 }  // namespace
@@ -205,9 +205,9 @@ void reload_page(WebKitWebView* view) {
 
 void redirected_off_web(WebKitWebView* view) { state(view).redirected_off_web = true; }
 
-void handle_offline(const Client& client, WebKitWebView* view) {
+void handle_offline(const Facts& facts, WebKitWebView* view) {
   Offline* offline = &view_of(view).offline.make();
-  offline->client = &client;
+  offline->facts = &facts;
   g_signal_connect(view, "load-failed", G_CALLBACK(on_load_failed), nullptr);
   g_signal_connect(view, "load-failed-with-tls-errors", G_CALLBACK(on_tls_failed), nullptr);
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), offline);

@@ -22,7 +22,7 @@
 namespace shell::gtk {
 
 struct OriginBarState {
-  const Client* client = nullptr;
+  const Facts* facts = nullptr;
   WebKitWebView* view = nullptr;
   GtkWidget* bar = nullptr;
   GtkWidget* icon = nullptr;
@@ -43,9 +43,9 @@ void update(OriginBarState& state) {
   GTlsCertificateFlags flags{};
   const bool verified = webkit_web_view_get_tls_info(state.view, &certificate, &flags) && flags == 0;
   const bool failed_certificate =
-      !verified || (shown_uri != nullptr && is_certificate_page(state.client->assets, shown_uri));
+      !verified || (shown_uri != nullptr && is_certificate_page(state.facts->assets, shown_uri));
   std::optional<OriginBar> shown =
-      origin_bar(uri != nullptr ? uri : "", *state.client->web_app, state.client->assets, failed_certificate);
+      origin_bar(uri != nullptr ? uri : "", *state.facts->web_app, state.facts->assets, failed_certificate);
   if (!shown) {
     gtk_widget_hide(state.bar);
     return;
@@ -84,7 +84,7 @@ GtkWidget* build(OriginBarState& state) {
   gtk_box_pack_start(GTK_BOX(content), state.icon, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(content), state.origin, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(content), state.security, FALSE, FALSE, 0);
-  std::string back = origin_bar_button_text(state.client->product_name);
+  std::string back = origin_bar_button_text(state.facts->product_name);
   gtk_info_bar_add_button(GTK_INFO_BAR(state.bar), back.c_str(), GTK_RESPONSE_ACCEPT);
   gtk_widget_show_all(content);
   gtk_widget_set_no_show_all(state.bar, TRUE);  // hidden until a document of another origin commits
@@ -94,10 +94,10 @@ GtkWidget* build(OriginBarState& state) {
 
 }  // namespace
 
-GtkWidget* add_origin_bar(const Client& client, WebKitWebView* view, GtkWidget* page) {
-  if (!client.web_app) return page;
+GtkWidget* add_origin_bar(const Facts& facts, WebKitWebView* view, GtkWidget* page) {
+  if (!facts.web_app) return page;
   OriginBarState* state = &view_of(view).origin_bar.make();
-  state->client = &client;
+  state->facts = &facts;
   state->view = view;
   GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   gtk_box_pack_start(GTK_BOX(box), build(*state), FALSE, FALSE, 0);

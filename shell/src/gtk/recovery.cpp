@@ -14,7 +14,7 @@
 #include <optional>
 #include <string>
 
-#include "decisions.hpp"
+#include "serving/origin_rules.hpp"
 #include "behaviours.hpp"
 #include "start/clock.hpp"
 #include "web_app/origin_bar.hpp"
@@ -25,7 +25,7 @@
 namespace shell::gtk {
 
 struct Renderer {
-  const Client* client = nullptr;
+  const Facts* facts = nullptr;
   WebKitWebView* view = nullptr;
   FailurePolicy policy;
   GtkWidget* bar = nullptr;  // the unresponsive bar while it is shown (a weak pointer)
@@ -54,15 +54,15 @@ void stop_return_clock(Renderer& renderer) {
 }
 
 void load_web_app(Renderer& renderer) {
-  webkit_web_view_load_uri(renderer.view, renderer.client->web_app->href().c_str());
+  webkit_web_view_load_uri(renderer.view, renderer.facts->web_app->href().c_str());
 }
 
 // The page again, unless it is another origin's: that one gives way to the
 // web application (the core's rule), never brought back over it.
 void reload_page(Renderer& renderer) {
   std::optional<std::string> address;
-  if (renderer.client->web_app) {
-    address = recovery_address(renderer.committed_uri, *renderer.client->web_app, renderer.client->assets);
+  if (renderer.facts->web_app) {
+    address = recovery_address(renderer.committed_uri, *renderer.facts->web_app, renderer.facts->assets);
   }
   if (address) {
     webkit_web_view_load_uri(renderer.view, address->c_str());
@@ -74,14 +74,14 @@ void reload_page(Renderer& renderer) {
 // The failure page from the shell's origin, standing in for the address the
 // window was at: F5 (a reload) goes back to that address, the page's Retry
 // button starts the application again.
-void show_failure_page(WebKitWebView* view, const Client& client) {
+void show_failure_page(WebKitWebView* view, const Facts& facts) {
   std::string address;
   if (const gchar* uri = webkit_web_view_get_uri(view); uri != nullptr && *uri != '\0') {
     address = uri;
-  } else if (client.web_app) {
-    address = client.web_app->href();
+  } else if (facts.web_app) {
+    address = facts.web_app->href();
   }
-  std::string base = client.assets.serialize() + std::string(kProcessFailedPage);
+  std::string base = facts.assets.serialize() + std::string(kProcessFailedPage);
   std::string page(*shell_page(kProcessFailedPage));
   webkit_web_view_load_alternate_html(view, page.c_str(), address.empty() ? base.c_str() : address.c_str(),
                                       base.c_str());
@@ -118,7 +118,7 @@ void on_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason
       break;
     case Recovery::show_failure_page:
       renderer.failure_loading = true;
-      show_failure_page(view, *renderer.client);
+      show_failure_page(view, *renderer.facts);
       break;
     default:
       break;
@@ -139,11 +139,11 @@ void show_bar(WebKitWebView* view, Renderer& renderer) {
   gtk_info_bar_add_button(GTK_INFO_BAR(bar), "Wait", GTK_RESPONSE_REJECT);
   GtkWidget* reload = gtk_info_bar_add_button(GTK_INFO_BAR(bar), "Reload", GTK_RESPONSE_ACCEPT);
   gtk_info_bar_set_message_type(GTK_INFO_BAR(bar), GTK_MESSAGE_WARNING);
-  std::string text = renderer.client->web_app
-                         ? not_responding_text(renderer.client->product_name,
-                                               origin_bar(renderer.committed_uri, *renderer.client->web_app,
-                                                          renderer.client->assets))
-                         : not_responding_text(renderer.client->product_name, std::nullopt);
+  std::string text = renderer.facts->web_app
+                         ? not_responding_text(renderer.facts->product_name,
+                                               origin_bar(renderer.committed_uri, *renderer.facts->web_app,
+                                                          renderer.facts->assets))
+                         : not_responding_text(renderer.facts->product_name, std::nullopt);
   gtk_container_add(GTK_CONTAINER(gtk_info_bar_get_content_area(GTK_INFO_BAR(bar))), gtk_label_new(text.c_str()));
   gtk_widget_set_valign(bar, GTK_ALIGN_START);
   g_signal_connect(bar, "response", G_CALLBACK(on_bar_response), view);
@@ -184,8 +184,8 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) 
     renderer.failure_shown = renderer.failure_loading;
     renderer.failure_loading = false;
   }
-  if (!renderer.returning || !renderer.client->web_app) return;
-  if (!loads_web_app(uri != nullptr ? uri : "", *renderer.client->web_app)) return;
+  if (!renderer.returning || !renderer.facts->web_app) return;
+  if (!loads_web_app(uri != nullptr ? uri : "", *renderer.facts->web_app)) return;
   if (event == WEBKIT_LOAD_STARTED) stop_return_clock(renderer);
   if (event == WEBKIT_LOAD_COMMITTED) {
     stop_return_clock(renderer);
@@ -210,7 +210,7 @@ bool failure_page_shown(WebKitWebView* view) { return renderer_of(view).failure_
 
 void return_to_web_app(WebKitWebView* view) {
   auto& renderer = renderer_of(view);
-  if (!renderer.client->web_app) return;
+  if (!renderer.facts->web_app) return;
   renderer.returning = true;
   stop_return_clock(renderer);
   if (!webkit_web_view_get_is_web_process_responsive(view)) {
@@ -221,9 +221,9 @@ void return_to_web_app(WebKitWebView* view) {
   load_web_app(renderer);
 }
 
-void handle_renderer(const Client& client, WebKitWebView* view) {
+void handle_renderer(const Facts& facts, WebKitWebView* view) {
   Renderer* renderer = &view_of(view).renderer.make();
-  renderer->client = &client;
+  renderer->facts = &facts;
   renderer->view = view;
   g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_terminated), renderer);
   g_signal_connect(view, "notify::is-web-process-responsive", G_CALLBACK(on_responsive), renderer);

@@ -44,17 +44,19 @@ std::optional<std::string> dri_driver_name(const std::string& file) {
 // A path below <root>, for an absolute system path.
 fs::path under(const fs::path& root, const fs::path& absolute) { return root / absolute.relative_path(); }
 
-}  // namespace
-
+// Kernel drivers of render nodes that have no GPU behind them.
 bool is_virtual_gpu_driver(std::string_view driver) {
   // vgem: a memory manager for software renderers; vkms: a virtual display.
   return driver == "vgem" || driver == "vkms";
 }
 
+// User-space GL drivers that render on the CPU.
 bool is_software_gl_driver(std::string_view driver) {
   return driver == "swrast" || driver == "kms_swrast" || driver == "llvmpipe" || driver == "softpipe";
 }
 
+// True if some node is accessible, has a real GPU driver, and a hardware GL
+// driver exists to drive it.
 bool has_hardware_gl(const RenderSystem& system) {
   bool gpu = std::ranges::any_of(system.nodes, [](const GpuNode& node) {
     return node.accessible && !is_virtual_gpu_driver(node.driver);
@@ -64,6 +66,8 @@ bool has_hardware_gl(const RenderSystem& system) {
   });
   return gpu && driver;
 }
+
+}  // namespace
 
 RenderPolicy decide_render_policy(const RenderSystem& system) {
   auto env = [&](std::string_view name) -> std::optional<std::string> {

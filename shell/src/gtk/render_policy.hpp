@@ -54,15 +54,6 @@ struct RenderPolicy {
   bool set_disable_compositing_env = false;
 };
 
-// Kernel drivers of render nodes that have no GPU behind them.
-bool is_virtual_gpu_driver(std::string_view driver);
-// User-space GL drivers that render on the CPU.
-bool is_software_gl_driver(std::string_view driver);
-
-// True if some node is accessible, has a real GPU driver, and a hardware GL
-// driver exists to drive it.
-bool has_hardware_gl(const RenderSystem& system);
-
 // The decision. In order:
 //  1. WEBKIT_DISABLE_COMPOSITING_MODE or WEBKIT_FORCE_COMPOSITING_MODE set
 //     (to any value): the user has chosen; the engine reads it itself.

@@ -1,11 +1,11 @@
 // The Linux backend's objects: the shell (the engine's context, the windows,
 // the bridge) and its windows, each with its one web view. Their parts live
 // by concept: backend.cpp (start-up), window.cpp (creating windows and their
-// signals), assets.cpp (the asset scheme), navigation_hold.cpp (the loader
-// page's paint before a navigation away), transport.cpp (bridge messages in
-// and events out), host_queries.cpp (what bridge handlers ask about windows,
-// monitors and folders), page_windows.cpp (the windows pages open for
-// themselves).
+// signals), assets.cpp (the asset scheme), navigations.cpp (the order of a
+// navigation's decision, what a commit records, the loader page's paint
+// before a navigation away), transport.cpp (bridge messages in and events
+// out), host_queries.cpp (what bridge handlers ask about windows, monitors
+// and folders), new_windows.cpp (the windows pages open for themselves).
 #pragma once
 
 #include <gtk/gtk.h>
@@ -30,7 +30,7 @@ class Window final : public bridge::WindowQueries {
  public:
   // One of the application's windows, as defined.
   Window(Shell& shell, const WindowSpec& spec) : shell_(shell), spec_(spec) {}
-  // A window a page opened for itself (page_windows.cpp), defined as its
+  // A window a page opened for itself (new_windows.cpp), defined as its
   // opener's but for its label, which the bridge admits nothing from.
   Window(Shell& shell, std::unique_ptr<const WindowSpec> spec)
       : shell_(shell), page_spec_(std::move(spec)), spec_(*page_spec_) {}
@@ -93,7 +93,7 @@ class Shell final : public bridge::Host, public PageWindows {
   std::optional<bridge::Monitor> primary_monitor() const override;
   std::optional<bridge::PhysicalPosition> cursor_position() const override;
 
-  // PageWindows (page_windows.cpp)
+  // PageWindows (new_windows.cpp)
   WebKitWebView* open(WebKitWebView* opener, const std::string& address) override;
   void show(WebKitWebView* view, const RequestedGeometry& requested) override;
   std::size_t open_count() const override;
@@ -131,7 +131,7 @@ class Shell final : public bridge::Host, public PageWindows {
   std::vector<std::unique_ptr<Window>> windows_;
   std::unique_ptr<bridge::Bridge> bridge_;
   GdkPixbuf* icon_ = nullptr;
-  Client client_;
+  Facts facts_;
   unsigned page_windows_made_ = 0;  // names each window a page opens
 };
 

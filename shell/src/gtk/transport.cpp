@@ -6,7 +6,7 @@
 
 #include "bridge/scripts.hpp"
 #include "bridge/envelope.hpp"
-#include "decisions.hpp"
+#include "script_world.hpp"
 #include "shell.hpp"
 
 namespace shell::gtk {
@@ -63,7 +63,7 @@ gboolean Shell::on_message(WebKitUserContentManager*, JSCValue* value, WebKitScr
       // The address this world read, which page scripts cannot change.
       bridge::Sender sender{.window_label = w->label(),
                             .webview_label = w->label(),
-                            .origin = bridge::sender_origin(shell.client_.assets, envelope.url, envelope.top,
+                            .origin = bridge::sender_origin(shell.facts_.assets, envelope.url, envelope.top,
                                                             w->committed_uri),
                             .document = envelope.document};
       bridge::Outcome outcome = shell.bridge_->handle(sender, envelope.request, shell);

@@ -10,8 +10,8 @@ GQuark view_quark() {
 
 }  // namespace
 
-View& make_view(const Client& client, WebKitWebView* view) {
-  auto* made = new View(client, view);
+View& make_view(const Facts& facts, WebKitWebView* view) {
+  auto* made = new View(facts, view);
   g_object_set_qdata_full(G_OBJECT(view), view_quark(), made, [](gpointer p) { delete static_cast<View*>(p); });
   return *made;
 }

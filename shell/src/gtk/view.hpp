@@ -12,7 +12,7 @@
 
 namespace shell::gtk {
 
-struct Client;
+struct Facts;
 
 // A behaviour's part of a view: empty until its file makes it. The part is
 // deleted where it was made, so that its type need be known nowhere else.
@@ -33,12 +33,14 @@ class Part {
   Held held_{nullptr, nullptr};
 };
 
-// The behaviours' parts (keys.cpp, offline.cpp, links.cpp, permissions.cpp,
+// The behaviours' parts (keys.cpp, offline.cpp, links.cpp, new_windows.cpp,
+// permissions.cpp,
 // recovery.cpp, notifications.cpp, paste.cpp, leave.cpp, find_bar.cpp,
 // origin_bar.cpp, notice.cpp, files.cpp).
 struct Keys;
 struct Offline;
 struct Links;
+struct NewWindow;
 struct Permissions;
 struct Renderer;
 struct Notifying;
@@ -51,11 +53,11 @@ struct DropGuard;
 
 class View {
  public:
-  View(const Client& client, WebKitWebView* web_view) : client(client), web_view(web_view) {}
+  View(const Facts& facts, WebKitWebView* web_view) : facts(facts), web_view(web_view) {}
   View(const View&) = delete;
   View& operator=(const View&) = delete;
 
-  const Client& client;
+  const Facts& facts;
   WebKitWebView* const web_view;
   GtkWidget* overlay = nullptr;  // holds the web view, its notices and its bars
 
@@ -67,6 +69,7 @@ class View {
   Part<Paste> paste;
   Part<Leaving> leaving;
   Part<Links> links;
+  Part<NewWindow> new_window;
   Part<FindBar> find_bar;
   Part<OriginBarState> origin_bar;
   Part<DropGuard> drop_guard;
@@ -74,7 +77,7 @@ class View {
 };
 
 // Makes the state of `view`, which frees it.
-View& make_view(const Client& client, WebKitWebView* view);
+View& make_view(const Facts& facts, WebKitWebView* view);
 
 // The state of a web view attach() has seen.
 View& view_of(WebKitWebView* view);

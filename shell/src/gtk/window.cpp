@@ -10,7 +10,7 @@
 #include <gdk/gdkwayland.h>
 #endif
 
-#include "decisions.hpp"
+#include "script_world.hpp"
 #include "files.hpp"
 #include "render_policy.hpp"
 #include "shell.hpp"
@@ -148,7 +148,7 @@ Result<Window*> Shell::create_window(const WindowSpec& spec) {
     if (Window* parent = find(*spec.parent)) gtk_window_set_transient_for(window, parent->window);
   }
   if (!spec.resizable) gtk_widget_set_size_request(GTK_WIDGET(w->view), size.width, size.height);
-  webkit_web_view_load_uri(w->view, page_address(client_.assets, spec.url).c_str());
+  webkit_web_view_load_uri(w->view, page_address(facts_.assets, spec.url).c_str());
   if (spec.visible) gtk_widget_show(GTK_WIDGET(window));
   return w;
 }
@@ -180,10 +180,10 @@ Window* Shell::build_window(std::unique_ptr<Window> owned, WebKitWebView* relate
                          spec.incognito ? TRUE : FALSE, nullptr));
   g_object_unref(content);  // the web view holds it
   apply_view_settings(w->view, spec);
-  gtk_container_add(GTK_CONTAINER(window), attach(client_, window, w->view));
+  gtk_container_add(GTK_CONTAINER(window), attach(facts_, window, w->view));
   if (spec.zoom_hotkeys_enabled) enable_zoom_keys(w->view);
   g_signal_connect(w->view, "load-changed", G_CALLBACK(on_load_changed), w);
-  guard_against_file_drops(w->view, client_.assets, w->committed_uri, kBridgeWorld);
+  guard_against_file_drops(w->view, facts_.assets, w->committed_uri, kBridgeWorld);
   g_signal_connect(w->view, "decide-policy", G_CALLBACK(on_decide_policy), w);  // the one decide-policy handler
   windows_.push_back(std::move(owned));
   gtk_widget_show(GTK_WIDGET(w->view));

@@ -1,4 +1,4 @@
-#include "decisions.hpp"
+#include "paint_hold.hpp"
 
 namespace shell::gtk {
 

@@ -2,7 +2,7 @@
 // waits for the loader page's paint.
 #include <gtest/gtest.h>
 
-#include "decisions.hpp"
+#include "paint_hold.hpp"
 
 namespace {
 

@@ -1,10 +1,14 @@
-// The navigation hold: a navigation away from one of the shell's pages
-// (the loader page) waits until that page has been painted once, so that the
-// window shows it rather than staying blank until the web application's
-// first document arrives (see hold_navigation).
+// A window's navigations: the one decide-policy handler, which puts each
+// behaviour's part of a navigation's decision in order; what each commit
+// records of the window's document (its address, its count, the bridge's
+// news of it); and the navigation hold: a navigation away from one of the
+// shell's pages (the loader page) waits until that page has been painted
+// once, so that the window shows it rather than staying blank until the web
+// application's first document arrives (see hold_navigation).
 #include <memory>
 
-#include "decisions.hpp"
+#include "paint_hold.hpp"
+#include "script_world.hpp"
 #include "files.hpp"
 #include "shell.hpp"
 
@@ -32,7 +36,7 @@ void Shell::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer
 }
 
 void Shell::watch_first_paint(Window* w) {
-  if (!asset_request_path(w->shell_.client_.assets, w->committed_uri)) return;
+  if (!asset_request_path(w->shell_.facts_.assets, w->committed_uri)) return;
   // One of the shell's pages: learn when it has been painted, so that a
   // navigation away from it may go on (see hold_navigation). The answer
   // leaves from the next frame's animation callback, before that frame's
@@ -64,19 +68,22 @@ void Shell::watch_first_paint(Window* w) {
 
 // Every navigation of a window's web view is decided here, by the first
 // part that takes it:
-//   1. links.cpp: a window whose place waits on its features loads nothing
-//      yet, a click that opens a new window leaves the page in place, an
-//      address not on the web never replaces it;
-//   2. files.cpp: no load of a local file replaces the page;
-//   3. the hold: a navigation away from one of the shell's pages waits
+//   1. new_windows.cpp: a window whose place waits on its features loads
+//      nothing yet, a click that opens a new window leaves the page in place;
+//   2. links.cpp: an address not on the web never replaces the page;
+//   3. files.cpp: no load of a local file replaces the page;
+//   4. the hold: a navigation away from one of the shell's pages waits
 //      until that page has been painted once.
-// So a navigation that 1 or 2 stops is never held. Anything else goes on.
+// So a navigation that 1 to 3 stop is never held. Anything else goes on.
 gboolean Shell::on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                  gpointer data) {
   if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
   WebKitNavigationAction* action =
       webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-  if (links_decide(view, decision, action) || refuse_local_file_load(decision, action)) return TRUE;
+  if (new_windows_decide(view, decision, action) || links_decide(view, decision, action) ||
+      refuse_local_file_load(decision, action)) {
+    return TRUE;
+  }
   return hold(static_cast<Window*>(data), decision, action) ? TRUE : FALSE;
 }
 
@@ -86,7 +93,7 @@ gboolean Shell::on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* deci
 bool Shell::hold(Window* w, WebKitPolicyDecision* decision, WebKitNavigationAction* action) {
   if (w->held != nullptr) return false;
   const char* target = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-  if (target == nullptr || !hold_navigation(w->shell_.client_.assets, w->committed_uri, target, w->painted)) {
+  if (target == nullptr || !hold_navigation(w->shell_.facts_.assets, w->committed_uri, target, w->painted)) {
     return false;
   }
   w->held = WEBKIT_POLICY_DECISION(g_object_ref(decision));

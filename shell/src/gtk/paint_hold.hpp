@@ -1,7 +1,6 @@
-// The GTK backend's own decision, kept free of GTK so that it can be tested
-// without a window: whether a navigation waits for the loader page's paint.
-// The rules both backends share (origin, envelope, sender, window size and
-// states) are the core's.
+// Whether a navigation waits for the loader page's paint: the Linux
+// backend's own decision, kept free of GTK so that it can be tested without
+// a window (navigations.cpp carries it out).
 #pragma once
 
 #include <string_view>
@@ -9,10 +8,6 @@
 #include "serving/origin_rules.hpp"
 
 namespace shell::gtk {
-
-// The script world that holds the transport and its message channel.
-inline constexpr const char* kBridgeWorld = "shell-bridge";
-inline constexpr const char* kBridgeChannel = "shell";
 
 // Whether a navigation waits before it goes on. WebKit paints nothing of a
 // document that starts a navigation before its own load has finished, and
