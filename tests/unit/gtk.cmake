@@ -1,9 +1,24 @@
-# The Linux backend's naming of finished downloads, on a real folder: as the
-# file system is, without hard links (FAT, some network mounts), and without
-# an exclusive rename either (no_hard_links.c gives those answers).
+# The Linux backend's parts that need no window.
+
+# The rendering policy: decisions over a table of machines, and the probe
+# over fixture trees that look like those machines.
+if(TARGET shell_render_policy)
+  add_executable(render_policy_test ${CMAKE_CURRENT_LIST_DIR}/render_policy_test.cpp)
+  target_link_libraries(render_policy_test PRIVATE shell_render_policy GTest::gtest_main)
+  gtest_discover_tests(render_policy_test DISCOVERY_TIMEOUT 60)
+endif()
+
+# Whether a navigation waits for the loader page's paint, and the naming of
+# finished downloads, on a real folder: as the file system is, without hard
+# links (FAT, some network mounts), and without an exclusive rename either
+# (no_hard_links.c gives those answers).
 if(NOT TARGET shell_gtk_decisions)
   return()
 endif()
+
+add_executable(paint_hold_test ${CMAKE_CURRENT_LIST_DIR}/paint_hold_test.cpp)
+target_link_libraries(paint_hold_test PRIVATE shell_gtk_decisions GTest::gtest_main)
+gtest_discover_tests(paint_hold_test DISCOVERY_TIMEOUT 30)
 
 add_library(no_hard_links SHARED ${CMAKE_CURRENT_LIST_DIR}/no_hard_links.c)
 
