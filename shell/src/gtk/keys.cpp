@@ -194,8 +194,8 @@ void on_page_passed(WebKitUserContentManager*, WebKitJavascriptResult* result, g
 // manager (every web view has one of its own), until the view goes.
 void listen_to_page(WebKitWebView* view) {
   WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(view);
-  g_signal_connect(content, (std::string("script-message-received::") + kKeysChannel).c_str(),
-                   G_CALLBACK(on_page_passed), view);
+  g_signal_connect_object(content, (std::string("script-message-received::") + kKeysChannel).c_str(),
+                          G_CALLBACK(on_page_passed), view, G_CONNECT_DEFAULT);
   webkit_user_content_manager_register_script_message_handler_in_world(content, kKeysChannel, kBridgeWorld);
   WebKitUserScript* script = webkit_user_script_new_for_world(
       std::string(scripts::kKeysScript).c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
