@@ -14,14 +14,14 @@
 
 namespace shell::gtk {
 
-struct Drawn {
-  GtkWidget* box = nullptr;    // the notice, in the column
-  GtkWidget* label = nullptr;
-  bool fresh = false;          // its buttons changed: drawn anew
-};
-
 // A window's notices: the model, each notice's buttons and its widgets.
 struct Board {
+  struct Drawn {
+    GtkWidget* box = nullptr;  // the notice, in the column
+    GtkWidget* label = nullptr;
+    bool fresh = false;        // its buttons changed: drawn anew
+  };
+
   Notices model;
   GtkWidget* column = nullptr;  // owned by the overlay
   std::map<Notices::Id, std::vector<NoticeButton>> buttons;
@@ -34,6 +34,8 @@ struct Board {
 };
 
 namespace {
+
+using Drawn = Board::Drawn;
 
 constexpr const char* kNoticeStyle =
     ".shell-notice{background:#123152;color:#ffffff;border-radius:6px;padding:6px 6px 6px 14px}"
