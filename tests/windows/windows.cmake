@@ -84,21 +84,21 @@ vanto_wine_test(windows_window_at_150_percent
 # program keeps Wine start-ups few. Unix paths in them reach the files
 # through Wine's Z: drive.
 add_executable(portable_core_test
-  "${PROJECT_SOURCE_DIR}/tests/unit/url_test.cpp"
-  "${PROJECT_SOURCE_DIR}/tests/unit/semver_test.cpp"
-  "${PROJECT_SOURCE_DIR}/tests/unit/acl_admission_test.cpp"
-  "${PROJECT_SOURCE_DIR}/tests/unit/bridge_test.cpp"
-  "${PROJECT_SOURCE_DIR}/tests/unit/envelope_test.cpp"
-  "${PROJECT_SOURCE_DIR}/tests/unit/path_rules_test.cpp"
+  "${PROJECT_SOURCE_DIR}/tests/unit/text/url_test.cpp"
+  "${PROJECT_SOURCE_DIR}/tests/unit/text/semver_test.cpp"
+  "${PROJECT_SOURCE_DIR}/tests/unit/access/acl_admission_test.cpp"
+  "${PROJECT_SOURCE_DIR}/tests/unit/bridge/bridge_test.cpp"
+  "${PROJECT_SOURCE_DIR}/tests/unit/bridge/envelope_test.cpp"
+  "${PROJECT_SOURCE_DIR}/tests/unit/bridge/handlers/path_rules_test.cpp"
   "${PROJECT_SOURCE_DIR}/tests/unit/shell_rules_test.cpp"
-  "${PROJECT_SOURCE_DIR}/tests/unit/startup_test.cpp"
-  "${PROJECT_SOURCE_DIR}/tests/unit/context_test.cpp"
+  "${PROJECT_SOURCE_DIR}/tests/unit/start/startup_test.cpp"
+  "${PROJECT_SOURCE_DIR}/tests/unit/context/context_test.cpp"
   "${PROJECT_SOURCE_DIR}/tests/unit/web_app_policies_test.cpp"
   "${PROJECT_SOURCE_DIR}/tests/unit/page_limits_test.cpp"
-  "${PROJECT_SOURCE_DIR}/tests/unit/recovery_test.cpp"
-  "${PROJECT_SOURCE_DIR}/tests/unit/files_test.cpp"
-  "${PROJECT_SOURCE_DIR}/tests/unit/page_tools_test.cpp"
-  "${PROJECT_SOURCE_DIR}/tests/unit/shortcuts_test.cpp")
+  "${PROJECT_SOURCE_DIR}/tests/unit/web_app/recovery_test.cpp"
+  "${PROJECT_SOURCE_DIR}/tests/unit/web_app/files_test.cpp"
+  "${PROJECT_SOURCE_DIR}/tests/unit/web_app/page_tools_test.cpp"
+  "${PROJECT_SOURCE_DIR}/tests/unit/web_app/shortcuts_test.cpp")
 target_include_directories(portable_core_test PRIVATE "${PROJECT_SOURCE_DIR}/shell/src")
 target_link_libraries(portable_core_test PRIVATE shell_bridge shell_acl_resolve shell_backend shell_core app_context
                       nlohmann_json::nlohmann_json gtest_main)

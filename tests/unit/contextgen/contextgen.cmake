@@ -1,0 +1,13 @@
+# The build-time generator (tools/contextgen): its failures, run as the build
+# runs it.
+if(CMAKE_CROSSCOMPILING)
+  return()  # the generator runs on the build machine only
+endif()
+
+add_executable(contextgen_test "${CMAKE_CURRENT_LIST_DIR}/contextgen_test.cpp")
+target_link_libraries(contextgen_test PRIVATE GTest::gtest_main)
+target_compile_definitions(contextgen_test PRIVATE
+  VANTO_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+  CONTEXTGEN="$<TARGET_FILE:contextgen>")
+add_dependencies(contextgen_test contextgen)
+gtest_discover_tests(contextgen_test DISCOVERY_TIMEOUT 30)
