@@ -90,15 +90,26 @@ add_executable(portable_core_test
   "${PROJECT_SOURCE_DIR}/tests/unit/bridge/bridge_test.cpp"
   "${PROJECT_SOURCE_DIR}/tests/unit/bridge/envelope_test.cpp"
   "${PROJECT_SOURCE_DIR}/tests/unit/bridge/handlers/path_rules_test.cpp"
-  "${PROJECT_SOURCE_DIR}/tests/unit/shell_rules_test.cpp"
   "${PROJECT_SOURCE_DIR}/tests/unit/start/startup_test.cpp"
+  "${PROJECT_SOURCE_DIR}/tests/unit/start/app_identity_test.cpp"
   "${PROJECT_SOURCE_DIR}/tests/unit/context/context_test.cpp"
-  "${PROJECT_SOURCE_DIR}/tests/unit/web_app_policies_test.cpp"
-  "${PROJECT_SOURCE_DIR}/tests/unit/page_limits_test.cpp"
-  "${PROJECT_SOURCE_DIR}/tests/unit/web_app/recovery_test.cpp"
+  "${PROJECT_SOURCE_DIR}/tests/unit/serving/origin_rules_test.cpp"
+  "${PROJECT_SOURCE_DIR}/tests/unit/serving/pages_test.cpp"
+  "${PROJECT_SOURCE_DIR}/tests/unit/web_app/certificate_page_test.cpp"
+  "${PROJECT_SOURCE_DIR}/tests/unit/web_app/context_menu_test.cpp"
+  "${PROJECT_SOURCE_DIR}/tests/unit/web_app/downloads_test.cpp"
   "${PROJECT_SOURCE_DIR}/tests/unit/web_app/files_test.cpp"
+  "${PROJECT_SOURCE_DIR}/tests/unit/web_app/new_windows_test.cpp"
+  "${PROJECT_SOURCE_DIR}/tests/unit/web_app/notices_test.cpp"
+  "${PROJECT_SOURCE_DIR}/tests/unit/web_app/notifications_test.cpp"
+  "${PROJECT_SOURCE_DIR}/tests/unit/web_app/offline_page_test.cpp"
+  "${PROJECT_SOURCE_DIR}/tests/unit/web_app/origin_bar_test.cpp"
   "${PROJECT_SOURCE_DIR}/tests/unit/web_app/page_tools_test.cpp"
-  "${PROJECT_SOURCE_DIR}/tests/unit/web_app/shortcuts_test.cpp")
+  "${PROJECT_SOURCE_DIR}/tests/unit/web_app/paste_test.cpp"
+  "${PROJECT_SOURCE_DIR}/tests/unit/web_app/permissions_test.cpp"
+  "${PROJECT_SOURCE_DIR}/tests/unit/web_app/recovery_test.cpp"
+  "${PROJECT_SOURCE_DIR}/tests/unit/web_app/shortcuts_test.cpp"
+  "${PROJECT_SOURCE_DIR}/tests/unit/web_app/window_rules_test.cpp")
 target_include_directories(portable_core_test PRIVATE "${PROJECT_SOURCE_DIR}/shell/src")
 target_link_libraries(portable_core_test PRIVATE shell_bridge shell_acl_resolve shell_backend shell_core app_context
                       nlohmann_json::nlohmann_json gtest_main)
