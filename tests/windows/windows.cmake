@@ -85,6 +85,7 @@ vanto_wine_test(windows_window_at_150_percent
 # through Wine's Z: drive.
 add_executable(portable_core_test
   "${PROJECT_SOURCE_DIR}/tests/unit/text/url_test.cpp"
+  "${PROJECT_SOURCE_DIR}/tests/unit/text/idna_test.cpp"
   "${PROJECT_SOURCE_DIR}/tests/unit/text/semver_test.cpp"
   "${PROJECT_SOURCE_DIR}/tests/unit/access/acl_admission_test.cpp"
   "${PROJECT_SOURCE_DIR}/tests/unit/bridge/bridge_test.cpp"

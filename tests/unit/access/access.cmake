@@ -1,9 +1,10 @@
-# Access control: admission, the build-time resolver and the generator's
-# statements, and the tables inside generated contexts.
+# Access control (shell/src/access): admission, the build-time resolver, and
+# the tables inside generated contexts.
 if(CMAKE_CROSSCOMPILING)
   return()  # the resolver and the generator run on the build machine only
 endif()
 
+# The generator too: a bad folder fails its build with the resolver's message.
 add_executable(acl_test
   ${CMAKE_CURRENT_LIST_DIR}/acl_admission_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/acl_resolve_test.cpp

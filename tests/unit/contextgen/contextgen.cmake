@@ -1,5 +1,5 @@
 # The build-time generator (tools/contextgen): its failures, run as the build
-# runs it.
+# runs it, and its access-control statements.
 if(CMAKE_CROSSCOMPILING)
   return()  # the generator runs on the build machine only
 endif()
@@ -11,3 +11,12 @@ target_compile_definitions(contextgen_test PRIVATE
   CONTEXTGEN="$<TARGET_FILE:contextgen>")
 add_dependencies(contextgen_test contextgen)
 gtest_discover_tests(contextgen_test DISCOVERY_TIMEOUT 30)
+
+add_executable(emit_acl_test
+  ${CMAKE_CURRENT_LIST_DIR}/emit_acl_test.cpp
+  ${PROJECT_SOURCE_DIR}/tools/contextgen/emit_acl.cpp
+  ${PROJECT_SOURCE_DIR}/tools/contextgen/emit.cpp)
+target_include_directories(emit_acl_test PRIVATE ${PROJECT_SOURCE_DIR}/tools/contextgen)
+target_link_libraries(emit_acl_test PRIVATE shell_acl_resolve GTest::gtest_main)
+target_compile_definitions(emit_acl_test PRIVATE VANTO_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+gtest_discover_tests(emit_acl_test DISCOVERY_TIMEOUT 30)

@@ -6,7 +6,7 @@ if(CMAKE_CROSSCOMPILING)
   return()  # GoogleTest and the reference Brotli library exist for the build machine only
 endif()
 
-add_executable(url_test ${CMAKE_CURRENT_LIST_DIR}/url_test.cpp)
+add_executable(url_test ${CMAKE_CURRENT_LIST_DIR}/url_test.cpp ${CMAKE_CURRENT_LIST_DIR}/idna_test.cpp)
 target_link_libraries(url_test PRIVATE shell_internal nlohmann_json::nlohmann_json GTest::gtest_main)
 target_compile_definitions(url_test PRIVATE VANTO_TESTDATA="${VANTO_TESTDATA}")
 add_test(NAME url_test COMMAND url_test)
