@@ -12,11 +12,14 @@ target_compile_definitions(contextgen_test PRIVATE
 add_dependencies(contextgen_test contextgen)
 gtest_discover_tests(contextgen_test DISCOVERY_TIMEOUT 30)
 
-add_executable(emit_acl_test
-  ${CMAKE_CURRENT_LIST_DIR}/emit_acl_test.cpp
+# The generator's access-control statements, for its tests and the resolver's.
+add_library(contextgen_emit_acl STATIC
   ${PROJECT_SOURCE_DIR}/tools/contextgen/emit_acl.cpp
   ${PROJECT_SOURCE_DIR}/tools/contextgen/emit.cpp)
-target_include_directories(emit_acl_test PRIVATE ${PROJECT_SOURCE_DIR}/tools/contextgen)
-target_link_libraries(emit_acl_test PRIVATE shell_acl_resolve GTest::gtest_main)
+target_include_directories(contextgen_emit_acl PUBLIC ${PROJECT_SOURCE_DIR}/tools/contextgen)
+target_link_libraries(contextgen_emit_acl PUBLIC shell_acl_resolve)
+
+add_executable(emit_acl_test ${CMAKE_CURRENT_LIST_DIR}/emit_acl_test.cpp)
+target_link_libraries(emit_acl_test PRIVATE contextgen_emit_acl GTest::gtest_main)
 target_compile_definitions(emit_acl_test PRIVATE VANTO_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 gtest_discover_tests(emit_acl_test DISCOVERY_TIMEOUT 30)
