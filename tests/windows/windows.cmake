@@ -92,6 +92,8 @@ add_executable(portable_core_test
   "${PROJECT_SOURCE_DIR}/tests/unit/bridge/envelope_test.cpp"
   "${PROJECT_SOURCE_DIR}/tests/unit/bridge/handlers/path_rules_test.cpp"
   "${PROJECT_SOURCE_DIR}/tests/unit/start/startup_test.cpp"
+  "${PROJECT_SOURCE_DIR}/tests/unit/start/fatal_test.cpp"
+  "${PROJECT_SOURCE_DIR}/tests/unit/start/thread_test.cpp"
   "${PROJECT_SOURCE_DIR}/tests/unit/start/app_identity_test.cpp"
   "${PROJECT_SOURCE_DIR}/tests/unit/context/context_test.cpp"
   "${PROJECT_SOURCE_DIR}/tests/unit/serving/origin_rules_test.cpp"
