@@ -1,4 +1,4 @@
-# The script bridge and its envelope, without a window.
+# The script bridge (shell/src/bridge) and its envelope, without a window.
 if(NOT TARGET shell_bridge)
   return()
 endif()
