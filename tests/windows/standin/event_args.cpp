@@ -1,0 +1,340 @@
+#include "event_args.hpp"
+
+#include "queue.hpp"
+
+namespace standin {
+
+Deferral* make_deferral(std::function<void()> on_complete) {
+  static const ICoreWebView2DeferralVtbl vt = [] {
+    auto v = stub_vtable_ICoreWebView2Deferral();
+    set_unknown<Deferral, ICoreWebView2Deferral>(v, IID_ICoreWebView2Deferral, "ICoreWebView2Deferral");
+    v.Complete = [](ICoreWebView2Deferral* s) -> HRESULT {
+      auto* d = self_of<Deferral>(s);
+      log_call("ICoreWebView2Deferral::Complete");
+      if (d->completed) return HRESULT_FROM_WIN32(ERROR_INVALID_STATE);
+      d->completed = true;
+      if (d->on_complete) post(d->on_complete);
+      return S_OK;
+    };
+    return v;
+  }();
+  auto* d = new Deferral{};
+  d->iface.lpVtbl = &vt;
+  d->on_complete = std::move(on_complete);
+  return d;
+}
+
+RequestHeaders* make_request_headers() {
+  static const ICoreWebView2HttpRequestHeadersVtbl vt = [] {
+    auto v = stub_vtable_ICoreWebView2HttpRequestHeaders();
+    set_unknown<RequestHeaders, ICoreWebView2HttpRequestHeaders>(v, IID_ICoreWebView2HttpRequestHeaders,
+                                                                 "ICoreWebView2HttpRequestHeaders");
+    v.GetHeader = [](ICoreWebView2HttpRequestHeaders* s, LPCWSTR name, LPWSTR* value) -> HRESULT {
+      log_call("ICoreWebView2HttpRequestHeaders::GetHeader", {{"name", utf8(name)}});
+      const std::wstring* found = self_of<RequestHeaders>(s)->list.find(name);
+      if (!found) return HRESULT_FROM_WIN32(ERROR_NOT_FOUND);
+      return co_string(*found, value);
+    };
+    v.Contains = [](ICoreWebView2HttpRequestHeaders* s, LPCWSTR name, BOOL* value) -> HRESULT {
+      log_call("ICoreWebView2HttpRequestHeaders::Contains", {{"name", utf8(name)}});
+      if (!value) return E_POINTER;
+      *value = self_of<RequestHeaders>(s)->list.find(name) != nullptr;
+      return S_OK;
+    };
+    v.SetHeader = [](ICoreWebView2HttpRequestHeaders* s, LPCWSTR name, LPCWSTR value) -> HRESULT {
+      log_call("ICoreWebView2HttpRequestHeaders::SetHeader", {{"name", utf8(name)}, {"value", utf8(value)}});
+      self_of<RequestHeaders>(s)->list.items.emplace_back(name ? name : L"", value ? value : L"");
+      return S_OK;
+    };
+    return v;
+  }();
+  auto* h = new RequestHeaders{};
+  h->iface.lpVtbl = &vt;
+  h->list.items = {{L"Accept", L"text/html,*/*"}};
+  return h;
+}
+
+Request* make_request(const std::wstring& uri) {
+  static const ICoreWebView2WebResourceRequestVtbl vt = [] {
+    auto v = stub_vtable_ICoreWebView2WebResourceRequest();
+    set_unknown<Request, ICoreWebView2WebResourceRequest>(v, IID_ICoreWebView2WebResourceRequest,
+                                                          "ICoreWebView2WebResourceRequest");
+    v.get_Uri = [](ICoreWebView2WebResourceRequest* s, LPWSTR* uri) -> HRESULT {
+      log_call("ICoreWebView2WebResourceRequest::get_Uri");
+      return co_string(self_of<Request>(s)->uri, uri);
+    };
+    v.get_Method = [](ICoreWebView2WebResourceRequest* s, LPWSTR* method) -> HRESULT {
+      log_call("ICoreWebView2WebResourceRequest::get_Method");
+      return co_string(self_of<Request>(s)->method, method);
+    };
+    v.get_Content = [](ICoreWebView2WebResourceRequest*, IStream** content) -> HRESULT {
+      log_call("ICoreWebView2WebResourceRequest::get_Content");
+      if (!content) return E_POINTER;
+      *content = nullptr;
+      return S_OK;
+    };
+    v.get_Headers = [](ICoreWebView2WebResourceRequest* s, ICoreWebView2HttpRequestHeaders** headers) -> HRESULT {
+      log_call("ICoreWebView2WebResourceRequest::get_Headers");
+      if (!headers) return E_POINTER;
+      auto* h = self_of<Request>(s)->headers;
+      add_ref(&h->iface);
+      *headers = &h->iface;
+      return S_OK;
+    };
+    return v;
+  }();
+  auto* r = new Request{};
+  r->iface.lpVtbl = &vt;
+  r->uri = uri;
+  return r;
+}
+
+Response* make_response(IStream* content, int status, LPCWSTR reason, LPCWSTR headers) {
+  static const ICoreWebView2WebResourceResponseVtbl vt = [] {
+    auto v = stub_vtable_ICoreWebView2WebResourceResponse();
+    set_unknown<Response, ICoreWebView2WebResourceResponse>(v, IID_ICoreWebView2WebResourceResponse,
+                                                            "ICoreWebView2WebResourceResponse");
+    v.get_Content = [](ICoreWebView2WebResourceResponse* s, IStream** content) -> HRESULT {
+      log_call("ICoreWebView2WebResourceResponse::get_Content");
+      if (!content) return E_POINTER;
+      *content = self_of<Response>(s)->content;
+      if (*content) (*content)->AddRef();
+      return S_OK;
+    };
+    v.put_Content = [](ICoreWebView2WebResourceResponse* s, IStream* content) -> HRESULT {
+      log_call("ICoreWebView2WebResourceResponse::put_Content");
+      if (content) content->AddRef();
+      self_of<Response>(s)->content = content;
+      return S_OK;
+    };
+    v.get_StatusCode = [](ICoreWebView2WebResourceResponse* s, int* status) -> HRESULT {
+      log_call("ICoreWebView2WebResourceResponse::get_StatusCode");
+      if (!status) return E_POINTER;
+      *status = self_of<Response>(s)->status;
+      return S_OK;
+    };
+    v.put_StatusCode = [](ICoreWebView2WebResourceResponse* s, int status) -> HRESULT {
+      log_call("ICoreWebView2WebResourceResponse::put_StatusCode", {{"status", status}});
+      self_of<Response>(s)->status = status;
+      return S_OK;
+    };
+    v.get_ReasonPhrase = [](ICoreWebView2WebResourceResponse* s, LPWSTR* reason) -> HRESULT {
+      log_call("ICoreWebView2WebResourceResponse::get_ReasonPhrase");
+      return co_string(self_of<Response>(s)->reason, reason);
+    };
+    v.put_ReasonPhrase = [](ICoreWebView2WebResourceResponse* s, LPCWSTR reason) -> HRESULT {
+      log_call("ICoreWebView2WebResourceResponse::put_ReasonPhrase", {{"reason", utf8(reason)}});
+      self_of<Response>(s)->reason = reason ? reason : L"";
+      return S_OK;
+    };
+    return v;
+  }();
+  auto* r = new Response{};
+  r->iface.lpVtbl = &vt;
+  r->content = content;
+  if (content) content->AddRef();
+  r->status = status;
+  r->reason = reason ? reason : L"";
+  r->headers = headers ? headers : L"";
+  return r;
+}
+
+std::string read_all(IStream* stream) {
+  std::string out;
+  if (stream == nullptr) return out;
+  char buf[8192];
+  while (true) {
+    ULONG got = 0;
+    HRESULT hr = stream->Read(buf, sizeof buf, &got);
+    out.append(buf, got);
+    if (FAILED(hr) || got == 0) break;
+  }
+  return out;
+}
+
+ResourceArgs* make_resource_args(Request* request) {
+  static const ICoreWebView2WebResourceRequestedEventArgsVtbl vt = [] {
+    auto v = stub_vtable_ICoreWebView2WebResourceRequestedEventArgs();
+    set_unknown<ResourceArgs, ICoreWebView2WebResourceRequestedEventArgs>(
+        v, IID_ICoreWebView2WebResourceRequestedEventArgs, "ICoreWebView2WebResourceRequestedEventArgs");
+    v.get_Request = [](ICoreWebView2WebResourceRequestedEventArgs* s, ICoreWebView2WebResourceRequest** out) -> HRESULT {
+      log_call("ICoreWebView2WebResourceRequestedEventArgs::get_Request");
+      if (!out) return E_POINTER;
+      auto* r = self_of<ResourceArgs>(s)->request;
+      add_ref(&r->iface);
+      *out = &r->iface;
+      return S_OK;
+    };
+    v.get_Response = [](ICoreWebView2WebResourceRequestedEventArgs* s,
+                        ICoreWebView2WebResourceResponse** out) -> HRESULT {
+      log_call("ICoreWebView2WebResourceRequestedEventArgs::get_Response");
+      if (!out) return E_POINTER;
+      auto* r = self_of<ResourceArgs>(s)->response;
+      *out = r ? &r->iface : nullptr;
+      if (r) add_ref(&r->iface);
+      return S_OK;
+    };
+    v.put_Response = [](ICoreWebView2WebResourceRequestedEventArgs* s, ICoreWebView2WebResourceResponse* r) -> HRESULT {
+      log_call("ICoreWebView2WebResourceRequestedEventArgs::put_Response");
+      if (r) add_ref(r);
+      // Only responses made by this engine's environment are accepted.
+      self_of<ResourceArgs>(s)->response = reinterpret_cast<Response*>(r);
+      return S_OK;
+    };
+    v.GetDeferral = [](ICoreWebView2WebResourceRequestedEventArgs* s, ICoreWebView2Deferral** out) -> HRESULT {
+      log_call("ICoreWebView2WebResourceRequestedEventArgs::GetDeferral");
+      if (!out) return E_POINTER;
+      auto* a = self_of<ResourceArgs>(s);
+      if (!a->deferral) a->deferral = make_deferral([a] { if (a->on_deferral_complete) a->on_deferral_complete(); });
+      add_ref(&a->deferral->iface);
+      *out = &a->deferral->iface;
+      return S_OK;
+    };
+    v.get_ResourceContext = [](ICoreWebView2WebResourceRequestedEventArgs*,
+                               COREWEBVIEW2_WEB_RESOURCE_CONTEXT* context) -> HRESULT {
+      log_call("ICoreWebView2WebResourceRequestedEventArgs::get_ResourceContext");
+      if (!context) return E_POINTER;
+      *context = 1;  // a document
+      return S_OK;
+    };
+    return v;
+  }();
+  auto* a = new ResourceArgs{};
+  a->iface.lpVtbl = &vt;
+  a->request = request;
+  return a;
+}
+
+NavigationStartingArgs* make_starting_args(const std::wstring& uri, bool user_initiated, UINT64 id, bool redirected) {
+  static const ICoreWebView2NavigationStartingEventArgsVtbl vt = [] {
+    auto v = stub_vtable_ICoreWebView2NavigationStartingEventArgs();
+    set_unknown<NavigationStartingArgs, ICoreWebView2NavigationStartingEventArgs>(
+        v, IID_ICoreWebView2NavigationStartingEventArgs, "ICoreWebView2NavigationStartingEventArgs");
+    v.get_Uri = [](ICoreWebView2NavigationStartingEventArgs* s, LPWSTR* uri) -> HRESULT {
+      log_call("ICoreWebView2NavigationStartingEventArgs::get_Uri");
+      return co_string(self_of<NavigationStartingArgs>(s)->uri, uri);
+    };
+    v.get_IsUserInitiated = [](ICoreWebView2NavigationStartingEventArgs* s, BOOL* out) -> HRESULT {
+      log_call("ICoreWebView2NavigationStartingEventArgs::get_IsUserInitiated");
+      if (!out) return E_POINTER;
+      *out = self_of<NavigationStartingArgs>(s)->user_initiated;
+      return S_OK;
+    };
+    v.get_IsRedirected = [](ICoreWebView2NavigationStartingEventArgs* s, BOOL* out) -> HRESULT {
+      log_call("ICoreWebView2NavigationStartingEventArgs::get_IsRedirected");
+      if (!out) return E_POINTER;
+      *out = self_of<NavigationStartingArgs>(s)->redirected;
+      return S_OK;
+    };
+    v.get_Cancel = [](ICoreWebView2NavigationStartingEventArgs* s, BOOL* out) -> HRESULT {
+      log_call("ICoreWebView2NavigationStartingEventArgs::get_Cancel");
+      if (!out) return E_POINTER;
+      *out = self_of<NavigationStartingArgs>(s)->cancel;
+      return S_OK;
+    };
+    v.put_Cancel = [](ICoreWebView2NavigationStartingEventArgs* s, BOOL cancel) -> HRESULT {
+      log_call("ICoreWebView2NavigationStartingEventArgs::put_Cancel", {{"cancel", cancel != FALSE}});
+      self_of<NavigationStartingArgs>(s)->cancel = cancel;
+      return S_OK;
+    };
+    v.get_NavigationId = [](ICoreWebView2NavigationStartingEventArgs* s, UINT64* out) -> HRESULT {
+      log_call("ICoreWebView2NavigationStartingEventArgs::get_NavigationId");
+      if (!out) return E_POINTER;
+      *out = self_of<NavigationStartingArgs>(s)->id;
+      return S_OK;
+    };
+    return v;
+  }();
+  auto* a = new NavigationStartingArgs{};
+  a->iface.lpVtbl = &vt;
+  a->uri = uri;
+  a->user_initiated = user_initiated;
+  a->redirected = redirected;
+  a->id = id;
+  return a;
+}
+
+NavigationCompletedArgs* make_completed_args(bool success, int status, UINT64 id) {
+  static const ICoreWebView2NavigationCompletedEventArgsVtbl vt = [] {
+    auto v = stub_vtable_ICoreWebView2NavigationCompletedEventArgs();
+    set_unknown<NavigationCompletedArgs, ICoreWebView2NavigationCompletedEventArgs>(
+        v, IID_ICoreWebView2NavigationCompletedEventArgs, "ICoreWebView2NavigationCompletedEventArgs");
+    v.get_IsSuccess = [](ICoreWebView2NavigationCompletedEventArgs* s, BOOL* out) -> HRESULT {
+      log_call("ICoreWebView2NavigationCompletedEventArgs::get_IsSuccess");
+      if (!out) return E_POINTER;
+      *out = self_of<NavigationCompletedArgs>(s)->success;
+      return S_OK;
+    };
+    v.get_WebErrorStatus = [](ICoreWebView2NavigationCompletedEventArgs* s,
+                              COREWEBVIEW2_WEB_ERROR_STATUS* out) -> HRESULT {
+      log_call("ICoreWebView2NavigationCompletedEventArgs::get_WebErrorStatus");
+      if (!out) return E_POINTER;
+      *out = self_of<NavigationCompletedArgs>(s)->status;
+      return S_OK;
+    };
+    v.get_NavigationId = [](ICoreWebView2NavigationCompletedEventArgs* s, UINT64* out) -> HRESULT {
+      log_call("ICoreWebView2NavigationCompletedEventArgs::get_NavigationId");
+      if (!out) return E_POINTER;
+      *out = self_of<NavigationCompletedArgs>(s)->id;
+      return S_OK;
+    };
+    return v;
+  }();
+  auto* a = new NavigationCompletedArgs{};
+  a->iface.lpVtbl = &vt;
+  a->success = success ? TRUE : FALSE;
+  a->status = status;
+  a->id = id;
+  return a;
+}
+
+MessageArgs* make_message_args() {
+  static const ICoreWebView2WebMessageReceivedEventArgsVtbl vt = [] {
+    auto v = stub_vtable_ICoreWebView2WebMessageReceivedEventArgs();
+    set_unknown<MessageArgs, ICoreWebView2WebMessageReceivedEventArgs>(
+        v, IID_ICoreWebView2WebMessageReceivedEventArgs, "ICoreWebView2WebMessageReceivedEventArgs");
+    v.get_Source = [](ICoreWebView2WebMessageReceivedEventArgs* s, LPWSTR* out) -> HRESULT {
+      log_call("ICoreWebView2WebMessageReceivedEventArgs::get_Source");
+      return co_string(self_of<MessageArgs>(s)->source, out);
+    };
+    v.get_WebMessageAsJson = [](ICoreWebView2WebMessageReceivedEventArgs* s, LPWSTR* out) -> HRESULT {
+      log_call("ICoreWebView2WebMessageReceivedEventArgs::get_WebMessageAsJson");
+      return co_string(self_of<MessageArgs>(s)->as_json, out);
+    };
+    v.TryGetWebMessageAsString = [](ICoreWebView2WebMessageReceivedEventArgs* s, LPWSTR* out) -> HRESULT {
+      log_call("ICoreWebView2WebMessageReceivedEventArgs::TryGetWebMessageAsString");
+      auto* a = self_of<MessageArgs>(s);
+      if (!a->is_string) {
+        if (out) *out = nullptr;
+        return E_INVALIDARG;
+      }
+      return co_string(a->as_string, out);
+    };
+    return v;
+  }();
+  auto* a = new MessageArgs{};
+  a->iface.lpVtbl = &vt;
+  return a;
+}
+
+ProcessFailedArgs* make_process_failed_args(int kind) {
+  static const ICoreWebView2ProcessFailedEventArgsVtbl vt = [] {
+    auto v = stub_vtable_ICoreWebView2ProcessFailedEventArgs();
+    set_unknown<ProcessFailedArgs, ICoreWebView2ProcessFailedEventArgs>(v, IID_ICoreWebView2ProcessFailedEventArgs,
+                                                                        "ICoreWebView2ProcessFailedEventArgs");
+    v.get_ProcessFailedKind = [](ICoreWebView2ProcessFailedEventArgs* s,
+                                 COREWEBVIEW2_PROCESS_FAILED_KIND* out) -> HRESULT {
+      log_call("ICoreWebView2ProcessFailedEventArgs::get_ProcessFailedKind");
+      if (!out) return E_POINTER;
+      *out = self_of<ProcessFailedArgs>(s)->kind;
+      return S_OK;
+    };
+    return v;
+  }();
+  auto* a = new ProcessFailedArgs{};
+  a->iface.lpVtbl = &vt;
+  a->kind = kind;
+  return a;
+}
+
+}  // namespace standin
