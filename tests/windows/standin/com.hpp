@@ -135,4 +135,58 @@ I* make_silent(V (*stubs)(), const GUID& iid, const char* name) {
     return self_of<Owner>(s)->events.remove(#Iface, #Event, t);                                          \
   };
 
+// The slots most objects have, each one statement in a vtable's initializer
+// (`v`): a field answered through the out-parameter, a text field answered
+// as a COM string, an object of its own handed out (referenced), a value or
+// a flag stored (and logged under `key`). Each logs the call as
+// "<Logged>::<Method>", Logged being the interface as the log names it;
+// the _UNLOGGED ones log nothing.
+#define STANDIN_ANSWER_AS(Owner, Iface, Method, Type, field, logging) \
+  v.Method = [](Iface* s, Type* out) -> HRESULT {                     \
+    logging;                                                          \
+    if (!out) return E_POINTER;                                       \
+    *out = self_of<Owner>(s)->field;                                  \
+    return S_OK;                                                      \
+  };
+#define STANDIN_ANSWER(Owner, Iface, Logged, Method, Type, field) \
+  STANDIN_ANSWER_AS(Owner, Iface, Method, Type, field, log_call(#Logged "::" #Method))
+#define STANDIN_ANSWER_UNLOGGED(Owner, Iface, Method, Type, field) \
+  STANDIN_ANSWER_AS(Owner, Iface, Method, Type, field, (void)0)
+
+#define STANDIN_TEXT_AS(Owner, Iface, Method, field, logging) \
+  v.Method = [](Iface* s, LPWSTR* out) -> HRESULT {           \
+    logging;                                                  \
+    return co_string(self_of<Owner>(s)->field, out);          \
+  };
+#define STANDIN_TEXT(Owner, Iface, Logged, Method, field) \
+  STANDIN_TEXT_AS(Owner, Iface, Method, field, log_call(#Logged "::" #Method))
+#define STANDIN_TEXT_UNLOGGED(Owner, Iface, Method, field) STANDIN_TEXT_AS(Owner, Iface, Method, field, (void)0)
+
+#define STANDIN_HAND_OUT_AS(Owner, Iface, Method, Type, member, logging) \
+  v.Method = [](Iface* s, Type** out) -> HRESULT {                       \
+    logging;                                                             \
+    if (!out) return E_POINTER;                                          \
+    auto* object = self_of<Owner>(s)->member;                            \
+    add_ref(&object->iface);                                             \
+    *out = &object->iface;                                               \
+    return S_OK;                                                         \
+  };
+#define STANDIN_HAND_OUT(Owner, Iface, Logged, Method, Type, member) \
+  STANDIN_HAND_OUT_AS(Owner, Iface, Method, Type, member, log_call(#Logged "::" #Method))
+#define STANDIN_HAND_OUT_UNLOGGED(Owner, Iface, Method, Type, member) \
+  STANDIN_HAND_OUT_AS(Owner, Iface, Method, Type, member, (void)0)
+
+#define STANDIN_STORE(Owner, Iface, Logged, Method, Type, key, field) \
+  v.Method = [](Iface* s, Type value) -> HRESULT {                    \
+    log_call(#Logged "::" #Method, {{key, value}});                   \
+    self_of<Owner>(s)->field = value;                                 \
+    return S_OK;                                                      \
+  };
+#define STANDIN_STORE_FLAG(Owner, Iface, Logged, Method, key, field) \
+  v.Method = [](Iface* s, BOOL value) -> HRESULT {                   \
+    log_call(#Logged "::" #Method, {{key, value != FALSE}});         \
+    self_of<Owner>(s)->field = value;                                \
+    return S_OK;                                                     \
+  };
+
 }  // namespace standin

@@ -6,23 +6,9 @@ namespace {
 
 // Where the web view is in the host's window: shown or not, its bounds, zoom and parent.
 void set_controller_place(ICoreWebView2ControllerVtbl& v) {
-  v.get_IsVisible = [](ICoreWebView2Controller* s, BOOL* out) -> HRESULT {
-    log_call("ICoreWebView2Controller::get_IsVisible");
-    if (!out) return E_POINTER;
-    *out = self_of<Controller>(s)->visible;
-    return S_OK;
-  };
-  v.put_IsVisible = [](ICoreWebView2Controller* s, BOOL visible) -> HRESULT {
-    log_call("ICoreWebView2Controller::put_IsVisible", {{"visible", visible != FALSE}});
-    self_of<Controller>(s)->visible = visible;
-    return S_OK;
-  };
-  v.get_Bounds = [](ICoreWebView2Controller* s, RECT* out) -> HRESULT {
-    log_call("ICoreWebView2Controller::get_Bounds");
-    if (!out) return E_POINTER;
-    *out = self_of<Controller>(s)->bounds;
-    return S_OK;
-  };
+  STANDIN_ANSWER(Controller, ICoreWebView2Controller, ICoreWebView2Controller, get_IsVisible, BOOL, visible)
+  STANDIN_STORE_FLAG(Controller, ICoreWebView2Controller, ICoreWebView2Controller, put_IsVisible, "visible", visible)
+  STANDIN_ANSWER(Controller, ICoreWebView2Controller, ICoreWebView2Controller, get_Bounds, RECT, bounds)
   v.put_Bounds = [](ICoreWebView2Controller* s, RECT bounds) -> HRESULT {
     auto* c = self_of<Controller>(s);
     RECT client{};
@@ -31,29 +17,15 @@ void set_controller_place(ICoreWebView2ControllerVtbl& v) {
     c->bounds = bounds;
     return S_OK;
   };
-  v.get_ZoomFactor = [](ICoreWebView2Controller* s, double* out) -> HRESULT {
-    log_call("ICoreWebView2Controller::get_ZoomFactor");
-    if (!out) return E_POINTER;
-    *out = self_of<Controller>(s)->zoom;
-    return S_OK;
-  };
-  v.put_ZoomFactor = [](ICoreWebView2Controller* s, double zoom) -> HRESULT {
-    log_call("ICoreWebView2Controller::put_ZoomFactor", {{"zoom", zoom}});
-    self_of<Controller>(s)->zoom = zoom;
-    return S_OK;
-  };
+  STANDIN_ANSWER(Controller, ICoreWebView2Controller, ICoreWebView2Controller, get_ZoomFactor, double, zoom)
+  STANDIN_STORE(Controller, ICoreWebView2Controller, ICoreWebView2Controller, put_ZoomFactor, double, "zoom", zoom)
   v.SetBoundsAndZoomFactor = [](ICoreWebView2Controller* s, RECT bounds, double zoom) -> HRESULT {
     log_call("ICoreWebView2Controller::SetBoundsAndZoomFactor", {{"bounds", rect_json(bounds)}, {"zoom", zoom}});
     self_of<Controller>(s)->bounds = bounds;
     self_of<Controller>(s)->zoom = zoom;
     return S_OK;
   };
-  v.get_ParentWindow = [](ICoreWebView2Controller* s, HWND* out) -> HRESULT {
-    log_call("ICoreWebView2Controller::get_ParentWindow");
-    if (!out) return E_POINTER;
-    *out = self_of<Controller>(s)->webview->parent;
-    return S_OK;
-  };
+  STANDIN_ANSWER(Controller, ICoreWebView2Controller, ICoreWebView2Controller, get_ParentWindow, HWND, webview->parent)
   v.put_ParentWindow = [](ICoreWebView2Controller* s, HWND parent) -> HRESULT {
     log_call("ICoreWebView2Controller::put_ParentWindow");
     self_of<Controller>(s)->webview->parent = parent;
@@ -83,14 +55,8 @@ void set_controller_rest(ICoreWebView2ControllerVtbl& v) {
     c->webview->closed = true;
     return S_OK;
   };
-  v.get_CoreWebView2 = [](ICoreWebView2Controller* s, ICoreWebView2** out) -> HRESULT {
-    log_call("ICoreWebView2Controller::get_CoreWebView2");
-    if (!out) return E_POINTER;
-    auto* w = self_of<Controller>(s)->webview;
-    add_ref(&w->iface);
-    *out = &w->iface;
-    return S_OK;
-  };
+  STANDIN_HAND_OUT(Controller, ICoreWebView2Controller, ICoreWebView2Controller, get_CoreWebView2, ICoreWebView2,
+                   webview)
 }
 
 }  // namespace

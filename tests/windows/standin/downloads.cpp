@@ -30,30 +30,12 @@ DownloadOperation* make_operation() {
                      ICoreWebView2BytesReceivedChangedEventHandler)
     STANDIN_EVENT_AS(DownloadOperation, ICoreWebView2DownloadOperation, StateChanged,
                      ICoreWebView2StateChangedEventHandler)
-    v.get_Uri = [](Op* s, LPWSTR* out) -> HRESULT { return co_string(self_of<DownloadOperation>(s)->uri, out); };
-    v.get_ResultFilePath = [](Op* s, LPWSTR* out) -> HRESULT {
-      return co_string(self_of<DownloadOperation>(s)->path, out);
-    };
-    v.get_TotalBytesToReceive = [](Op* s, INT64* out) -> HRESULT {
-      if (!out) return E_POINTER;
-      *out = self_of<DownloadOperation>(s)->total;
-      return S_OK;
-    };
-    v.get_BytesReceived = [](Op* s, INT64* out) -> HRESULT {
-      if (!out) return E_POINTER;
-      *out = self_of<DownloadOperation>(s)->received;
-      return S_OK;
-    };
-    v.get_State = [](Op* s, COREWEBVIEW2_DOWNLOAD_STATE* out) -> HRESULT {
-      if (!out) return E_POINTER;
-      *out = self_of<DownloadOperation>(s)->state;
-      return S_OK;
-    };
-    v.get_InterruptReason = [](Op* s, COREWEBVIEW2_DOWNLOAD_INTERRUPT_REASON* out) -> HRESULT {
-      if (!out) return E_POINTER;
-      *out = self_of<DownloadOperation>(s)->reason;
-      return S_OK;
-    };
+    STANDIN_TEXT_UNLOGGED(DownloadOperation, Op, get_Uri, uri)
+    STANDIN_TEXT_UNLOGGED(DownloadOperation, Op, get_ResultFilePath, path)
+    STANDIN_ANSWER_UNLOGGED(DownloadOperation, Op, get_TotalBytesToReceive, INT64, total)
+    STANDIN_ANSWER_UNLOGGED(DownloadOperation, Op, get_BytesReceived, INT64, received)
+    STANDIN_ANSWER_UNLOGGED(DownloadOperation, Op, get_State, COREWEBVIEW2_DOWNLOAD_STATE, state)
+    STANDIN_ANSWER_UNLOGGED(DownloadOperation, Op, get_InterruptReason, COREWEBVIEW2_DOWNLOAD_INTERRUPT_REASON, reason)
     v.Cancel = [](Op* s) -> HRESULT {
       log_call("ICoreWebView2DownloadOperation::Cancel");
       self_of<DownloadOperation>(s)->cancel_asked = true;
@@ -81,39 +63,17 @@ DownloadArgs* make_download_args(DownloadOperation* operation) {
     auto v = stub_vtable_ICoreWebView2DownloadStartingEventArgs();
     set_unknown<DownloadArgs, A>(v, IID_ICoreWebView2DownloadStartingEventArgs,
                                  "ICoreWebView2DownloadStartingEventArgs");
-    v.get_DownloadOperation = [](A* s, ICoreWebView2DownloadOperation** out) -> HRESULT {
-      if (!out) return E_POINTER;
-      auto* op = self_of<DownloadArgs>(s)->operation;
-      add_ref(&op->iface);
-      *out = &op->iface;
-      return S_OK;
-    };
-    v.put_Cancel = [](A* s, BOOL cancel) -> HRESULT {
-      log_call("ICoreWebView2DownloadStartingEventArgs::put_Cancel", {{"cancel", cancel != FALSE}});
-      self_of<DownloadArgs>(s)->cancel = cancel;
-      return S_OK;
-    };
-    v.get_ResultFilePath = [](A* s, LPWSTR* out) -> HRESULT { return co_string(self_of<DownloadArgs>(s)->path, out); };
+    STANDIN_HAND_OUT_UNLOGGED(DownloadArgs, A, get_DownloadOperation, ICoreWebView2DownloadOperation, operation)
+    STANDIN_STORE_FLAG(DownloadArgs, A, ICoreWebView2DownloadStartingEventArgs, put_Cancel, "cancel", cancel)
+    STANDIN_TEXT_UNLOGGED(DownloadArgs, A, get_ResultFilePath, path)
     v.put_ResultFilePath = [](A* s, LPCWSTR path) -> HRESULT {
       log_call("ICoreWebView2DownloadStartingEventArgs::put_ResultFilePath", {{"path", utf8(path)}});
       if (path == nullptr) return E_INVALIDARG;
       self_of<DownloadArgs>(s)->path = path;
       return S_OK;
     };
-    v.put_Handled = [](A* s, BOOL handled) -> HRESULT {
-      log_call("ICoreWebView2DownloadStartingEventArgs::put_Handled", {{"handled", handled != FALSE}});
-      self_of<DownloadArgs>(s)->handled = handled;
-      return S_OK;
-    };
-    v.GetDeferral = [](A* s, ICoreWebView2Deferral** out) -> HRESULT {
-      log_call("ICoreWebView2DownloadStartingEventArgs::GetDeferral");
-      if (!out) return E_POINTER;
-      auto* a = self_of<DownloadArgs>(s);
-      if (!a->deferral) a->deferral = make_deferral([a] { if (a->on_deferral_complete) a->on_deferral_complete(); });
-      add_ref(&a->deferral->iface);
-      *out = &a->deferral->iface;
-      return S_OK;
-    };
+    STANDIN_STORE_FLAG(DownloadArgs, A, ICoreWebView2DownloadStartingEventArgs, put_Handled, "handled", handled)
+    STANDIN_DEFERRAL(DownloadArgs, A, ICoreWebView2DownloadStartingEventArgs)
     return v;
   }();
   auto* a = new DownloadArgs{};

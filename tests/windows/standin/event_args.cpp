@@ -59,28 +59,16 @@ Request* make_request(const std::wstring& uri) {
     auto v = stub_vtable_ICoreWebView2WebResourceRequest();
     set_unknown<Request, ICoreWebView2WebResourceRequest>(v, IID_ICoreWebView2WebResourceRequest,
                                                           "ICoreWebView2WebResourceRequest");
-    v.get_Uri = [](ICoreWebView2WebResourceRequest* s, LPWSTR* uri) -> HRESULT {
-      log_call("ICoreWebView2WebResourceRequest::get_Uri");
-      return co_string(self_of<Request>(s)->uri, uri);
-    };
-    v.get_Method = [](ICoreWebView2WebResourceRequest* s, LPWSTR* method) -> HRESULT {
-      log_call("ICoreWebView2WebResourceRequest::get_Method");
-      return co_string(self_of<Request>(s)->method, method);
-    };
+    STANDIN_TEXT(Request, ICoreWebView2WebResourceRequest, ICoreWebView2WebResourceRequest, get_Uri, uri)
+    STANDIN_TEXT(Request, ICoreWebView2WebResourceRequest, ICoreWebView2WebResourceRequest, get_Method, method)
     v.get_Content = [](ICoreWebView2WebResourceRequest*, IStream** content) -> HRESULT {
       log_call("ICoreWebView2WebResourceRequest::get_Content");
       if (!content) return E_POINTER;
       *content = nullptr;
       return S_OK;
     };
-    v.get_Headers = [](ICoreWebView2WebResourceRequest* s, ICoreWebView2HttpRequestHeaders** headers) -> HRESULT {
-      log_call("ICoreWebView2WebResourceRequest::get_Headers");
-      if (!headers) return E_POINTER;
-      auto* h = self_of<Request>(s)->headers;
-      add_ref(&h->iface);
-      *headers = &h->iface;
-      return S_OK;
-    };
+    STANDIN_HAND_OUT(Request, ICoreWebView2WebResourceRequest, ICoreWebView2WebResourceRequest, get_Headers,
+                     ICoreWebView2HttpRequestHeaders, headers)
     return v;
   }();
   auto* r = new Request{};
@@ -107,21 +95,11 @@ Response* make_response(IStream* content, int status, LPCWSTR reason, LPCWSTR he
       self_of<Response>(s)->content = content;
       return S_OK;
     };
-    v.get_StatusCode = [](ICoreWebView2WebResourceResponse* s, int* status) -> HRESULT {
-      log_call("ICoreWebView2WebResourceResponse::get_StatusCode");
-      if (!status) return E_POINTER;
-      *status = self_of<Response>(s)->status;
-      return S_OK;
-    };
-    v.put_StatusCode = [](ICoreWebView2WebResourceResponse* s, int status) -> HRESULT {
-      log_call("ICoreWebView2WebResourceResponse::put_StatusCode", {{"status", status}});
-      self_of<Response>(s)->status = status;
-      return S_OK;
-    };
-    v.get_ReasonPhrase = [](ICoreWebView2WebResourceResponse* s, LPWSTR* reason) -> HRESULT {
-      log_call("ICoreWebView2WebResourceResponse::get_ReasonPhrase");
-      return co_string(self_of<Response>(s)->reason, reason);
-    };
+    STANDIN_ANSWER(Response, ICoreWebView2WebResourceResponse, ICoreWebView2WebResourceResponse, get_StatusCode, int,
+                   status)
+    STANDIN_STORE(Response, ICoreWebView2WebResourceResponse, ICoreWebView2WebResourceResponse, put_StatusCode, int,
+                  "status", status)
+    STANDIN_TEXT(Response, ICoreWebView2WebResourceResponse, ICoreWebView2WebResourceResponse, get_ReasonPhrase, reason)
     v.put_ReasonPhrase = [](ICoreWebView2WebResourceResponse* s, LPCWSTR reason) -> HRESULT {
       log_call("ICoreWebView2WebResourceResponse::put_ReasonPhrase", {{"reason", utf8(reason)}});
       self_of<Response>(s)->reason = reason ? reason : L"";
@@ -157,14 +135,8 @@ ResourceArgs* make_resource_args(Request* request) {
     auto v = stub_vtable_ICoreWebView2WebResourceRequestedEventArgs();
     set_unknown<ResourceArgs, ICoreWebView2WebResourceRequestedEventArgs>(
         v, IID_ICoreWebView2WebResourceRequestedEventArgs, "ICoreWebView2WebResourceRequestedEventArgs");
-    v.get_Request = [](ICoreWebView2WebResourceRequestedEventArgs* s, ICoreWebView2WebResourceRequest** out) -> HRESULT {
-      log_call("ICoreWebView2WebResourceRequestedEventArgs::get_Request");
-      if (!out) return E_POINTER;
-      auto* r = self_of<ResourceArgs>(s)->request;
-      add_ref(&r->iface);
-      *out = &r->iface;
-      return S_OK;
-    };
+    STANDIN_HAND_OUT(ResourceArgs, ICoreWebView2WebResourceRequestedEventArgs,
+                     ICoreWebView2WebResourceRequestedEventArgs, get_Request, ICoreWebView2WebResourceRequest, request)
     v.get_Response = [](ICoreWebView2WebResourceRequestedEventArgs* s,
                         ICoreWebView2WebResourceResponse** out) -> HRESULT {
       log_call("ICoreWebView2WebResourceRequestedEventArgs::get_Response");
@@ -181,15 +153,8 @@ ResourceArgs* make_resource_args(Request* request) {
       self_of<ResourceArgs>(s)->response = reinterpret_cast<Response*>(r);
       return S_OK;
     };
-    v.GetDeferral = [](ICoreWebView2WebResourceRequestedEventArgs* s, ICoreWebView2Deferral** out) -> HRESULT {
-      log_call("ICoreWebView2WebResourceRequestedEventArgs::GetDeferral");
-      if (!out) return E_POINTER;
-      auto* a = self_of<ResourceArgs>(s);
-      if (!a->deferral) a->deferral = make_deferral([a] { if (a->on_deferral_complete) a->on_deferral_complete(); });
-      add_ref(&a->deferral->iface);
-      *out = &a->deferral->iface;
-      return S_OK;
-    };
+    STANDIN_DEFERRAL(ResourceArgs, ICoreWebView2WebResourceRequestedEventArgs,
+                     ICoreWebView2WebResourceRequestedEventArgs)
     v.get_ResourceContext = [](ICoreWebView2WebResourceRequestedEventArgs*,
                                COREWEBVIEW2_WEB_RESOURCE_CONTEXT* context) -> HRESULT {
       log_call("ICoreWebView2WebResourceRequestedEventArgs::get_ResourceContext");
@@ -210,39 +175,18 @@ NavigationStartingArgs* make_starting_args(const std::wstring& uri, bool user_in
     auto v = stub_vtable_ICoreWebView2NavigationStartingEventArgs();
     set_unknown<NavigationStartingArgs, ICoreWebView2NavigationStartingEventArgs>(
         v, IID_ICoreWebView2NavigationStartingEventArgs, "ICoreWebView2NavigationStartingEventArgs");
-    v.get_Uri = [](ICoreWebView2NavigationStartingEventArgs* s, LPWSTR* uri) -> HRESULT {
-      log_call("ICoreWebView2NavigationStartingEventArgs::get_Uri");
-      return co_string(self_of<NavigationStartingArgs>(s)->uri, uri);
-    };
-    v.get_IsUserInitiated = [](ICoreWebView2NavigationStartingEventArgs* s, BOOL* out) -> HRESULT {
-      log_call("ICoreWebView2NavigationStartingEventArgs::get_IsUserInitiated");
-      if (!out) return E_POINTER;
-      *out = self_of<NavigationStartingArgs>(s)->user_initiated;
-      return S_OK;
-    };
-    v.get_IsRedirected = [](ICoreWebView2NavigationStartingEventArgs* s, BOOL* out) -> HRESULT {
-      log_call("ICoreWebView2NavigationStartingEventArgs::get_IsRedirected");
-      if (!out) return E_POINTER;
-      *out = self_of<NavigationStartingArgs>(s)->redirected;
-      return S_OK;
-    };
-    v.get_Cancel = [](ICoreWebView2NavigationStartingEventArgs* s, BOOL* out) -> HRESULT {
-      log_call("ICoreWebView2NavigationStartingEventArgs::get_Cancel");
-      if (!out) return E_POINTER;
-      *out = self_of<NavigationStartingArgs>(s)->cancel;
-      return S_OK;
-    };
-    v.put_Cancel = [](ICoreWebView2NavigationStartingEventArgs* s, BOOL cancel) -> HRESULT {
-      log_call("ICoreWebView2NavigationStartingEventArgs::put_Cancel", {{"cancel", cancel != FALSE}});
-      self_of<NavigationStartingArgs>(s)->cancel = cancel;
-      return S_OK;
-    };
-    v.get_NavigationId = [](ICoreWebView2NavigationStartingEventArgs* s, UINT64* out) -> HRESULT {
-      log_call("ICoreWebView2NavigationStartingEventArgs::get_NavigationId");
-      if (!out) return E_POINTER;
-      *out = self_of<NavigationStartingArgs>(s)->id;
-      return S_OK;
-    };
+    STANDIN_TEXT(NavigationStartingArgs, ICoreWebView2NavigationStartingEventArgs,
+                 ICoreWebView2NavigationStartingEventArgs, get_Uri, uri)
+    STANDIN_ANSWER(NavigationStartingArgs, ICoreWebView2NavigationStartingEventArgs,
+                   ICoreWebView2NavigationStartingEventArgs, get_IsUserInitiated, BOOL, user_initiated)
+    STANDIN_ANSWER(NavigationStartingArgs, ICoreWebView2NavigationStartingEventArgs,
+                   ICoreWebView2NavigationStartingEventArgs, get_IsRedirected, BOOL, redirected)
+    STANDIN_ANSWER(NavigationStartingArgs, ICoreWebView2NavigationStartingEventArgs,
+                   ICoreWebView2NavigationStartingEventArgs, get_Cancel, BOOL, cancel)
+    STANDIN_STORE_FLAG(NavigationStartingArgs, ICoreWebView2NavigationStartingEventArgs,
+                       ICoreWebView2NavigationStartingEventArgs, put_Cancel, "cancel", cancel)
+    STANDIN_ANSWER(NavigationStartingArgs, ICoreWebView2NavigationStartingEventArgs,
+                   ICoreWebView2NavigationStartingEventArgs, get_NavigationId, UINT64, id)
     return v;
   }();
   auto* a = new NavigationStartingArgs{};
@@ -259,25 +203,12 @@ NavigationCompletedArgs* make_completed_args(bool success, int status, UINT64 id
     auto v = stub_vtable_ICoreWebView2NavigationCompletedEventArgs();
     set_unknown<NavigationCompletedArgs, ICoreWebView2NavigationCompletedEventArgs>(
         v, IID_ICoreWebView2NavigationCompletedEventArgs, "ICoreWebView2NavigationCompletedEventArgs");
-    v.get_IsSuccess = [](ICoreWebView2NavigationCompletedEventArgs* s, BOOL* out) -> HRESULT {
-      log_call("ICoreWebView2NavigationCompletedEventArgs::get_IsSuccess");
-      if (!out) return E_POINTER;
-      *out = self_of<NavigationCompletedArgs>(s)->success;
-      return S_OK;
-    };
-    v.get_WebErrorStatus = [](ICoreWebView2NavigationCompletedEventArgs* s,
-                              COREWEBVIEW2_WEB_ERROR_STATUS* out) -> HRESULT {
-      log_call("ICoreWebView2NavigationCompletedEventArgs::get_WebErrorStatus");
-      if (!out) return E_POINTER;
-      *out = self_of<NavigationCompletedArgs>(s)->status;
-      return S_OK;
-    };
-    v.get_NavigationId = [](ICoreWebView2NavigationCompletedEventArgs* s, UINT64* out) -> HRESULT {
-      log_call("ICoreWebView2NavigationCompletedEventArgs::get_NavigationId");
-      if (!out) return E_POINTER;
-      *out = self_of<NavigationCompletedArgs>(s)->id;
-      return S_OK;
-    };
+    STANDIN_ANSWER(NavigationCompletedArgs, ICoreWebView2NavigationCompletedEventArgs,
+                   ICoreWebView2NavigationCompletedEventArgs, get_IsSuccess, BOOL, success)
+    STANDIN_ANSWER(NavigationCompletedArgs, ICoreWebView2NavigationCompletedEventArgs,
+                   ICoreWebView2NavigationCompletedEventArgs, get_WebErrorStatus, COREWEBVIEW2_WEB_ERROR_STATUS, status)
+    STANDIN_ANSWER(NavigationCompletedArgs, ICoreWebView2NavigationCompletedEventArgs,
+                   ICoreWebView2NavigationCompletedEventArgs, get_NavigationId, UINT64, id)
     return v;
   }();
   auto* a = new NavigationCompletedArgs{};
@@ -293,14 +224,10 @@ MessageArgs* make_message_args() {
     auto v = stub_vtable_ICoreWebView2WebMessageReceivedEventArgs();
     set_unknown<MessageArgs, ICoreWebView2WebMessageReceivedEventArgs>(
         v, IID_ICoreWebView2WebMessageReceivedEventArgs, "ICoreWebView2WebMessageReceivedEventArgs");
-    v.get_Source = [](ICoreWebView2WebMessageReceivedEventArgs* s, LPWSTR* out) -> HRESULT {
-      log_call("ICoreWebView2WebMessageReceivedEventArgs::get_Source");
-      return co_string(self_of<MessageArgs>(s)->source, out);
-    };
-    v.get_WebMessageAsJson = [](ICoreWebView2WebMessageReceivedEventArgs* s, LPWSTR* out) -> HRESULT {
-      log_call("ICoreWebView2WebMessageReceivedEventArgs::get_WebMessageAsJson");
-      return co_string(self_of<MessageArgs>(s)->as_json, out);
-    };
+    STANDIN_TEXT(MessageArgs, ICoreWebView2WebMessageReceivedEventArgs, ICoreWebView2WebMessageReceivedEventArgs,
+                 get_Source, source)
+    STANDIN_TEXT(MessageArgs, ICoreWebView2WebMessageReceivedEventArgs, ICoreWebView2WebMessageReceivedEventArgs,
+                 get_WebMessageAsJson, as_json)
     v.TryGetWebMessageAsString = [](ICoreWebView2WebMessageReceivedEventArgs* s, LPWSTR* out) -> HRESULT {
       log_call("ICoreWebView2WebMessageReceivedEventArgs::TryGetWebMessageAsString");
       auto* a = self_of<MessageArgs>(s);
@@ -322,13 +249,8 @@ ProcessFailedArgs* make_process_failed_args(int kind) {
     auto v = stub_vtable_ICoreWebView2ProcessFailedEventArgs();
     set_unknown<ProcessFailedArgs, ICoreWebView2ProcessFailedEventArgs>(v, IID_ICoreWebView2ProcessFailedEventArgs,
                                                                         "ICoreWebView2ProcessFailedEventArgs");
-    v.get_ProcessFailedKind = [](ICoreWebView2ProcessFailedEventArgs* s,
-                                 COREWEBVIEW2_PROCESS_FAILED_KIND* out) -> HRESULT {
-      log_call("ICoreWebView2ProcessFailedEventArgs::get_ProcessFailedKind");
-      if (!out) return E_POINTER;
-      *out = self_of<ProcessFailedArgs>(s)->kind;
-      return S_OK;
-    };
+    STANDIN_ANSWER(ProcessFailedArgs, ICoreWebView2ProcessFailedEventArgs, ICoreWebView2ProcessFailedEventArgs,
+                   get_ProcessFailedKind, COREWEBVIEW2_PROCESS_FAILED_KIND, kind)
     return v;
   }();
   auto* a = new ProcessFailedArgs{};

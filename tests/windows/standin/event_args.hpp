@@ -22,6 +22,23 @@ struct Deferral : Base<ICoreWebView2Deferral> {
 // Completing it posts `on_complete` (once; a second Complete is refused).
 Deferral* make_deferral(std::function<void()> on_complete);
 
+// The GetDeferral slot of arguments that hold `deferral` and
+// `on_deferral_complete`: one deferral, made when first asked for, whose
+// completion runs on_deferral_complete as it is then.
+#define STANDIN_DEFERRAL(Owner, Iface, Logged)                           \
+  v.GetDeferral = [](Iface* s, ICoreWebView2Deferral** out) -> HRESULT { \
+    log_call(#Logged "::GetDeferral");                                   \
+    if (!out) return E_POINTER;                                          \
+    auto* a = self_of<Owner>(s);                                         \
+    if (!a->deferral)                                                    \
+      a->deferral = make_deferral([a] {                                  \
+        if (a->on_deferral_complete) a->on_deferral_complete();          \
+      });                                                                \
+    add_ref(&a->deferral->iface);                                        \
+    *out = &a->deferral->iface;                                          \
+    return S_OK;                                                         \
+  };
+
 struct HeaderList {
   std::vector<std::pair<std::wstring, std::wstring>> items;
   const std::wstring* find(LPCWSTR name) const {

@@ -22,8 +22,6 @@ json window_json(HWND hwnd) {
           {"icon", SendMessageW(hwnd, WM_GETICON, ICON_BIG, 0) != 0}};
 }
 
-// The windows inside `parent` (the shell's own, such as its notice strip):
-// class, text, whether shown, and where, in the parent's client area.
 json children_json(HWND parent) {
   json list = json::array();
   EnumChildWindows(
@@ -50,7 +48,6 @@ json children_json(HWND parent) {
   return list;
 }
 
-// The button labelled `text` among the windows inside `parent`, or null.
 HWND button_labelled(HWND parent, const std::wstring& text) {
   struct Search {
     std::wstring text;
@@ -71,7 +68,6 @@ HWND button_labelled(HWND parent, const std::wstring& text) {
   return search.found;
 }
 
-// The question window the client shows over `parent` (a dialog it owns), or null.
 HWND question_over(HWND parent) {
   struct Search {
     HWND parent;

@@ -8,14 +8,6 @@
 namespace standin {
 namespace {
 
-#define STANDIN_FEATURE(Method, Type, value)                                \
-  v.Method = [](ICoreWebView2WindowFeatures* s, Type* out) -> HRESULT {      \
-    log_call("ICoreWebView2WindowFeatures::" #Method);                      \
-    if (!out) return E_POINTER;                                             \
-    *out = self_of<Features>(s)->value;                                     \
-    return S_OK;                                                            \
-  };
-
 // A step's "features": {"left", "top", "width", "height"} (any of them, in
 // pairs, as the runtime reports them), "popup" (the bars' one bit; true when
 // any is given).
@@ -24,12 +16,13 @@ Features* make_features(const json& step) {
     auto v = stub_vtable_ICoreWebView2WindowFeatures();
     set_unknown<Features, ICoreWebView2WindowFeatures>(v, IID_ICoreWebView2WindowFeatures,
                                                       "ICoreWebView2WindowFeatures");
-    STANDIN_FEATURE(get_HasPosition, BOOL, has_position)
-    STANDIN_FEATURE(get_HasSize, BOOL, has_size)
-    STANDIN_FEATURE(get_Left, UINT32, left)
-    STANDIN_FEATURE(get_Top, UINT32, top)
-    STANDIN_FEATURE(get_Width, UINT32, width)
-    STANDIN_FEATURE(get_Height, UINT32, height)
+    STANDIN_ANSWER(Features, ICoreWebView2WindowFeatures, ICoreWebView2WindowFeatures, get_HasPosition, BOOL,
+                   has_position)
+    STANDIN_ANSWER(Features, ICoreWebView2WindowFeatures, ICoreWebView2WindowFeatures, get_HasSize, BOOL, has_size)
+    STANDIN_ANSWER(Features, ICoreWebView2WindowFeatures, ICoreWebView2WindowFeatures, get_Left, UINT32, left)
+    STANDIN_ANSWER(Features, ICoreWebView2WindowFeatures, ICoreWebView2WindowFeatures, get_Top, UINT32, top)
+    STANDIN_ANSWER(Features, ICoreWebView2WindowFeatures, ICoreWebView2WindowFeatures, get_Width, UINT32, width)
+    STANDIN_ANSWER(Features, ICoreWebView2WindowFeatures, ICoreWebView2WindowFeatures, get_Height, UINT32, height)
     // All four bars false for a popup, true otherwise (runtime 98 and later).
     v.get_ShouldDisplayMenuBar = v.get_ShouldDisplayStatus = v.get_ShouldDisplayToolbar =
         v.get_ShouldDisplayScrollBars = [](ICoreWebView2WindowFeatures* s, BOOL* out) -> HRESULT {
@@ -57,14 +50,8 @@ FrameInfo* make_frame_info(const std::wstring& source) {
   static const ICoreWebView2FrameInfoVtbl vt = [] {
     auto v = stub_vtable_ICoreWebView2FrameInfo();
     set_unknown<FrameInfo, ICoreWebView2FrameInfo>(v, IID_ICoreWebView2FrameInfo, "ICoreWebView2FrameInfo");
-    v.get_Name = [](ICoreWebView2FrameInfo* s, LPWSTR* out) -> HRESULT {
-      log_call("ICoreWebView2FrameInfo::get_Name");
-      return co_string(self_of<FrameInfo>(s)->name, out);
-    };
-    v.get_Source = [](ICoreWebView2FrameInfo* s, LPWSTR* out) -> HRESULT {
-      log_call("ICoreWebView2FrameInfo::get_Source");
-      return co_string(self_of<FrameInfo>(s)->source, out);
-    };
+    STANDIN_TEXT(FrameInfo, ICoreWebView2FrameInfo, ICoreWebView2FrameInfo, get_Name, name)
+    STANDIN_TEXT(FrameInfo, ICoreWebView2FrameInfo, ICoreWebView2FrameInfo, get_Source, source)
     return v;
   }();
   auto* f = new FrameInfo{};
@@ -76,10 +63,7 @@ FrameInfo* make_frame_info(const std::wstring& source) {
 using NewWindowArgsI = ICoreWebView2NewWindowRequestedEventArgs3;
 
 void set_new_window_answers(ICoreWebView2NewWindowRequestedEventArgs3Vtbl& v) {
-  v.get_Uri = [](NewWindowArgsI* s, LPWSTR* out) -> HRESULT {
-    log_call("ICoreWebView2NewWindowRequestedEventArgs::get_Uri");
-    return co_string(self_of<NewWindowArgs>(s)->uri, out);
-  };
+  STANDIN_TEXT(NewWindowArgs, NewWindowArgsI, ICoreWebView2NewWindowRequestedEventArgs, get_Uri, uri)
   v.put_NewWindow = [](NewWindowArgsI* s, ICoreWebView2* w) -> HRESULT {
     auto* a = self_of<NewWindowArgs>(s);
     log_call("ICoreWebView2NewWindowRequestedEventArgs::put_NewWindow",
@@ -96,23 +80,11 @@ void set_new_window_answers(ICoreWebView2NewWindowRequestedEventArgs3Vtbl& v) {
     if (*out) add_ref(*out);
     return S_OK;
   };
-  v.put_Handled = [](NewWindowArgsI* s, BOOL handled) -> HRESULT {
-    log_call("ICoreWebView2NewWindowRequestedEventArgs::put_Handled", {{"handled", handled != FALSE}});
-    self_of<NewWindowArgs>(s)->handled = handled;
-    return S_OK;
-  };
-  v.get_Handled = [](NewWindowArgsI* s, BOOL* out) -> HRESULT {
-    log_call("ICoreWebView2NewWindowRequestedEventArgs::get_Handled");
-    if (!out) return E_POINTER;
-    *out = self_of<NewWindowArgs>(s)->handled;
-    return S_OK;
-  };
-  v.get_IsUserInitiated = [](NewWindowArgsI* s, BOOL* out) -> HRESULT {
-    log_call("ICoreWebView2NewWindowRequestedEventArgs::get_IsUserInitiated");
-    if (!out) return E_POINTER;
-    *out = self_of<NewWindowArgs>(s)->user_initiated;
-    return S_OK;
-  };
+  STANDIN_STORE_FLAG(NewWindowArgs, NewWindowArgsI, ICoreWebView2NewWindowRequestedEventArgs, put_Handled, "handled",
+                     handled)
+  STANDIN_ANSWER(NewWindowArgs, NewWindowArgsI, ICoreWebView2NewWindowRequestedEventArgs, get_Handled, BOOL, handled)
+  STANDIN_ANSWER(NewWindowArgs, NewWindowArgsI, ICoreWebView2NewWindowRequestedEventArgs, get_IsUserInitiated, BOOL,
+                 user_initiated)
 }
 
 void set_new_window_extras(ICoreWebView2NewWindowRequestedEventArgs3Vtbl& v) {
@@ -133,18 +105,9 @@ void set_new_window_extras(ICoreWebView2NewWindowRequestedEventArgs3Vtbl& v) {
     *out = &a->deferral->iface;
     return S_OK;
   };
-  v.get_WindowFeatures = [](NewWindowArgsI* s, ICoreWebView2WindowFeatures** out) -> HRESULT {
-    log_call("ICoreWebView2NewWindowRequestedEventArgs::get_WindowFeatures");
-    if (!out) return E_POINTER;
-    auto* f = self_of<NewWindowArgs>(s)->features;
-    add_ref(&f->iface);
-    *out = &f->iface;
-    return S_OK;
-  };
-  v.get_Name = [](NewWindowArgsI* s, LPWSTR* out) -> HRESULT {
-    log_call("ICoreWebView2NewWindowRequestedEventArgs2::get_Name");
-    return co_string(self_of<NewWindowArgs>(s)->name, out);
-  };
+  STANDIN_HAND_OUT(NewWindowArgs, NewWindowArgsI, ICoreWebView2NewWindowRequestedEventArgs, get_WindowFeatures,
+                   ICoreWebView2WindowFeatures, features)
+  STANDIN_TEXT(NewWindowArgs, NewWindowArgsI, ICoreWebView2NewWindowRequestedEventArgs2, get_Name, name)
   v.get_OriginalSourceFrameInfo = [](NewWindowArgsI* s, ICoreWebView2FrameInfo** out) -> HRESULT {
     log_call("ICoreWebView2NewWindowRequestedEventArgs3::get_OriginalSourceFrameInfo");
     if (!out) return E_POINTER;

@@ -41,37 +41,14 @@ HRESULT STDMETHODCALLTYPE permission_args_query(PermissionArgsI* self, REFIID ri
   return E_NOINTERFACE;
 }
 
-void set_permission_flags(PermissionArgsVtbl& v) {
-  v.get_Handled = [](PermissionArgsI* s, BOOL* out) -> HRESULT {
-    if (!out) return E_POINTER;
-    *out = self_of<PermissionArgs>(s)->handled;
-    return S_OK;
-  };
-  v.put_Handled = [](PermissionArgsI* s, BOOL value) -> HRESULT {
-    log_call("ICoreWebView2PermissionRequestedEventArgs2::put_Handled", {{"handled", value != FALSE}});
-    self_of<PermissionArgs>(s)->handled = value;
-    return S_OK;
-  };
-  v.get_SavesInProfile = [](PermissionArgsI* s, BOOL* out) -> HRESULT {
-    if (!out) return E_POINTER;
-    *out = self_of<PermissionArgs>(s)->saves_in_profile;
-    return S_OK;
-  };
-  v.put_SavesInProfile = [](PermissionArgsI* s, BOOL value) -> HRESULT {
-    log_call("ICoreWebView2PermissionRequestedEventArgs3::put_SavesInProfile", {{"saves", value != FALSE}});
-    self_of<PermissionArgs>(s)->saves_in_profile = value;
-    return S_OK;
-  };
-  v.GetDeferral = [](PermissionArgsI* s, ICoreWebView2Deferral** out) -> HRESULT {
-    log_call("ICoreWebView2PermissionRequestedEventArgs::GetDeferral");
-    if (!out) return E_POINTER;
-    auto* a = self_of<PermissionArgs>(s);
-    if (!a->deferral) a->deferral = make_deferral([a] { if (a->on_deferral_complete) a->on_deferral_complete(); });
-    add_ref(&a->deferral->iface);
-    *out = &a->deferral->iface;
-    return S_OK;
-  };
-}
+void set_permission_flags(PermissionArgsVtbl& v){
+    STANDIN_ANSWER_UNLOGGED(PermissionArgs, PermissionArgsI, get_Handled, BOOL, handled)
+        STANDIN_STORE_FLAG(PermissionArgs, PermissionArgsI, ICoreWebView2PermissionRequestedEventArgs2, put_Handled,
+                           "handled", handled)
+            STANDIN_ANSWER_UNLOGGED(PermissionArgs, PermissionArgsI, get_SavesInProfile, BOOL, saves_in_profile)
+                STANDIN_STORE_FLAG(PermissionArgs, PermissionArgsI, ICoreWebView2PermissionRequestedEventArgs3,
+                                   put_SavesInProfile, "saves", saves_in_profile)
+                    STANDIN_DEFERRAL(PermissionArgs, PermissionArgsI, ICoreWebView2PermissionRequestedEventArgs)}
 
 PermissionArgs* make_permission_args() {
   static const PermissionArgsVtbl vt = [] {
@@ -79,28 +56,13 @@ PermissionArgs* make_permission_args() {
     set_unknown<PermissionArgs, PermissionArgsI>(v, IID_ICoreWebView2PermissionRequestedEventArgs3,
                                                  "ICoreWebView2PermissionRequestedEventArgs3");
     v.QueryInterface = permission_args_query;
-    v.get_Uri = [](PermissionArgsI* s, LPWSTR* out) -> HRESULT {
-      log_call("ICoreWebView2PermissionRequestedEventArgs::get_Uri");
-      return co_string(self_of<PermissionArgs>(s)->uri, out);
-    };
-    v.get_PermissionKind = [](PermissionArgsI* s, COREWEBVIEW2_PERMISSION_KIND* out) -> HRESULT {
-      log_call("ICoreWebView2PermissionRequestedEventArgs::get_PermissionKind");
-      if (!out) return E_POINTER;
-      *out = self_of<PermissionArgs>(s)->kind;
-      return S_OK;
-    };
-    v.get_IsUserInitiated = [](PermissionArgsI* s, BOOL* out) -> HRESULT {
-      log_call("ICoreWebView2PermissionRequestedEventArgs::get_IsUserInitiated");
-      if (!out) return E_POINTER;
-      *out = self_of<PermissionArgs>(s)->user_initiated;
-      return S_OK;
-    };
-    v.get_State = [](PermissionArgsI* s, COREWEBVIEW2_PERMISSION_STATE* out) -> HRESULT {
-      log_call("ICoreWebView2PermissionRequestedEventArgs::get_State");
-      if (!out) return E_POINTER;
-      *out = self_of<PermissionArgs>(s)->state;
-      return S_OK;
-    };
+    STANDIN_TEXT(PermissionArgs, PermissionArgsI, ICoreWebView2PermissionRequestedEventArgs, get_Uri, uri)
+    STANDIN_ANSWER(PermissionArgs, PermissionArgsI, ICoreWebView2PermissionRequestedEventArgs, get_PermissionKind,
+                   COREWEBVIEW2_PERMISSION_KIND, kind)
+    STANDIN_ANSWER(PermissionArgs, PermissionArgsI, ICoreWebView2PermissionRequestedEventArgs, get_IsUserInitiated,
+                   BOOL, user_initiated)
+    STANDIN_ANSWER(PermissionArgs, PermissionArgsI, ICoreWebView2PermissionRequestedEventArgs, get_State,
+                   COREWEBVIEW2_PERMISSION_STATE, state)
     v.put_State = [](PermissionArgsI* s, COREWEBVIEW2_PERMISSION_STATE state) -> HRESULT {
       log_call("ICoreWebView2PermissionRequestedEventArgs::put_State", {{"state", state}});
       if (state < 0 || state > 2) return E_INVALIDARG;

@@ -19,10 +19,7 @@ void set_webview_navigation(ICoreWebView2Vtbl& v) {
     *out = &settings->iface;
     return S_OK;
   };
-  v.get_Source = [](ICoreWebView2* s, LPWSTR* out) -> HRESULT {
-    log_call("ICoreWebView2::get_Source");
-    return co_string(self_of<WebView>(s)->source, out);
-  };
+  STANDIN_TEXT(WebView, ICoreWebView2, ICoreWebView2, get_Source, source)
   v.Navigate = [](ICoreWebView2* s, LPCWSTR uri) -> HRESULT {
     auto* w = self_of<WebView>(s);
     log_call("ICoreWebView2::Navigate", {{"uri", utf8(uri)}, {"closed", w->closed}});
@@ -61,10 +58,7 @@ void set_webview_navigation(ICoreWebView2Vtbl& v) {
     *out = w->history_index + 1 < w->history.size();
     return S_OK;
   };
-  v.get_DocumentTitle = [](ICoreWebView2* s, LPWSTR* out) -> HRESULT {
-    log_call("ICoreWebView2::get_DocumentTitle");
-    return co_string(self_of<WebView>(s)->title, out);
-  };
+  STANDIN_TEXT(WebView, ICoreWebView2, ICoreWebView2, get_DocumentTitle, title)
 }
 
 // Every event the host may register for; each raises to its handlers.
@@ -157,9 +151,8 @@ void set_webview_resources(ICoreWebView2Vtbl& v) {
                                        COREWEBVIEW2_WEB_RESOURCE_CONTEXT context) -> HRESULT {
     log_call("ICoreWebView2::AddWebResourceRequestedFilter", {{"uri", utf8(uri)}, {"context", context}});
     auto* w = self_of<WebView>(s);
-    if (HRESULT failed = w->environment->run->failure_of("ICoreWebView2::AddWebResourceRequestedFilter"); FAILED(failed)) {
-      return failed;
-    }
+    const HRESULT failed = w->environment->run->failure_of("ICoreWebView2::AddWebResourceRequestedFilter");
+    if (FAILED(failed)) return failed;
     if (uri) w->filters.emplace_back(uri);
     return S_OK;
   };
