@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "brotli_reference.hpp"
-#include "shell/brotli.hpp"
+#include "text/brotli.hpp"
 
 namespace {
 

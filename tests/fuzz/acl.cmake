@@ -4,11 +4,11 @@
 # compiled into the target with coverage and the sanitizers.
 add_executable(fuzz_admission
   ${CMAKE_CURRENT_LIST_DIR}/fuzz_admission.cpp
-  ${PROJECT_SOURCE_DIR}/shell/src/acl.cpp
-  ${PROJECT_SOURCE_DIR}/shell/src/acl_resolve.cpp
-  ${PROJECT_SOURCE_DIR}/shell/src/url.cpp
-  ${PROJECT_SOURCE_DIR}/shell/src/idna.cpp)
-target_include_directories(fuzz_admission PRIVATE ${PROJECT_SOURCE_DIR}/shell/include)
+  ${PROJECT_SOURCE_DIR}/shell/src/access/acl.cpp
+  ${PROJECT_SOURCE_DIR}/shell/src/access/acl_resolve.cpp
+  ${PROJECT_SOURCE_DIR}/shell/src/text/url.cpp
+  ${PROJECT_SOURCE_DIR}/shell/src/text/idna.cpp)
+target_include_directories(fuzz_admission PRIVATE ${PROJECT_SOURCE_DIR}/shell/include ${PROJECT_SOURCE_DIR}/shell/src)
 target_compile_options(fuzz_admission PRIVATE -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined)
 target_link_options(fuzz_admission PRIVATE -fsanitize=fuzzer,address,undefined)
 target_compile_definitions(fuzz_admission PRIVATE VANTO_SOURCE_DIR="${PROJECT_SOURCE_DIR}")

@@ -5,11 +5,11 @@
 # the real grant table.
 add_executable(fuzz_bridge
   ${CMAKE_CURRENT_LIST_DIR}/fuzz_bridge.cpp
-  ${PROJECT_SOURCE_DIR}/shell/src/bridge.cpp
-  ${PROJECT_SOURCE_DIR}/shell/src/handlers/app.cpp
-  ${PROJECT_SOURCE_DIR}/shell/src/handlers/event.cpp
-  ${PROJECT_SOURCE_DIR}/shell/src/handlers/path.cpp
-  ${PROJECT_SOURCE_DIR}/shell/src/handlers/window.cpp)
+  ${PROJECT_SOURCE_DIR}/shell/src/bridge/bridge.cpp
+  ${PROJECT_SOURCE_DIR}/shell/src/bridge/handlers/app.cpp
+  ${PROJECT_SOURCE_DIR}/shell/src/bridge/handlers/event.cpp
+  ${PROJECT_SOURCE_DIR}/shell/src/bridge/handlers/path.cpp
+  ${PROJECT_SOURCE_DIR}/shell/src/bridge/handlers/window.cpp)
 target_include_directories(fuzz_bridge PRIVATE ${PROJECT_SOURCE_DIR}/shell/include ${PROJECT_SOURCE_DIR}/shell/src)
 target_compile_options(fuzz_bridge PRIVATE -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined)
 target_link_options(fuzz_bridge PRIVATE -fsanitize=fuzzer,address,undefined)

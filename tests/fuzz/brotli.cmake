@@ -19,7 +19,7 @@ set(_brotli_sanitizers -fsanitize=address,undefined -fno-sanitize-recover=undefi
 
 add_executable(fuzz_brotli
   ${CMAKE_CURRENT_LIST_DIR}/fuzz_brotli.cpp
-  ${PROJECT_SOURCE_DIR}/shell/src/brotli.cpp
+  ${PROJECT_SOURCE_DIR}/shell/src/text/brotli.cpp
   "${_brotli_fuzz_dictionary}")
 target_include_directories(fuzz_brotli PRIVATE
   ${PROJECT_SOURCE_DIR}/shell/include ${PROJECT_SOURCE_DIR}/shell/src ${PROJECT_SOURCE_DIR}/tests/unit)
@@ -41,7 +41,7 @@ add_test(NAME fuzz_brotli
 # The unit tests again, with the sanitizers.
 add_executable(brotli_test_sanitized
   ${PROJECT_SOURCE_DIR}/tests/unit/brotli_test.cpp
-  ${PROJECT_SOURCE_DIR}/shell/src/brotli.cpp
+  ${PROJECT_SOURCE_DIR}/shell/src/text/brotli.cpp
   "${_brotli_fuzz_dictionary}")
 target_include_directories(brotli_test_sanitized PRIVATE
   ${PROJECT_SOURCE_DIR}/shell/include ${PROJECT_SOURCE_DIR}/shell/src ${PROJECT_SOURCE_DIR}/tests/unit)

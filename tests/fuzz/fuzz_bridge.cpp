@@ -23,7 +23,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "shell/bridge.hpp"
+#include "bridge/bridge.hpp"
 #include "shell/context.hpp"
 #include "shell/url.hpp"
 

@@ -10,7 +10,7 @@
 #include <span>
 
 #include "brotli_reference.hpp"
-#include "shell/brotli.hpp"
+#include "text/brotli.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // Both sides stop at the same output size, so a stream that expands

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "shell/assets.hpp"
-#include "utf8.hpp"
+#include "text/utf8.hpp"
 
 namespace {
 

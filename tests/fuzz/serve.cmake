@@ -28,14 +28,14 @@ endfunction()
 
 parsers_fuzz_target(fuzz_serve
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/fuzz_serve.cpp
-          ${PROJECT_SOURCE_DIR}/shell/src/assets.cpp
-          ${PROJECT_SOURCE_DIR}/shell/src/brotli.cpp
+          ${PROJECT_SOURCE_DIR}/shell/src/serving/assets.cpp
+          ${PROJECT_SOURCE_DIR}/shell/src/text/brotli.cpp
           ${_parsers_fuzz_dictionary}
   LIBS PkgConfig::PARSERS_FUZZ_BROTLIENC
   RUN -seed=1 -runs=40000 -max_len=4096 -max_total_time=120 -dict=${CMAKE_CURRENT_LIST_DIR}/url.dict)
 
 parsers_fuzz_target(fuzz_url
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/fuzz_url.cpp
-          ${PROJECT_SOURCE_DIR}/shell/src/url.cpp
-          ${PROJECT_SOURCE_DIR}/shell/src/idna.cpp
+          ${PROJECT_SOURCE_DIR}/shell/src/text/url.cpp
+          ${PROJECT_SOURCE_DIR}/shell/src/text/idna.cpp
   RUN -seed=1 -runs=100000 -max_len=512 -max_total_time=120 -dict=${CMAKE_CURRENT_LIST_DIR}/url.dict)

@@ -9,8 +9,8 @@
 #include <utility>
 
 #include "bridge/scripts.hpp"
-#include "shell/app_identity.hpp"
-#include "shell/bridge.hpp"
+#include "start/app_identity.hpp"
+#include "bridge/bridge.hpp"
 #include "shell/context.hpp"
 
 namespace {

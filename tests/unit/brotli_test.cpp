@@ -1,6 +1,6 @@
 // The portable Brotli decoder against the public test vectors and against
 // Debian's libbrotli (encoder for the corpus, decoder as the reference).
-#include "shell/brotli.hpp"
+#include "text/brotli.hpp"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 #include <tuple>
 #include <vector>
 
-#include "brotli_internal.hpp"
+#include "text/brotli_internal.hpp"
 #include "brotli_reference.hpp"
 
 extern "C" {

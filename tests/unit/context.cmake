@@ -28,7 +28,7 @@ vanto_context(ctx_bad_dev_url
 vanto_context_test(context_failure_test ctx_bad_dev_url context_failure_test.cpp)
 
 add_executable(startup_test "${CMAKE_CURRENT_LIST_DIR}/startup_test.cpp")
-target_link_libraries(startup_test PRIVATE shell_core GTest::gtest_main)
+target_link_libraries(startup_test PRIVATE shell_internal GTest::gtest_main)
 gtest_discover_tests(startup_test DISCOVERY_TIMEOUT 30)
 
 if(NOT CMAKE_CROSSCOMPILING)

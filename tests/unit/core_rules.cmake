@@ -18,6 +18,6 @@
 foreach(test IN ITEMS shell_rules_test web_app_policies_test page_limits_test recovery_test files_test
                       page_tools_test shortcuts_test)
   add_executable(${test} ${CMAKE_CURRENT_LIST_DIR}/${test}.cpp)
-  target_link_libraries(${test} PRIVATE shell_core GTest::gtest_main)
+  target_link_libraries(${test} PRIVATE shell_internal GTest::gtest_main)
   gtest_discover_tests(${test} DISCOVERY_TIMEOUT 60)
 endforeach()

@@ -8,7 +8,7 @@
 #include <string>
 #include <variant>
 
-#include "shell/envelope.hpp"
+#include "bridge/envelope.hpp"
 
 namespace {
 

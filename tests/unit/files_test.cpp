@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "shell/files.hpp"
+#include "web_app/files.hpp"
 
 namespace shell {
 namespace {

@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "shell/certificate_page.hpp"
-#include "shell/downloads.hpp"
-#include "shell/new_windows.hpp"
-#include "shell/notices.hpp"
-#include "shell/notifications.hpp"
-#include "shell/offline_page.hpp"
-#include "shell/origin_bar.hpp"
+#include "web_app/certificate_page.hpp"
+#include "web_app/downloads.hpp"
+#include "web_app/new_windows.hpp"
+#include "web_app/notices.hpp"
+#include "web_app/notifications.hpp"
+#include "web_app/offline_page.hpp"
+#include "web_app/origin_bar.hpp"
 #include "shell/url.hpp"
 
 namespace shell {

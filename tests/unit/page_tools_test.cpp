@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/page_tools.hpp"
-#include "shell/paste.hpp"
+#include "web_app/page_tools.hpp"
+#include "web_app/paste.hpp"
 
 namespace shell {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "handlers/path_rules.hpp"
+#include "bridge/handlers/path_rules.hpp"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/pages.hpp"
-#include "shell/recovery.hpp"
+#include "serving/pages.hpp"
+#include "web_app/recovery.hpp"
 
 namespace shell {
 namespace {

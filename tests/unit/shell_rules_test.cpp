@@ -7,9 +7,9 @@
 #include <string>
 #include <utility>
 
-#include "shell/app_identity.hpp"
-#include "shell/origin_rules.hpp"
-#include "shell/window_rules.hpp"
+#include "start/app_identity.hpp"
+#include "serving/origin_rules.hpp"
+#include "web_app/window_rules.hpp"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <ostream>
 #include <string>
 
-#include "shell/shortcuts.hpp"
+#include "web_app/shortcuts.hpp"
 
 namespace shell {
 namespace {

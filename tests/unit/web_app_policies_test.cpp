@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "shell/context_menu.hpp"
-#include "shell/downloads.hpp"
-#include "shell/new_windows.hpp"
-#include "shell/offline_page.hpp"
-#include "shell/pages.hpp"
-#include "shell/permissions.hpp"
+#include "web_app/context_menu.hpp"
+#include "web_app/downloads.hpp"
+#include "web_app/new_windows.hpp"
+#include "web_app/offline_page.hpp"
+#include "serving/pages.hpp"
+#include "web_app/permissions.hpp"
 
 namespace shell {
 namespace {

@@ -12,8 +12,8 @@
 
 #include "shell/builder.hpp"
 #include "shell/context.hpp"
-#include "shell/envelope.hpp"
-#include "shell/origin_rules.hpp"
+#include "bridge/envelope.hpp"
+#include "serving/origin_rules.hpp"
 #include "win32/host_queries.hpp"
 #include "win32/transport.hpp"
 

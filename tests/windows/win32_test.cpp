@@ -14,13 +14,13 @@
 #include "shell/config.hpp"
 #include "shell/context.hpp"
 #include "win32/dialog.hpp"
-#include "win32/instance.hpp"
-#include "win32/main_window.hpp"
+#include "win32/session.hpp"
+#include "win32/window.hpp"
 #include "win32/offline.hpp"
 #include "win32/permissions.hpp"
 #include "win32/runtime.hpp"
 #include "win32/webview.hpp"
-#include "win32/window.hpp"
+#include "win32/geometry.hpp"
 
 namespace {
 

@@ -66,7 +66,7 @@ vanto_wine_test(windows_context_failure
 add_executable(win32_test "${_dir}/win32_test.cpp" "${_dir}/webview2_abi.cpp" "${_dir}/webview2_abi_test.cpp"
   "${_dir}/bridge_win32_test.cpp")
 target_include_directories(win32_test PRIVATE "${PROJECT_SOURCE_DIR}/shell/src")
-target_link_libraries(win32_test PRIVATE shell_backend shell_core app_context nlohmann_json::nlohmann_json gtest_main)
+target_link_libraries(win32_test PRIVATE shell_backend shell_internal app_context nlohmann_json::nlohmann_json gtest_main)
 target_compile_definitions(win32_test PRIVATE VANTO_WEBVIEW2_REFERENCE="Z:${_reference}"
   VANTO_WEBVIEW2_SUPPLEMENT="Z:${_supplement}"
   VANTO_WEBVIEW2_REFERENCE_WINDOWS="Z:${_reference_windows}")

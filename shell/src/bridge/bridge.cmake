@@ -4,22 +4,22 @@
 include_guard(GLOBAL)
 
 add_library(shell_bridge STATIC
-  ${CMAKE_CURRENT_LIST_DIR}/../bridge.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/../envelope.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/../handlers/app.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/../handlers/event.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/../handlers/path.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/../handlers/window.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/bridge.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/envelope.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/handlers/app.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/handlers/event.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/handlers/path.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/handlers/window.cpp
   ${CMAKE_CURRENT_LIST_DIR}/scripts.cpp
 )
 target_include_directories(shell_bridge PUBLIC ${CMAKE_CURRENT_LIST_DIR}/../../include
                                         PRIVATE ${CMAKE_CURRENT_LIST_DIR}/..)
-target_link_libraries(shell_bridge PUBLIC shell_core nlohmann_json::nlohmann_json)
+target_link_libraries(shell_bridge PUBLIC shell_internal nlohmann_json::nlohmann_json)
 
 # shell_embed_scripts(<header> <NAME> <file.js> [<NAME> <file.js>...]):
 # a header with one `inline constexpr std::string_view k<NAME>` per script,
 # remade whenever a script changes.
-set(SHELL_EMBED_SCRIPT "${CMAKE_CURRENT_LIST_DIR}/embed.cmake")
+set(SHELL_EMBED_SCRIPT "${CMAKE_CURRENT_LIST_DIR}/../embed.cmake")
 function(shell_embed_scripts header)
   set(args "${ARGN}")
   set(pairs "")

@@ -1,7 +1,7 @@
 #include "bridge/scripts.hpp"
 
 #include "bridge_scripts.hpp"
-#include "shell/bridge.hpp"
+#include "bridge/bridge.hpp"
 
 namespace shell::bridge {
 namespace {

@@ -9,18 +9,19 @@ pkg_check_modules(SHELL_GTK REQUIRED IMPORTED_TARGET gtk+-3.0 webkit2gtk-4.1)
 add_library(shell_gtk_decisions STATIC ${CMAKE_CURRENT_LIST_DIR}/decisions.cpp
                                        ${CMAKE_CURRENT_LIST_DIR}/download_files.cpp)
 target_include_directories(shell_gtk_decisions PUBLIC ${CMAKE_CURRENT_LIST_DIR})
-target_link_libraries(shell_gtk_decisions PUBLIC shell_core)
+target_link_libraries(shell_gtk_decisions PUBLIC shell_internal)
 
 add_library(shell_backend STATIC
   ${CMAKE_CURRENT_LIST_DIR}/backend.cpp
   ${CMAKE_CURRENT_LIST_DIR}/host_queries.cpp
   ${CMAKE_CURRENT_LIST_DIR}/navigation_hold.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/scheme.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/assets.cpp
   ${CMAKE_CURRENT_LIST_DIR}/session.cpp
   ${CMAKE_CURRENT_LIST_DIR}/transport.cpp
   ${CMAKE_CURRENT_LIST_DIR}/window.cpp
   ${CMAKE_CURRENT_LIST_DIR}/context_menu.cpp
   ${CMAKE_CURRENT_LIST_DIR}/behaviours.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/view.cpp
   ${CMAKE_CURRENT_LIST_DIR}/downloads.cpp
   ${CMAKE_CURRENT_LIST_DIR}/files.cpp
   ${CMAKE_CURRENT_LIST_DIR}/links.cpp

@@ -3,12 +3,12 @@
 #include <filesystem>
 #include <string>
 
-#include "backend.hpp"
+#include "start/backend.hpp"
 #include "render_policy.hpp"
 #include "session.hpp"
 #include "shell.hpp"
-#include "shell/app_identity.hpp"
-#include "shell/origin_rules.hpp"
+#include "start/app_identity.hpp"
+#include "serving/origin_rules.hpp"
 
 namespace shell::gtk {
 

@@ -4,7 +4,8 @@
 // questions, the context menu, the keys and the leave question. Every decision comes
 // from the portable core (shell/offline_page.hpp, new_windows.hpp,
 // downloads.hpp, permissions.hpp, context_menu.hpp); these files carry
-// them out with GTK, GIO and WebKitGTK.
+// them out with GTK, GIO and WebKitGTK. What each keeps for a web view is
+// its part of the view's View (view.hpp).
 #pragma once
 
 #include <gtk/gtk.h>
@@ -15,11 +16,11 @@
 #include <string>
 #include <vector>
 
-#include "shell/notices.hpp"
-#include "shell/window_rules.hpp"
+#include "web_app/notices.hpp"
+#include "web_app/window_rules.hpp"
 
-#include "shell/origin_rules.hpp"
-#include "shell/shortcuts.hpp"
+#include "serving/origin_rules.hpp"
+#include "web_app/shortcuts.hpp"
 #include "shell/url.hpp"
 
 namespace shell::gtk {

@@ -1,7 +1,7 @@
 // The context menu keeps its editing, link and media items; the developer
 // and navigation items only where developer tools are on.
 #include "behaviours.hpp"
-#include "shell/context_menu.hpp"
+#include "web_app/context_menu.hpp"
 
 namespace shell::gtk {
 namespace {

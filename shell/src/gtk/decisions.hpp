@@ -6,7 +6,7 @@
 
 #include <string_view>
 
-#include "shell/origin_rules.hpp"
+#include "serving/origin_rules.hpp"
 
 namespace shell::gtk {
 

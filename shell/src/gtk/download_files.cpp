@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-#include "shell/downloads.hpp"
+#include "web_app/downloads.hpp"
 
 namespace shell::gtk {
 namespace {

@@ -28,8 +28,8 @@
 #include "behaviours.hpp"
 #include "download_files.hpp"
 #include "gtk_scripts.hpp"
-#include "shell/clock.hpp"
-#include "shell/downloads.hpp"
+#include "start/clock.hpp"
+#include "web_app/downloads.hpp"
 
 namespace shell::gtk {
 namespace {

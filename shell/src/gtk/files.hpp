@@ -14,7 +14,7 @@
 
 #include <string>
 
-#include "shell/origin_rules.hpp"
+#include "serving/origin_rules.hpp"
 
 namespace shell::gtk {
 

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "shell.hpp"
-#include "shell/window_rules.hpp"
+#include "web_app/window_rules.hpp"
 
 namespace shell::gtk {
 

@@ -12,8 +12,8 @@
 #include <utility>
 
 #include "shell.hpp"
-#include "shell/new_windows.hpp"
-#include "shell/window_rules.hpp"
+#include "web_app/new_windows.hpp"
+#include "web_app/window_rules.hpp"
 
 namespace shell::gtk {
 

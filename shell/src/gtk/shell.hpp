@@ -1,7 +1,7 @@
 // The Linux backend's objects: the shell (the engine's context, the windows,
 // the bridge) and its windows, each with its one web view. Their parts live
 // by concept: backend.cpp (start-up), window.cpp (creating windows and their
-// signals), scheme.cpp (the asset scheme), navigation_hold.cpp (the loader
+// signals), assets.cpp (the asset scheme), navigation_hold.cpp (the loader
 // page's paint before a navigation away), transport.cpp (bridge messages in
 // and events out), host_queries.cpp (what bridge handlers ask about windows,
 // monitors and folders), page_windows.cpp (the windows pages open for
@@ -17,8 +17,8 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/app.hpp"
-#include "shell/bridge.hpp"
+#include "start/app.hpp"
+#include "bridge/bridge.hpp"
 #include "behaviours.hpp"
 
 namespace shell::gtk {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "behaviours.hpp"
-#include "shell/page_tools.hpp"
+#include "web_app/page_tools.hpp"
 
 namespace shell::gtk {
 namespace {

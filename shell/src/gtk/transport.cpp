@@ -5,7 +5,7 @@
 #include <variant>
 
 #include "bridge/scripts.hpp"
-#include "shell/envelope.hpp"
+#include "bridge/envelope.hpp"
 #include "decisions.hpp"
 #include "shell.hpp"
 

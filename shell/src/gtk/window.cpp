@@ -14,7 +14,7 @@
 #include "files.hpp"
 #include "render_policy.hpp"
 #include "shell.hpp"
-#include "shell/window_rules.hpp"
+#include "web_app/window_rules.hpp"
 
 namespace shell::gtk {
 

@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "shell/pages.hpp"
-#include "win32/text.hpp"
+#include "serving/pages.hpp"
+#include "text/utf16.hpp"
 #include "win32/webview.hpp"
 
 namespace shell::win32 {

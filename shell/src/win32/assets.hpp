@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "shell/assets.hpp"
-#include "shell/origin_rules.hpp"
+#include "serving/origin_rules.hpp"
 
 namespace shell::win32 {
 

@@ -5,14 +5,14 @@
 
 #include <string>
 
-#include "backend.hpp"
-#include "shell/origin_rules.hpp"
+#include "start/backend.hpp"
+#include "serving/origin_rules.hpp"
 #include "win32/dialog.hpp"
-#include "win32/instance.hpp"
+#include "win32/session.hpp"
 #include "win32/links.hpp"
 #include "win32/shell.hpp"
-#include "win32/text.hpp"
-#include "win32/window.hpp"
+#include "text/utf16.hpp"
+#include "win32/geometry.hpp"
 
 namespace shell {
 

@@ -3,10 +3,10 @@
 #include <optional>
 #include <utility>
 
-#include "shell/clock.hpp"
-#include "shell/downloads.hpp"
+#include "start/clock.hpp"
+#include "web_app/downloads.hpp"
 #include "win32/links.hpp"
-#include "win32/text.hpp"
+#include "text/utf16.hpp"
 #include "win32/webview.hpp"
 
 namespace shell::win32 {

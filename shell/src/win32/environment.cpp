@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "win32/text.hpp"
+#include "text/utf16.hpp"
 
 namespace shell::win32 {
 namespace {

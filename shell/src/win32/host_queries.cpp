@@ -3,8 +3,8 @@
 #include <shlobj.h>
 
 #include "win32/shell.hpp"
-#include "win32/text.hpp"
-#include "win32/window.hpp"
+#include "text/utf16.hpp"
+#include "win32/geometry.hpp"
 
 namespace shell::win32 {
 namespace {

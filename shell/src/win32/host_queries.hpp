@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/bridge.hpp"
+#include "bridge/bridge.hpp"
 
 namespace shell::win32 {
 

@@ -10,10 +10,10 @@
 #include <optional>
 #include <string>
 
-#include "os_thread.hpp"
-#include "shell/clock.hpp"
-#include "shell/new_windows.hpp"
-#include "win32/text.hpp"
+#include "start/os_thread.hpp"
+#include "start/clock.hpp"
+#include "web_app/new_windows.hpp"
+#include "text/utf16.hpp"
 #include "win32/webview.hpp"
 
 namespace shell::win32 {

@@ -10,12 +10,12 @@
 #include <chrono>
 #include <string>
 
-#include "shell/new_windows.hpp"
-#include "shell/window_rules.hpp"
+#include "web_app/new_windows.hpp"
+#include "web_app/window_rules.hpp"
 #include "win32/shell.hpp"
-#include "win32/text.hpp"
+#include "text/utf16.hpp"
 #include "win32/webview.hpp"
-#include "win32/window.hpp"
+#include "win32/geometry.hpp"
 
 namespace shell::win32 {
 namespace {

@@ -4,9 +4,9 @@
 #include <chrono>
 #include <cmath>
 
-#include "win32/text.hpp"
-#include "win32/window.hpp"
-#include "shell/clock.hpp"
+#include "text/utf16.hpp"
+#include "win32/geometry.hpp"
+#include "start/clock.hpp"
 
 namespace shell::win32 {
 namespace {

@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/notices.hpp"
+#include "web_app/notices.hpp"
 
 namespace shell::win32 {
 

@@ -2,10 +2,10 @@
 
 #include <utility>
 
-#include "shell/certificate_page.hpp"
-#include "shell/pages.hpp"
+#include "web_app/certificate_page.hpp"
+#include "serving/pages.hpp"
 #include "win32/downloads.hpp"
-#include "win32/text.hpp"
+#include "text/utf16.hpp"
 #include "win32/webview.hpp"
 
 namespace shell::win32 {

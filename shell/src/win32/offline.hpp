@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/offline_page.hpp"
+#include "web_app/offline_page.hpp"
 #include "shell/url.hpp"
 #include "win32/webview2.hpp"
 

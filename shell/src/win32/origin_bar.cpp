@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "win32/text.hpp"
+#include "text/utf16.hpp"
 #include "win32/webview.hpp"
-#include "win32/window.hpp"
+#include "win32/geometry.hpp"
 
 namespace shell::win32 {
 namespace {

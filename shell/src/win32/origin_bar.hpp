@@ -13,7 +13,7 @@
 #include <optional>
 #include <string>
 
-#include "shell/origin_bar.hpp"
+#include "web_app/origin_bar.hpp"
 
 namespace shell::win32 {
 

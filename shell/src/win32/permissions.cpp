@@ -4,10 +4,10 @@
 #include <string>
 #include <utility>
 
-#include "shell/app_identity.hpp"
+#include "start/app_identity.hpp"
 #include "win32/dialog.hpp"
-#include "win32/main_window.hpp"
-#include "win32/text.hpp"
+#include "win32/window.hpp"
+#include "text/utf16.hpp"
 #include "win32/webview.hpp"
 
 namespace shell::win32 {

@@ -8,7 +8,7 @@
 
 #include <string_view>
 
-#include "shell/permissions.hpp"
+#include "web_app/permissions.hpp"
 #include "shell/url.hpp"
 #include "win32/webview2.hpp"
 

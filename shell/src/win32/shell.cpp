@@ -3,8 +3,8 @@
 #include <variant>
 
 #include "win32/environment.hpp"
-#include "win32/instance.hpp"
-#include "win32/text.hpp"
+#include "win32/session.hpp"
+#include "text/utf16.hpp"
 #include "win32/transport.hpp"
 
 namespace shell::win32 {

@@ -1,6 +1,6 @@
 // The running shell on Windows: the engine's environment, the windows, the
 // bridge. Its parts live by concept: shell.cpp (the environment, the
-// windows, the bridge's requests), engine_recovery.cpp (a failed engine
+// windows, the bridge's requests), recovery.cpp (a failed engine
 // process), new_windows.cpp (the windows pages open), host_queries.cpp
 // (what bridge handlers ask about windows and the screen); backend.cpp
 // starts it.
@@ -14,11 +14,11 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/app.hpp"
-#include "shell/bridge.hpp"
-#include "shell/recovery.hpp"
+#include "start/app.hpp"
+#include "bridge/bridge.hpp"
+#include "web_app/recovery.hpp"
 #include "win32/host_queries.hpp"
-#include "win32/main_window.hpp"
+#include "win32/window.hpp"
 #include "win32/runtime.hpp"
 #include "win32/webview.hpp"
 
@@ -47,7 +47,7 @@ class Shell final : public bridge::Host, public BridgeEndpoint, public WindowOwn
   std::string request(const bridge::Sender& sender, std::string_view text) override;
   void document_replaced(std::string_view label) override { bridge_.document_replaced(label); }
   void engine_failed(std::string_view label, EngineFailure failure,
-                     const ICoreWebView2Environment* environment) override;  // engine_recovery.cpp
+                     const ICoreWebView2Environment* environment) override;  // recovery.cpp
   [[nodiscard]] std::size_t new_windows_open() const override;  // new_windows.cpp
   void open_new_window(NewWindowOrder order) override;          // new_windows.cpp
   [[nodiscard]] WebView* webview_in(HWND window) const override;  // new_windows.cpp
@@ -57,7 +57,7 @@ class Shell final : public bridge::Host, public BridgeEndpoint, public WindowOwn
     if (!window.page_spec) ++open_windows_;
   }
   void window_destroyed(MainWindow& window) override;
-  void recreate_engine() override;    // engine_recovery.cpp
+  void recreate_engine() override;    // recovery.cpp
   void open_new_windows() override;  // new_windows.cpp
 
   // bridge::Host (host_queries.cpp)

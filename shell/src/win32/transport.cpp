@@ -5,10 +5,10 @@
 #include <variant>
 
 #include "bridge/scripts.hpp"
-#include "json_text.hpp"
-#include "shell/envelope.hpp"
+#include "text/json_text.hpp"
+#include "bridge/envelope.hpp"
 #include "win32/environment.hpp"
-#include "win32/text.hpp"
+#include "text/utf16.hpp"
 #include "win32/webview.hpp"
 
 namespace shell::win32 {

@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "shell/app_identity.hpp"
-#include "shell/pages.hpp"
-#include "shell/window_rules.hpp"
+#include "start/app_identity.hpp"
+#include "serving/pages.hpp"
+#include "web_app/window_rules.hpp"
 #include "win32/environment.hpp"
-#include "win32/text.hpp"
+#include "text/utf16.hpp"
 
 namespace shell::win32 {
 

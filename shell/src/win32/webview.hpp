@@ -3,7 +3,7 @@
 // file of its concept: assets.cpp (asset serving), transport.cpp (the
 // bridge), new_windows.cpp (the windows a page opens), links.cpp
 // (addresses off the web, launches outside),
-// permissions.cpp, offline.cpp (the offline page), engine_recovery.cpp
+// permissions.cpp, offline.cpp (the offline page), recovery.cpp
 // (failed engine processes), origin_bar.cpp (the bar naming another
 // origin); notice.hpp is the column of notices above the page.
 #pragma once
@@ -19,12 +19,12 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/app.hpp"
-#include "shell/bridge.hpp"
-#include "shell/new_windows.hpp"
-#include "shell/recovery.hpp"
+#include "start/app.hpp"
+#include "bridge/bridge.hpp"
+#include "web_app/new_windows.hpp"
+#include "web_app/recovery.hpp"
 #include "shell/result.hpp"
-#include "shell/window_rules.hpp"
+#include "web_app/window_rules.hpp"
 #include "win32/assets.hpp"
 #include "win32/com.hpp"
 #include "win32/downloads.hpp"
@@ -138,7 +138,7 @@ class WebView {
   void reload();
   // After its render process failed or stopped answering: the page shown
   // again, or the web application's address where that page is another
-  // origin's; engine_recovery.cpp.
+  // origin's; recovery.cpp.
   void reload_after_failure();
   // Shows one of the shell's own pages (a path under kShellPagePrefix).
   void show_shell_page(std::string_view path);
@@ -226,7 +226,7 @@ class WebView {
   // offline.cpp
   Result<void> watch_navigations();
   void on_navigation_completed(ICoreWebView2NavigationCompletedEventArgs* args);
-  // engine_recovery.cpp
+  // recovery.cpp
   Result<void> report_process_failures();
   // origin_bar.cpp
   Result<void> follow_origin();

@@ -1,228 +1,257 @@
 #include "win32/window.hpp"
 
 #include <algorithm>
-#include <cmath>
-#include <vector>
+#include <optional>
+#include <string>
+
+#include "text/utf16.hpp"
 
 namespace shell::win32 {
 namespace {
 
-template <typename Fn>
-Fn system_function(const wchar_t* module, const char* name) {
-  HMODULE handle = GetModuleHandleW(module);
-  if (handle == nullptr) handle = LoadLibraryW(module);
-  if (handle == nullptr) return nullptr;
-  return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(handle, name)));
+// The class of windows that do not name one of their own.
+constexpr wchar_t kDefaultClassName[] = L"ShellWindow";
+
+MainWindow* window_of(HWND hwnd) { return reinterpret_cast<MainWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)); }
+
+// WM_NCCREATE: the window finds its object, and its frame follows DPI
+// changes (per-monitor v1 needs this).
+void attach(HWND hwnd, LPARAM lparam) {
+  auto* create = reinterpret_cast<CREATESTRUCTW*>(lparam);
+  auto* window = static_cast<MainWindow*>(create->lpCreateParams);
+  window->hwnd = hwnd;
+  SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(window));
+  using EnableScalingFn = BOOL(WINAPI*)(HWND);
+  if (auto enable = reinterpret_cast<EnableScalingFn>(reinterpret_cast<void*>(
+          GetProcAddress(GetModuleHandleW(L"user32.dll"), "EnableNonClientDpiScaling")))) {
+    enable(hwnd);
+  }
 }
 
-PixelRect pixel_rect(RECT r) { return PixelRect{r.left, r.top, r.right - r.left, r.bottom - r.top}; }
+// WM_GETMINMAXINFO: the definition's minimum and maximum inner sizes, with
+// the frame, at the window's DPI; the minimum at most the work area of the
+// window's monitor.
+void limit_size(const MainWindow& window, MINMAXINFO* info) {
+  const unsigned dpi = dpi_for_window(window.hwnd);
+  std::optional<PixelSize> work;
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  if (GetMonitorInfoW(MonitorFromWindow(window.hwnd, MONITOR_DEFAULTTONEAREST), &monitor)) {
+    work = PixelSize{monitor.rcWork.right - monitor.rcWork.left, monitor.rcWork.bottom - monitor.rcWork.top};
+  }
+  const SizeLimits limits =
+      size_limits(*window.spec, scale_of(dpi), frame_size(frame_insets(window.styles, dpi)), work);
+  if (limits.min) {
+    info->ptMinTrackSize.x = std::max<LONG>(info->ptMinTrackSize.x, limits.min->width);
+    info->ptMinTrackSize.y = std::max<LONG>(info->ptMinTrackSize.y, limits.min->height);
+  }
+  if (limits.max) {
+    if (limits.max->width != kUnlimited) info->ptMaxTrackSize.x = limits.max->width;
+    if (limits.max->height != kUnlimited) info->ptMaxTrackSize.y = limits.max->height;
+  }
+}
 
-WindowPlacement windows_terms(const shell::Placement& placed) {
-  WindowPlacement p;
-  p.client = SIZE{placed.inner.width, placed.inner.height};
-  p.outer = SIZE{placed.outer.width, placed.outer.height};
-  if (placed.origin) p.origin = POINT{placed.origin->x, placed.origin->y};
-  return p;
+// What the window's web view follows: its size, its position and the focus.
+bool follow_window(MainWindow& window, UINT message) {
+  switch (message) {
+    case WM_SIZE:
+      if (window.webview) {
+        RECT client{};
+        GetClientRect(window.hwnd, &client);
+        window.webview->resize(client);
+      }
+      return true;
+    case WM_SETFOCUS:
+      if (window.webview) window.webview->focus();
+      return true;
+    case WM_MOVE:
+      if (window.webview) window.webview->notify_moved();
+      return true;
+    default:
+      return false;
+  }
+}
+
+void destroyed(MainWindow& window) {
+  if (window.webview) window.webview->close();
+  if (window.owner) window.owner->window_destroyed(window);
+}
+
+void forget(HWND hwnd, MainWindow& window) {
+  SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+  if (window.icon) DestroyIcon(window.icon);
+  window.icon = nullptr;
+  window.hwnd = nullptr;
+}
+
+LRESULT CALLBACK window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_NCCREATE) {
+    attach(hwnd, lparam);
+    return DefWindowProcW(hwnd, message, wparam, lparam);
+  }
+  MainWindow* window = window_of(hwnd);
+  if (window == nullptr) return DefWindowProcW(hwnd, message, wparam, lparam);
+  if (follow_window(*window, message)) return 0;
+
+  switch (message) {
+    case WM_GETMINMAXINFO:
+      limit_size(*window, reinterpret_cast<MINMAXINFO*>(lparam));
+      return 0;
+    case WM_DPICHANGED: {
+      if (window->webview) window->webview->dpi_changed(HIWORD(wparam));
+      const auto* suggested = reinterpret_cast<const RECT*>(lparam);
+      SetWindowPos(hwnd, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                   suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+      return 0;
+    }
+    case WM_CLOSE:
+      if (window->spec->closable) DestroyWindow(hwnd);
+      return 0;
+    // The session ends (log-off, shut-down, an installer's restart): no
+    // objection, and once it is certain the window closes as the user's
+    // close would, the engine's controller first, so the engine keeps what
+    // the page stored and the last window's end ends the run with 0. The
+    // close happens whether or not the window lets the user close it: the
+    // process would be ended anyway.
+    case WM_QUERYENDSESSION:
+      return TRUE;
+    case WM_ENDSESSION:
+      if (wparam) DestroyWindow(hwnd);
+      return 0;
+    case kRecreateEngine:
+      if (window->owner) window->owner->recreate_engine();
+      return 0;
+    case kPermissionQuestion:
+      if (window->webview) window->webview->ask_next_question();
+      return 0;
+    case kOpenNewWindows:
+      if (window->owner) window->owner->open_new_windows();
+      return 0;
+    case WM_DESTROY:
+      destroyed(*window);
+      return 0;
+    case WM_NCDESTROY:
+      forget(hwnd, *window);
+      break;
+    default:
+      break;
+  }
+  return DefWindowProcW(hwnd, message, wparam, lparam);
+}
+
+Result<void> register_class(const std::wstring& name, const WindowSpec& spec, HICON icon) {
+  WNDCLASSEXW existing{};
+  existing.cbSize = sizeof existing;
+  if (GetClassInfoExW(GetModuleHandleW(nullptr), name.c_str(), &existing)) return {};
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  wc.style = CS_HREDRAW | CS_VREDRAW;
+  wc.lpfnWndProc = window_proc;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  wc.hIcon = icon;
+  wc.hIconSm = icon;
+  wc.hbrBackground = spec.background_color
+                         ? CreateSolidBrush(RGB(spec.background_color->r, spec.background_color->g,
+                                                spec.background_color->b))
+                         : static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+  wc.lpszClassName = name.c_str();
+  if (!RegisterClassExW(&wc)) return Error{"the window class could not be registered (os error " +
+                                           std::to_string(GetLastError()) + ")"};
+  return {};
+}
+
+// Where and how large the window opens: the core's rules for the monitor and
+// the place on it.
+WindowPlacement opening_placement(const WindowSpec& spec, WindowStyles styles) {
+  const OpeningMonitor monitor = opening_monitor_of(spec);
+  return place_window(spec, monitor.dpi, monitor.work, frame_insets(styles, monitor.dpi));
+}
+
+// The icon, the close button and capture, as the definition asks.
+void finish_window(const MainWindow& window) {
+  const WindowSpec& spec = *window.spec;
+  HWND hwnd = window.hwnd;
+  if (window.icon) {
+    SendMessageW(hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(window.icon));
+    SendMessageW(hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(window.icon));
+  }
+  if (!spec.closable) {
+    EnableMenuItem(GetSystemMenu(hwnd, FALSE), SC_CLOSE, MF_BYCOMMAND | MF_DISABLED | MF_GRAYED);
+  }
+  if (spec.content_protected) {
+    // Excluded from capture where the system knows that (Windows 10 2004),
+    // else shown black in captures.
+    if (!SetWindowDisplayAffinity(hwnd, 0x11 /* WDA_EXCLUDEFROMCAPTURE */)) SetWindowDisplayAffinity(hwnd, WDA_MONITOR);
+  }
+}
+
+// Hidden until its web view is in place.
+Result<std::unique_ptr<MainWindow>> create(std::unique_ptr<MainWindow> window, const AppContext& context,
+                                           const WindowPlacement* placed) {
+  const WindowSpec& spec = *window->spec;
+  window->styles = window_styles(spec);
+  const Image& image = context.window_icon;
+  window->icon = create_icon(image.rgba, image.width, image.height);
+
+  const std::wstring class_name = spec.window_classname ? widen(*spec.window_classname) : kDefaultClassName;
+  if (auto registered = register_class(class_name, spec, window->icon); !registered) return registered.error();
+
+  const WindowPlacement placement = placed ? *placed : opening_placement(spec, window->styles);
+  const std::wstring title = widen(spec.title);
+  HWND hwnd = CreateWindowExW(window->styles.ex_style, class_name.c_str(), title.c_str(), window->styles.style,
+                              placement.origin ? placement.origin->x : CW_USEDEFAULT,
+                              placement.origin ? placement.origin->y : CW_USEDEFAULT, placement.outer.cx,
+                              placement.outer.cy, nullptr, nullptr, GetModuleHandleW(nullptr), window.get());
+  if (hwnd == nullptr) {
+    return Error{"the window \"" + spec.label + "\" could not be created (os error " + std::to_string(GetLastError()) +
+                 ")"};
+  }
+  if (window->owner) window->owner->window_opened(*window);
+  finish_window(*window);
+  return window;
 }
 
 }  // namespace
 
-double scale_of(unsigned dpi) { return static_cast<double>(dpi) / static_cast<double>(kBaseDpi); }
-
-int to_physical(double logical, unsigned dpi) { return to_device_pixels(logical, scale_of(dpi)); }
-
-PixelSize frame_size(FrameInsets frame) { return PixelSize{frame.left + frame.right, frame.top + frame.bottom}; }
-
-WindowPlacement place_window(const WindowSpec& spec, unsigned dpi, RECT work, FrameInsets frame) {
-  const MonitorArea monitor{.bounds = pixel_rect(work), .work = pixel_rect(work), .scale = scale_of(dpi)};
-  const shell::Placement placed = place_on_monitor(spec, monitor, frame_size(frame));
-  return windows_terms(placed);
+Result<std::unique_ptr<MainWindow>> create_native_window(const AppContext& context, const WindowSpec& spec,
+                                                         WindowOwner* owner) {
+  auto window = std::make_unique<MainWindow>();
+  window->spec = &spec;
+  window->owner = owner;
+  return create(std::move(window), context, nullptr);
 }
 
-namespace {
+Result<std::unique_ptr<MainWindow>> create_page_window(const AppContext& context, std::unique_ptr<WindowSpec> spec,
+                                                       WindowOwner* owner, const WindowPlacement& placement) {
+  auto window = std::make_unique<MainWindow>();
+  window->page_spec = std::move(spec);
+  window->spec = window->page_spec.get();
+  window->owner = owner;
+  return create(std::move(window), context, &placement);
+}
 
-// Every monitor the system has, as the core's rules take them.
-struct SystemMonitors {
-  std::vector<OpeningMonitor> found;
-  std::vector<MonitorArea> areas;
-  std::size_t primary = 0;
-};
-
-SystemMonitors system_monitors() {
-  std::vector<HMONITOR> handles;
-  EnumDisplayMonitors(
-      nullptr, nullptr,
-      [](HMONITOR monitor, HDC, LPRECT, LPARAM data) -> BOOL {
-        reinterpret_cast<std::vector<HMONITOR>*>(data)->push_back(monitor);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&handles));
-  SystemMonitors all;
-  for (HMONITOR handle : handles) {
+void show(MainWindow& window) {
+  const WindowSpec& spec = *window.spec;
+  HWND hwnd = window.hwnd;
+  if (spec.fullscreen) {
     MONITORINFO info{};
     info.cbSize = sizeof info;
-    if (!GetMonitorInfoW(handle, &info)) continue;
-    const unsigned dpi = dpi_for_monitor(handle);
-    if ((info.dwFlags & MONITORINFOF_PRIMARY) != 0) all.primary = all.found.size();
-    all.found.push_back(OpeningMonitor{handle, dpi, info.rcWork});
-    all.areas.push_back(MonitorArea{.bounds = pixel_rect(info.rcMonitor), .work = pixel_rect(info.rcWork),
-                                    .scale = scale_of(dpi)});
+    GetMonitorInfoW(MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST), &info);
+    SetWindowLongPtrW(hwnd, GWL_STYLE,
+                      static_cast<LONG_PTR>((window.styles.style & ~(WS_CAPTION | WS_THICKFRAME)) | WS_POPUP));
+    const RECT& r = info.rcMonitor;
+    SetWindowPos(hwnd, HWND_TOP, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_FRAMECHANGED | SWP_NOACTIVATE);
   }
-  if (all.found.empty()) {
-    // No monitor to ask about: the primary one as the system answers for it.
-    HMONITOR monitor = MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
-    MONITORINFO info{};
-    info.cbSize = sizeof info;
-    GetMonitorInfoW(monitor, &info);
-    const unsigned dpi = dpi_for_monitor(monitor);
-    all.found.push_back(OpeningMonitor{monitor, dpi, info.rcWork});
-    all.areas.push_back(MonitorArea{.bounds = pixel_rect(info.rcMonitor), .work = pixel_rect(info.rcWork),
-                                    .scale = scale_of(dpi)});
+  if (!spec.visible) return;
+  const bool take_focus = spec.focus && spec.focusable;
+  ShowWindow(hwnd, spec.maximized ? SW_SHOWMAXIMIZED : (take_focus ? SW_SHOW : SW_SHOWNOACTIVATE));
+  if (spec.always_on_bottom) SetWindowPos(hwnd, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  if (take_focus) {
+    SetForegroundWindow(hwnd);
+    if (window.webview) window.webview->focus();
   }
-  return all;
-}
-
-}  // namespace
-
-OpeningMonitor opening_monitor_of(const WindowSpec& spec) {
-  const SystemMonitors all = system_monitors();
-  return all.found[opening_monitor(spec, all.areas, all.primary)];
-}
-
-WindowPlacement page_window_placement(const RequestedGeometry& requested, HWND opener, WindowStyles styles) {
-  RECT outer{};
-  GetWindowRect(opener, &outer);
-  const PixelRect over = pixel_rect(outer);
-  const SystemMonitors all = system_monitors();
-  const std::size_t at =
-      monitor_holding(PixelPoint{over.x + over.width / 2, over.y + over.height / 2}, all.areas, all.primary);
-  const shell::Placement placed = new_window_placement(requested, over, all.areas[at],
-                                                       frame_size(frame_insets(styles, all.found[at].dpi)));
-  return windows_terms(placed);
-}
-
-WindowStyles window_styles(const WindowSpec& spec) {
-  const WindowAbilities can = window_abilities(spec);
-  WindowStyles s;
-  if (spec.decorations) {
-    s.style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU;
-    if (can.resizable) s.style |= WS_THICKFRAME;
-    if (can.maximizable) s.style |= WS_MAXIMIZEBOX;
-    if (can.minimizable) s.style |= WS_MINIMIZEBOX;
-  } else {
-    s.style = WS_POPUP;
-    if (can.resizable) s.style |= WS_THICKFRAME;
-  }
-  s.style |= WS_CLIPCHILDREN;
-  if (spec.always_on_top) s.ex_style |= WS_EX_TOPMOST;
-  if (spec.skip_taskbar) s.ex_style |= WS_EX_TOOLWINDOW;
-  else s.ex_style |= WS_EX_APPWINDOW;
-  if (!spec.focusable) s.ex_style |= WS_EX_NOACTIVATE;
-  return s;
-}
-
-std::vector<std::uint8_t> rgba_to_bgra(std::span<const std::uint8_t> rgba) {
-  std::vector<std::uint8_t> out(rgba.size() / 4 * 4);
-  for (std::size_t i = 0; i + 3 < rgba.size(); i += 4) {
-    out[i + 0] = rgba[i + 2];
-    out[i + 1] = rgba[i + 1];
-    out[i + 2] = rgba[i + 0];
-    out[i + 3] = rgba[i + 3];
-  }
-  return out;
-}
-
-HICON create_icon(std::span<const std::uint8_t> rgba, std::uint32_t width, std::uint32_t height) {
-  if (width == 0 || height == 0 || rgba.size() != std::size_t{width} * height * 4) return nullptr;
-  BITMAPV5HEADER header{};
-  header.bV5Size = sizeof header;
-  header.bV5Width = static_cast<LONG>(width);
-  header.bV5Height = -static_cast<LONG>(height);  // top-down rows
-  header.bV5Planes = 1;
-  header.bV5BitCount = 32;
-  header.bV5Compression = BI_BITFIELDS;
-  header.bV5RedMask = 0x00FF0000;
-  header.bV5GreenMask = 0x0000FF00;
-  header.bV5BlueMask = 0x000000FF;
-  header.bV5AlphaMask = 0xFF000000;
-
-  void* bits = nullptr;
-  HDC screen = GetDC(nullptr);
-  HBITMAP color = CreateDIBSection(screen, reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS, &bits, nullptr, 0);
-  ReleaseDC(nullptr, screen);
-  if (color == nullptr) return nullptr;
-  const std::vector<std::uint8_t> bgra = rgba_to_bgra(rgba);
-  std::copy(bgra.begin(), bgra.end(), static_cast<std::uint8_t*>(bits));
-  GdiFlush();
-
-  // The mask is ignored for 32-bit colour with alpha, but must exist.
-  HBITMAP mask = CreateBitmap(static_cast<int>(width), static_cast<int>(height), 1, 1, nullptr);
-  ICONINFO info{};
-  info.fIcon = TRUE;
-  info.hbmColor = color;
-  info.hbmMask = mask;
-  HICON icon = mask ? CreateIconIndirect(&info) : nullptr;
-  DeleteObject(color);
-  if (mask) DeleteObject(mask);
-  return icon;
-}
-
-void enable_per_monitor_dpi_awareness() {
-  using SetContextFn = BOOL(WINAPI*)(HANDLE);
-  if (auto set_context = system_function<SetContextFn>(L"user32.dll", "SetProcessDpiAwarenessContext")) {
-    // Per-monitor v2 (Windows 10 1703), else per-monitor v1.
-    if (set_context(reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(-4)))) return;
-    if (set_context(reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(-3)))) return;
-  }
-  using SetAwarenessFn = HRESULT(WINAPI*)(int);
-  if (auto set_awareness = system_function<SetAwarenessFn>(L"shcore.dll", "SetProcessDpiAwareness")) {
-    if (SUCCEEDED(set_awareness(2))) return;  // PROCESS_PER_MONITOR_DPI_AWARE
-  }
-  using SetAwareFn = BOOL(WINAPI*)();
-  if (auto set_aware = system_function<SetAwareFn>(L"user32.dll", "SetProcessDPIAware")) set_aware();
-}
-
-unsigned dpi_for_window(HWND hwnd) {
-  using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
-  static const auto get_dpi = system_function<GetDpiForWindowFn>(L"user32.dll", "GetDpiForWindow");
-  if (get_dpi != nullptr) {
-    if (UINT dpi = get_dpi(hwnd)) return dpi;
-  }
-  return dpi_for_monitor(MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST));
-}
-
-unsigned dpi_for_monitor(HMONITOR monitor) {
-  using GetDpiForMonitorFn = HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
-  static const auto get_dpi = system_function<GetDpiForMonitorFn>(L"shcore.dll", "GetDpiForMonitor");
-  if (get_dpi != nullptr) {
-    UINT x = 0, y = 0;
-    if (SUCCEEDED(get_dpi(monitor, 0 /* MDT_EFFECTIVE_DPI */, &x, &y)) && x != 0) return x;
-  }
-  HDC screen = GetDC(nullptr);
-  int dpi = GetDeviceCaps(screen, LOGPIXELSX);
-  ReleaseDC(nullptr, screen);
-  return dpi > 0 ? static_cast<unsigned>(dpi) : kBaseDpi;
-}
-
-FrameInsets frame_insets(WindowStyles styles, unsigned dpi) {
-  RECT r{0, 0, 0, 0};
-  using AdjustForDpiFn = BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT);
-  static const auto adjust_for_dpi = system_function<AdjustForDpiFn>(L"user32.dll", "AdjustWindowRectExForDpi");
-  if (adjust_for_dpi == nullptr || !adjust_for_dpi(&r, styles.style, FALSE, styles.ex_style, dpi)) {
-    AdjustWindowRectEx(&r, styles.style, FALSE, styles.ex_style);
-  }
-  return FrameInsets{-r.left, -r.top, r.right, r.bottom};
-}
-
-HFONT message_font(HWND hwnd) { return message_font_at(dpi_for_window(hwnd)); }
-
-HFONT message_font_at(unsigned dpi) {
-  NONCLIENTMETRICSW metrics{};
-  metrics.cbSize = sizeof metrics;
-  if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) return nullptr;
-  LOGFONTW font = metrics.lfMessageFont;
-  font.lfHeight = static_cast<LONG>(std::lround(font.lfHeight * scale_of(dpi)));
-  return CreateFontIndirectW(&font);
+  UpdateWindow(hwnd);
 }
 
 }  // namespace shell::win32

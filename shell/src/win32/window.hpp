@@ -1,86 +1,67 @@
-// The main window's geometry and styles from its WindowSpec, in physical
-// pixels: the core's placement and styles in Windows' terms (checked
-// without a monitor), and what they need of the system (the monitors, the
-// DPI, the frame, the message font) and an icon made from RGBA pixels.
+// A native top-level window made from a WindowSpec, holding one web view,
+// and its window procedure.
 #pragma once
 
 #include <windows.h>
 
-#include <cstdint>
-#include <optional>
-#include <span>
-#include <vector>
+#include <memory>
 
-#include "shell/config.hpp"
-#include "shell/window_rules.hpp"
+#include "shell/context.hpp"
+#include "shell/result.hpp"
+#include "win32/webview.hpp"
+#include "win32/geometry.hpp"
 
 namespace shell::win32 {
 
-inline constexpr unsigned kBaseDpi = 96;
+struct MainWindow;
 
-// Logical (device-independent) pixels at `dpi`, rounded to the nearest pixel.
-int to_physical(double logical, unsigned dpi);
+// Posted to a window when the engine has to be made again; handled from
+// the loop, outside the engine's own callback.
+inline constexpr UINT kRecreateEngine = WM_APP + 1;
+// Posted to a window when its web view has a permission request to put to
+// the user: the question comes from the loop, never inside the engine's
+// callback.
+inline constexpr UINT kPermissionQuestion = WM_APP + 2;
+// Posted to a window whose page asked for new windows: the shell makes them
+// from the loop, outside the engine's event.
+inline constexpr UINT kOpenNewWindows = WM_APP + 3;
 
-// What the frame adds around the client area, in physical pixels.
-struct FrameInsets {
-  int left = 0, top = 0, right = 0, bottom = 0;
+// What a window tells the shell that owns it, from its window procedure.
+class WindowOwner {
+ public:
+  virtual ~WindowOwner() = default;
+  // The native window exists.
+  virtual void window_opened(MainWindow& window) = 0;
+  // It is being destroyed; its web view is closed already.
+  virtual void window_destroyed(MainWindow& window) = 0;
+  // kRecreateEngine arrived.
+  virtual void recreate_engine() = 0;
+  // kOpenNewWindows arrived.
+  virtual void open_new_windows() = 0;
 };
 
-struct WindowPlacement {
-  std::optional<POINT> origin;  // absent: the system picks the position
-  SIZE outer{};                 // the window's size including its frame
-  SIZE client{};
+struct MainWindow {
+  const WindowSpec* spec = nullptr;  // the configuration's, which outlives the window, or page_spec
+  std::unique_ptr<WindowSpec> page_spec;  // a window a page opened: its definition, made from its opener's
+  WindowOwner* owner = nullptr;      // none for a window on its own (the tests')
+  WindowStyles styles;
+  HWND hwnd = nullptr;
+  HICON icon = nullptr;
+  std::unique_ptr<WebView> webview;
 };
 
-// Size and position of the window when it opens on a monitor with `dpi`
-// and work area `work` (both physical): the core's placement
-// (place_on_monitor) in Windows' terms.
-WindowPlacement place_window(const WindowSpec& spec, unsigned dpi, RECT work, FrameInsets frame);
+// Creates the window hidden, sized and placed for the monitor it opens on,
+// with the context's window icon. The minimum and maximum sizes hold while
+// it lives (WM_GETMINMAXINFO); `owner` hears of its opening and its end.
+Result<std::unique_ptr<MainWindow>> create_native_window(const AppContext& context, const WindowSpec& spec,
+                                                         WindowOwner* owner = nullptr);
 
-struct WindowStyles {
-  DWORD style = 0;
-  DWORD ex_style = 0;
-};
-WindowStyles window_styles(const WindowSpec& spec);
+// The same for a window a page opened, which keeps its definition
+// (page_spec), at `placement`.
+Result<std::unique_ptr<MainWindow>> create_page_window(const AppContext& context, std::unique_ptr<WindowSpec> spec,
+                                                       WindowOwner* owner, const WindowPlacement& placement);
 
-// The monitor a window opens on, by the core's rule (opening_monitor) over
-// every monitor the system has: its handle, DPI and work area.
-struct OpeningMonitor {
-  HMONITOR monitor = nullptr;
-  unsigned dpi = kBaseDpi;
-  RECT work{};
-};
-OpeningMonitor opening_monitor_of(const WindowSpec& spec);
-
-// Where a window a page asked for opens, by the core's rule
-// (new_window_placement) over its opener (`opener`), on the monitor that
-// holds the opener's centre.
-WindowPlacement page_window_placement(const RequestedGeometry& requested, HWND opener, WindowStyles styles);
-
-// Device pixels per logical pixel at `dpi`, and the frame as a size.
-double scale_of(unsigned dpi);
-PixelSize frame_size(FrameInsets frame);
-
-
-
-// RGBA rows (top to bottom) as BGRA with straight alpha, the layout of the
-// 32-bit top-down DIB section an icon's colour bitmap is made from.
-std::vector<std::uint8_t> rgba_to_bgra(std::span<const std::uint8_t> rgba);
-
-// A native icon from RGBA pixels; null if the image is empty or malformed.
-HICON create_icon(std::span<const std::uint8_t> rgba, std::uint32_t width, std::uint32_t height);
-
-// System services looked up at run time (newer than the oldest supported
-// Windows, and not to be named in the import table).
-void enable_per_monitor_dpi_awareness();
-unsigned dpi_for_window(HWND hwnd);
-unsigned dpi_for_monitor(HMONITOR monitor);
-FrameInsets frame_insets(WindowStyles styles, unsigned dpi);
-
-// The system's message font at the window's DPI, for the shell's own
-// controls; the caller deletes it. Null when the system does not say.
-HFONT message_font(HWND hwnd);
-// The same at `dpi` (the one WM_DPICHANGED brings).
-HFONT message_font_at(unsigned dpi);
+// Shows it as its definition asks (maximized, full-screen, focused or not).
+void show(MainWindow& window);
 
 }  // namespace shell::win32

@@ -638,7 +638,7 @@ def check_offline_without_script(log, args):
 
 def core_text(name):
     """A text the core gives the window to show (new_windows.hpp)."""
-    header = os.path.join(HERE, "..", "..", "..", "shell", "include", "shell", "new_windows.hpp")
+    header = os.path.join(HERE, "..", "..", "..", "shell", "src", "web_app", "new_windows.hpp")
     with open(header, encoding="utf-8") as f:
         text = f.read()
     start = text.index('"', text.index(name))

@@ -1,0 +1,100 @@
+// A process of the engine failing while the client runs: each web view
+// reports it, and the core's failure policy says what the shell does (reload
+// the page, show the failure page, make the engine again, or give up).
+#include <chrono>
+
+#include "start/clock.hpp"
+#include "web_app/origin_bar.hpp"
+#include "serving/pages.hpp"
+#include "win32/shell.hpp"
+#include "text/utf16.hpp"
+#include "win32/webview.hpp"
+
+namespace shell::win32 {
+
+EngineFailure engine_failure(COREWEBVIEW2_PROCESS_FAILED_KIND kind) {
+  switch (kind) {
+    case COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED: return EngineFailure::browser_process;
+    case COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED:
+    case COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE: return EngineFailure::render_process;
+    default: return EngineFailure::other;  // a frame's renderer, GPU, utility: the engine restarts those
+  }
+}
+
+Result<void> WebView::report_process_failures() {
+  const auto on = [this](ICoreWebView2ProcessFailedEventArgs* args) {
+    COREWEBVIEW2_PROCESS_FAILED_KIND kind{};
+    if (endpoint_ == nullptr || FAILED(args->get_ProcessFailedKind(&kind))) return;
+    endpoint_->engine_failed(window_label_, engine_failure(kind), environment_.get());
+  };
+  HRESULT hr = listen(&ICoreWebView2::add_ProcessFailed, &ICoreWebView2::remove_ProcessFailed, on);
+  return setup_step(hr, "the engine's failures could not be watched");
+}
+
+// The page shown again, unless it is another origin's: that one is left for
+// the web application (the core's rule), so a page that hangs its process
+// (a dialog of its own, a loop) is never brought back by the client, and
+// "Back to <product>" pressed on it lands through this same path once the
+// runtime reports the process unresponsive. The runtime starts the new
+// document in a new render process.
+void WebView::reload_after_failure() {
+  if (!webview_) return;
+  CoString source;
+  std::optional<std::string> address;
+  if (web_app_ && SUCCEEDED(webview_->get_Source(source.put()))) {
+    address = recovery_address(narrow(source.view()), *web_app_, assets_);
+  }
+  if (!address) return reload();
+  webview_->Navigate(widen(*address).c_str());
+}
+
+void Shell::engine_failed(std::string_view label, EngineFailure failure,
+                          const ICoreWebView2Environment* environment) {
+  // Every web view of an environment reports the end of its browser process:
+  // the end counts once, and a report from an environment already replaced
+  // not at all.
+  if (failure == EngineFailure::browser_process) {
+    if (environment != environment_.get() || browser_process_ended_) return;
+    browser_process_ended_ = true;
+  }
+  const auto now = monotonic_now();
+  MainWindow* window = find(label);
+  switch (policy_.on_failure(failure, now)) {
+    case Recovery::none:
+      break;
+    case Recovery::reload:
+      if (window && window->webview) window->webview->reload_after_failure();
+      break;
+    case Recovery::show_failure_page:
+      if (window && window->webview) window->webview->show_shell_page(kProcessFailedPage);
+      break;
+    case Recovery::recreate_engine:
+      if (window) PostMessageW(window->hwnd, kRecreateEngine, 0, 0);
+      break;
+    case Recovery::give_up:
+      end_run("the web engine's browser process failed again after it was restarted");
+      break;
+  }
+}
+
+// Every web view anew, in a new environment: the browser process behind the
+// old ones has gone. The windows pages opened go with it: their pages were
+// their openers' to fill.
+void Shell::recreate_engine() {
+  close_page_windows();
+  for (auto& w : windows_) {
+    if (w->webview) w->webview->close();
+    w->webview.reset();
+  }
+  environment_.reset();
+  for (auto& w : windows_) {
+    if (!w->hwnd) continue;
+    auto environment = this->environment(*w->spec);
+    if (!environment) return end_run("the web engine could not be restarted: " + environment.error().message);
+    auto webview = attach_webview(app_, *w->spec, w->hwnd, *environment, this);
+    if (!webview) return end_run("the web engine could not be restarted: " + webview.error().message);
+    w->webview = std::move(*webview);
+  }
+}
+
+}  // namespace shell::win32
