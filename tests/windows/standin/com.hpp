@@ -1,6 +1,7 @@
 // The COM plumbing every object of the stand-in shares: the object's layout
-// (its interface first, then a count), IUnknown, the handlers the host
-// registers for an event, and the macros that fill an interface's event slots.
+// (its interface first, then a count) and its vtable, IUnknown, the handlers
+// the host registers for an event, and the macros for the slots most
+// objects have.
 #pragma once
 
 #include <windows.h>
@@ -55,6 +56,26 @@ void set_unknown(V& v, const GUID& iid, const char* name) {
     }
     return --b->refs;
   };
+}
+
+// A vtable of the interface's logging stubs (standin_abi.hpp) with IUnknown
+// filled in for objects of type T; the caller fills in the slots it plays.
+template <typename T, typename I, typename V>
+V vtable_of(V (*stubs)(), const GUID& iid, const char* name) {
+  V v = stubs();
+  set_unknown<T, I>(v, iid, name);
+  return v;
+}
+
+// The same for the interface `I` by its name, for objects of type T.
+#define STANDIN_VTABLE(T, I) vtable_of<T, I>(stub_vtable_##I, IID_##I, #I)
+
+// A new object of type T on the vtable `vt`, with one reference.
+template <typename T, typename V>
+T* make_object(const V& vt) {
+  auto* object = new T{};
+  object->iface.lpVtbl = &vt;
+  return object;
 }
 
 template <typename I>

@@ -63,14 +63,12 @@ void set_controller_rest(ICoreWebView2ControllerVtbl& v) {
 
 Controller* make_controller(WebView* w) {
   static const ICoreWebView2ControllerVtbl vt = [] {
-    auto v = stub_vtable_ICoreWebView2Controller();
-    set_unknown<Controller, ICoreWebView2Controller>(v, IID_ICoreWebView2Controller, "ICoreWebView2Controller");
+    auto v = STANDIN_VTABLE(Controller, ICoreWebView2Controller);
     set_controller_place(v);
     set_controller_rest(v);
     return v;
   }();
-  auto* c = new Controller{};
-  c->iface.lpVtbl = &vt;
+  auto* c = make_object<Controller>(vt);
   c->webview = w;
   w->controller = c;
   return c;

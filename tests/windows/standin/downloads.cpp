@@ -23,9 +23,8 @@ struct DownloadOperation : Base<ICoreWebView2DownloadOperation> {
 
 DownloadOperation* make_operation() {
   static const ICoreWebView2DownloadOperationVtbl vt = [] {
-    auto v = stub_vtable_ICoreWebView2DownloadOperation();
     using Op = ICoreWebView2DownloadOperation;
-    set_unknown<DownloadOperation, Op>(v, IID_ICoreWebView2DownloadOperation, "ICoreWebView2DownloadOperation");
+    auto v = STANDIN_VTABLE(DownloadOperation, ICoreWebView2DownloadOperation);
     STANDIN_EVENT_AS(DownloadOperation, ICoreWebView2DownloadOperation, BytesReceivedChanged,
                      ICoreWebView2BytesReceivedChangedEventHandler)
     STANDIN_EVENT_AS(DownloadOperation, ICoreWebView2DownloadOperation, StateChanged,
@@ -43,8 +42,7 @@ DownloadOperation* make_operation() {
     };
     return v;
   }();
-  auto* op = new DownloadOperation{};
-  op->iface.lpVtbl = &vt;
+  auto* op = make_object<DownloadOperation>(vt);
   return op;
 }
 
@@ -60,9 +58,7 @@ struct DownloadArgs : Base<ICoreWebView2DownloadStartingEventArgs> {
 DownloadArgs* make_download_args(DownloadOperation* operation) {
   static const ICoreWebView2DownloadStartingEventArgsVtbl vt = [] {
     using A = ICoreWebView2DownloadStartingEventArgs;
-    auto v = stub_vtable_ICoreWebView2DownloadStartingEventArgs();
-    set_unknown<DownloadArgs, A>(v, IID_ICoreWebView2DownloadStartingEventArgs,
-                                 "ICoreWebView2DownloadStartingEventArgs");
+    auto v = STANDIN_VTABLE(DownloadArgs, ICoreWebView2DownloadStartingEventArgs);
     STANDIN_HAND_OUT_UNLOGGED(DownloadArgs, A, get_DownloadOperation, ICoreWebView2DownloadOperation, operation)
     STANDIN_STORE_FLAG(DownloadArgs, A, ICoreWebView2DownloadStartingEventArgs, put_Cancel, "cancel", cancel)
     STANDIN_TEXT_UNLOGGED(DownloadArgs, A, get_ResultFilePath, path)
@@ -76,8 +72,7 @@ DownloadArgs* make_download_args(DownloadOperation* operation) {
     STANDIN_DEFERRAL(DownloadArgs, A, ICoreWebView2DownloadStartingEventArgs)
     return v;
   }();
-  auto* a = new DownloadArgs{};
-  a->iface.lpVtbl = &vt;
+  auto* a = make_object<DownloadArgs>(vt);
   a->operation = operation;
   return a;
 }

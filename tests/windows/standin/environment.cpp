@@ -7,8 +7,7 @@ namespace standin {
 
 Environment* make_environment(Run& run, int attempt) {
   static const ICoreWebView2EnvironmentVtbl vt = [] {
-    auto v = stub_vtable_ICoreWebView2Environment();
-    set_unknown<Environment, ICoreWebView2Environment>(v, IID_ICoreWebView2Environment, "ICoreWebView2Environment");
+    auto v = STANDIN_VTABLE(Environment, ICoreWebView2Environment);
     v.CreateCoreWebView2Controller = [](ICoreWebView2Environment* s, HWND parent,
                                         ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* h) -> HRESULT {
       auto* e = self_of<Environment>(s);
@@ -50,8 +49,7 @@ Environment* make_environment(Run& run, int attempt) {
     STANDIN_EVENT(Environment, ICoreWebView2Environment, NewBrowserVersionAvailable)
     return v;
   }();
-  auto* e = new Environment{};
-  e->iface.lpVtbl = &vt;
+  auto* e = make_object<Environment>(vt);
   e->run = &run;
   e->attempt = attempt;
   return e;

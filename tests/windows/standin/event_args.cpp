@@ -6,8 +6,7 @@ namespace standin {
 
 Deferral* make_deferral(std::function<void()> on_complete) {
   static const ICoreWebView2DeferralVtbl vt = [] {
-    auto v = stub_vtable_ICoreWebView2Deferral();
-    set_unknown<Deferral, ICoreWebView2Deferral>(v, IID_ICoreWebView2Deferral, "ICoreWebView2Deferral");
+    auto v = STANDIN_VTABLE(Deferral, ICoreWebView2Deferral);
     v.Complete = [](ICoreWebView2Deferral* s) -> HRESULT {
       auto* d = self_of<Deferral>(s);
       log_call("ICoreWebView2Deferral::Complete");
@@ -18,17 +17,14 @@ Deferral* make_deferral(std::function<void()> on_complete) {
     };
     return v;
   }();
-  auto* d = new Deferral{};
-  d->iface.lpVtbl = &vt;
+  auto* d = make_object<Deferral>(vt);
   d->on_complete = std::move(on_complete);
   return d;
 }
 
 RequestHeaders* make_request_headers() {
   static const ICoreWebView2HttpRequestHeadersVtbl vt = [] {
-    auto v = stub_vtable_ICoreWebView2HttpRequestHeaders();
-    set_unknown<RequestHeaders, ICoreWebView2HttpRequestHeaders>(v, IID_ICoreWebView2HttpRequestHeaders,
-                                                                 "ICoreWebView2HttpRequestHeaders");
+    auto v = STANDIN_VTABLE(RequestHeaders, ICoreWebView2HttpRequestHeaders);
     v.GetHeader = [](ICoreWebView2HttpRequestHeaders* s, LPCWSTR name, LPWSTR* value) -> HRESULT {
       log_call("ICoreWebView2HttpRequestHeaders::GetHeader", {{"name", utf8(name)}});
       const std::wstring* found = self_of<RequestHeaders>(s)->list.find(name);
@@ -48,17 +44,14 @@ RequestHeaders* make_request_headers() {
     };
     return v;
   }();
-  auto* h = new RequestHeaders{};
-  h->iface.lpVtbl = &vt;
+  auto* h = make_object<RequestHeaders>(vt);
   h->list.items = {{L"Accept", L"text/html,*/*"}};
   return h;
 }
 
 Request* make_request(const std::wstring& uri) {
   static const ICoreWebView2WebResourceRequestVtbl vt = [] {
-    auto v = stub_vtable_ICoreWebView2WebResourceRequest();
-    set_unknown<Request, ICoreWebView2WebResourceRequest>(v, IID_ICoreWebView2WebResourceRequest,
-                                                          "ICoreWebView2WebResourceRequest");
+    auto v = STANDIN_VTABLE(Request, ICoreWebView2WebResourceRequest);
     STANDIN_TEXT(Request, ICoreWebView2WebResourceRequest, ICoreWebView2WebResourceRequest, get_Uri, uri)
     STANDIN_TEXT(Request, ICoreWebView2WebResourceRequest, ICoreWebView2WebResourceRequest, get_Method, method)
     v.get_Content = [](ICoreWebView2WebResourceRequest*, IStream** content) -> HRESULT {
@@ -71,17 +64,14 @@ Request* make_request(const std::wstring& uri) {
                      ICoreWebView2HttpRequestHeaders, headers)
     return v;
   }();
-  auto* r = new Request{};
-  r->iface.lpVtbl = &vt;
+  auto* r = make_object<Request>(vt);
   r->uri = uri;
   return r;
 }
 
 Response* make_response(IStream* content, int status, LPCWSTR reason, LPCWSTR headers) {
   static const ICoreWebView2WebResourceResponseVtbl vt = [] {
-    auto v = stub_vtable_ICoreWebView2WebResourceResponse();
-    set_unknown<Response, ICoreWebView2WebResourceResponse>(v, IID_ICoreWebView2WebResourceResponse,
-                                                            "ICoreWebView2WebResourceResponse");
+    auto v = STANDIN_VTABLE(Response, ICoreWebView2WebResourceResponse);
     v.get_Content = [](ICoreWebView2WebResourceResponse* s, IStream** content) -> HRESULT {
       log_call("ICoreWebView2WebResourceResponse::get_Content");
       if (!content) return E_POINTER;
@@ -107,8 +97,7 @@ Response* make_response(IStream* content, int status, LPCWSTR reason, LPCWSTR he
     };
     return v;
   }();
-  auto* r = new Response{};
-  r->iface.lpVtbl = &vt;
+  auto* r = make_object<Response>(vt);
   r->content = content;
   if (content) content->AddRef();
   r->status = status;
@@ -132,9 +121,7 @@ std::string read_all(IStream* stream) {
 
 ResourceArgs* make_resource_args(Request* request) {
   static const ICoreWebView2WebResourceRequestedEventArgsVtbl vt = [] {
-    auto v = stub_vtable_ICoreWebView2WebResourceRequestedEventArgs();
-    set_unknown<ResourceArgs, ICoreWebView2WebResourceRequestedEventArgs>(
-        v, IID_ICoreWebView2WebResourceRequestedEventArgs, "ICoreWebView2WebResourceRequestedEventArgs");
+    auto v = STANDIN_VTABLE(ResourceArgs, ICoreWebView2WebResourceRequestedEventArgs);
     STANDIN_HAND_OUT(ResourceArgs, ICoreWebView2WebResourceRequestedEventArgs,
                      ICoreWebView2WebResourceRequestedEventArgs, get_Request, ICoreWebView2WebResourceRequest, request)
     v.get_Response = [](ICoreWebView2WebResourceRequestedEventArgs* s,
@@ -164,17 +151,14 @@ ResourceArgs* make_resource_args(Request* request) {
     };
     return v;
   }();
-  auto* a = new ResourceArgs{};
-  a->iface.lpVtbl = &vt;
+  auto* a = make_object<ResourceArgs>(vt);
   a->request = request;
   return a;
 }
 
 NavigationStartingArgs* make_starting_args(const std::wstring& uri, bool user_initiated, UINT64 id, bool redirected) {
   static const ICoreWebView2NavigationStartingEventArgsVtbl vt = [] {
-    auto v = stub_vtable_ICoreWebView2NavigationStartingEventArgs();
-    set_unknown<NavigationStartingArgs, ICoreWebView2NavigationStartingEventArgs>(
-        v, IID_ICoreWebView2NavigationStartingEventArgs, "ICoreWebView2NavigationStartingEventArgs");
+    auto v = STANDIN_VTABLE(NavigationStartingArgs, ICoreWebView2NavigationStartingEventArgs);
     STANDIN_TEXT(NavigationStartingArgs, ICoreWebView2NavigationStartingEventArgs,
                  ICoreWebView2NavigationStartingEventArgs, get_Uri, uri)
     STANDIN_ANSWER(NavigationStartingArgs, ICoreWebView2NavigationStartingEventArgs,
@@ -189,8 +173,7 @@ NavigationStartingArgs* make_starting_args(const std::wstring& uri, bool user_in
                    ICoreWebView2NavigationStartingEventArgs, get_NavigationId, UINT64, id)
     return v;
   }();
-  auto* a = new NavigationStartingArgs{};
-  a->iface.lpVtbl = &vt;
+  auto* a = make_object<NavigationStartingArgs>(vt);
   a->uri = uri;
   a->user_initiated = user_initiated;
   a->redirected = redirected;
@@ -200,9 +183,7 @@ NavigationStartingArgs* make_starting_args(const std::wstring& uri, bool user_in
 
 NavigationCompletedArgs* make_completed_args(bool success, int status, UINT64 id) {
   static const ICoreWebView2NavigationCompletedEventArgsVtbl vt = [] {
-    auto v = stub_vtable_ICoreWebView2NavigationCompletedEventArgs();
-    set_unknown<NavigationCompletedArgs, ICoreWebView2NavigationCompletedEventArgs>(
-        v, IID_ICoreWebView2NavigationCompletedEventArgs, "ICoreWebView2NavigationCompletedEventArgs");
+    auto v = STANDIN_VTABLE(NavigationCompletedArgs, ICoreWebView2NavigationCompletedEventArgs);
     STANDIN_ANSWER(NavigationCompletedArgs, ICoreWebView2NavigationCompletedEventArgs,
                    ICoreWebView2NavigationCompletedEventArgs, get_IsSuccess, BOOL, success)
     STANDIN_ANSWER(NavigationCompletedArgs, ICoreWebView2NavigationCompletedEventArgs,
@@ -211,8 +192,7 @@ NavigationCompletedArgs* make_completed_args(bool success, int status, UINT64 id
                    ICoreWebView2NavigationCompletedEventArgs, get_NavigationId, UINT64, id)
     return v;
   }();
-  auto* a = new NavigationCompletedArgs{};
-  a->iface.lpVtbl = &vt;
+  auto* a = make_object<NavigationCompletedArgs>(vt);
   a->success = success ? TRUE : FALSE;
   a->status = status;
   a->id = id;
@@ -221,9 +201,7 @@ NavigationCompletedArgs* make_completed_args(bool success, int status, UINT64 id
 
 MessageArgs* make_message_args() {
   static const ICoreWebView2WebMessageReceivedEventArgsVtbl vt = [] {
-    auto v = stub_vtable_ICoreWebView2WebMessageReceivedEventArgs();
-    set_unknown<MessageArgs, ICoreWebView2WebMessageReceivedEventArgs>(
-        v, IID_ICoreWebView2WebMessageReceivedEventArgs, "ICoreWebView2WebMessageReceivedEventArgs");
+    auto v = STANDIN_VTABLE(MessageArgs, ICoreWebView2WebMessageReceivedEventArgs);
     STANDIN_TEXT(MessageArgs, ICoreWebView2WebMessageReceivedEventArgs, ICoreWebView2WebMessageReceivedEventArgs,
                  get_Source, source)
     STANDIN_TEXT(MessageArgs, ICoreWebView2WebMessageReceivedEventArgs, ICoreWebView2WebMessageReceivedEventArgs,
@@ -239,22 +217,18 @@ MessageArgs* make_message_args() {
     };
     return v;
   }();
-  auto* a = new MessageArgs{};
-  a->iface.lpVtbl = &vt;
+  auto* a = make_object<MessageArgs>(vt);
   return a;
 }
 
 ProcessFailedArgs* make_process_failed_args(int kind) {
   static const ICoreWebView2ProcessFailedEventArgsVtbl vt = [] {
-    auto v = stub_vtable_ICoreWebView2ProcessFailedEventArgs();
-    set_unknown<ProcessFailedArgs, ICoreWebView2ProcessFailedEventArgs>(v, IID_ICoreWebView2ProcessFailedEventArgs,
-                                                                        "ICoreWebView2ProcessFailedEventArgs");
+    auto v = STANDIN_VTABLE(ProcessFailedArgs, ICoreWebView2ProcessFailedEventArgs);
     STANDIN_ANSWER(ProcessFailedArgs, ICoreWebView2ProcessFailedEventArgs, ICoreWebView2ProcessFailedEventArgs,
                    get_ProcessFailedKind, COREWEBVIEW2_PROCESS_FAILED_KIND, kind)
     return v;
   }();
-  auto* a = new ProcessFailedArgs{};
-  a->iface.lpVtbl = &vt;
+  auto* a = make_object<ProcessFailedArgs>(vt);
   a->kind = kind;
   return a;
 }

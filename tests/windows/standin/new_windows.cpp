@@ -13,9 +13,7 @@ namespace {
 // any is given).
 Features* make_features(const json& step) {
   static const ICoreWebView2WindowFeaturesVtbl vt = [] {
-    auto v = stub_vtable_ICoreWebView2WindowFeatures();
-    set_unknown<Features, ICoreWebView2WindowFeatures>(v, IID_ICoreWebView2WindowFeatures,
-                                                      "ICoreWebView2WindowFeatures");
+    auto v = STANDIN_VTABLE(Features, ICoreWebView2WindowFeatures);
     STANDIN_ANSWER(Features, ICoreWebView2WindowFeatures, ICoreWebView2WindowFeatures, get_HasPosition, BOOL,
                    has_position)
     STANDIN_ANSWER(Features, ICoreWebView2WindowFeatures, ICoreWebView2WindowFeatures, get_HasSize, BOOL, has_size)
@@ -33,8 +31,7 @@ Features* make_features(const json& step) {
     };
     return v;
   }();
-  auto* f = new Features{};
-  f->iface.lpVtbl = &vt;
+  auto* f = make_object<Features>(vt);
   const json features = step.value("features", json::object());
   f->has_position = features.contains("left") && features.contains("top");
   f->has_size = features.contains("width") && features.contains("height");
@@ -48,14 +45,12 @@ Features* make_features(const json& step) {
 
 FrameInfo* make_frame_info(const std::wstring& source) {
   static const ICoreWebView2FrameInfoVtbl vt = [] {
-    auto v = stub_vtable_ICoreWebView2FrameInfo();
-    set_unknown<FrameInfo, ICoreWebView2FrameInfo>(v, IID_ICoreWebView2FrameInfo, "ICoreWebView2FrameInfo");
+    auto v = STANDIN_VTABLE(FrameInfo, ICoreWebView2FrameInfo);
     STANDIN_TEXT(FrameInfo, ICoreWebView2FrameInfo, ICoreWebView2FrameInfo, get_Name, name)
     STANDIN_TEXT(FrameInfo, ICoreWebView2FrameInfo, ICoreWebView2FrameInfo, get_Source, source)
     return v;
   }();
-  auto* f = new FrameInfo{};
-  f->iface.lpVtbl = &vt;
+  auto* f = make_object<FrameInfo>(vt);
   f->source = source;
   return f;
 }
@@ -122,9 +117,9 @@ void set_new_window_extras(ICoreWebView2NewWindowRequestedEventArgs3Vtbl& v) {
 
 NewWindowArgs* make_new_window_args(Run& run, const json& step) {
   static const ICoreWebView2NewWindowRequestedEventArgs3Vtbl vt = [] {
-    auto v = stub_vtable_ICoreWebView2NewWindowRequestedEventArgs3();
-    set_unknown<NewWindowArgs, NewWindowArgsI>(v, IID_ICoreWebView2NewWindowRequestedEventArgs,
-                                               "ICoreWebView2NewWindowRequestedEventArgs");
+    auto v = vtable_of<NewWindowArgs, NewWindowArgsI>(stub_vtable_ICoreWebView2NewWindowRequestedEventArgs3,
+                                                      IID_ICoreWebView2NewWindowRequestedEventArgs,
+                                                      "ICoreWebView2NewWindowRequestedEventArgs");
     v.QueryInterface = [](NewWindowArgsI* s, REFIID riid, void** out) -> HRESULT {
       if (out == nullptr) return E_POINTER;
       const bool later = IsEqualGUID(riid, IID_ICoreWebView2NewWindowRequestedEventArgs2) ||
@@ -145,8 +140,7 @@ NewWindowArgs* make_new_window_args(Run& run, const json& step) {
     set_new_window_extras(v);
     return v;
   }();
-  auto* a = new NewWindowArgs{};
-  a->iface.lpVtbl = &vt;
+  auto* a = make_object<NewWindowArgs>(vt);
   a->run = &run;
   a->uri = wide(step.value("uri", ""));
   a->name = wide(step.value("name", ""));

@@ -52,9 +52,7 @@ void set_permission_flags(PermissionArgsVtbl& v){
 
 PermissionArgs* make_permission_args() {
   static const PermissionArgsVtbl vt = [] {
-    auto v = stub_vtable_ICoreWebView2PermissionRequestedEventArgs3();
-    set_unknown<PermissionArgs, PermissionArgsI>(v, IID_ICoreWebView2PermissionRequestedEventArgs3,
-                                                 "ICoreWebView2PermissionRequestedEventArgs3");
+    auto v = STANDIN_VTABLE(PermissionArgs, ICoreWebView2PermissionRequestedEventArgs3);
     v.QueryInterface = permission_args_query;
     STANDIN_TEXT(PermissionArgs, PermissionArgsI, ICoreWebView2PermissionRequestedEventArgs, get_Uri, uri)
     STANDIN_ANSWER(PermissionArgs, PermissionArgsI, ICoreWebView2PermissionRequestedEventArgs, get_PermissionKind,
@@ -72,8 +70,7 @@ PermissionArgs* make_permission_args() {
     set_permission_flags(v);
     return v;
   }();
-  auto* a = new PermissionArgs{};
-  a->iface.lpVtbl = &vt;
+  auto* a = make_object<PermissionArgs>(vt);
   return a;
 }
 

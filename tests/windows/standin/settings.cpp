@@ -18,8 +18,7 @@ namespace standin {
 
 Settings* make_settings() {
   static const ICoreWebView2SettingsVtbl vt = [] {
-    auto v = stub_vtable_ICoreWebView2Settings();
-    set_unknown<Settings, ICoreWebView2Settings>(v, IID_ICoreWebView2Settings, "ICoreWebView2Settings");
+    auto v = STANDIN_VTABLE(Settings, ICoreWebView2Settings);
     STANDIN_FLAG(IsScriptEnabled)
     STANDIN_FLAG(IsWebMessageEnabled)
     STANDIN_FLAG(AreDefaultScriptDialogsEnabled)
@@ -31,8 +30,7 @@ Settings* make_settings() {
     STANDIN_FLAG(IsBuiltInErrorPageEnabled)
     return v;
   }();
-  auto* s = new Settings{};
-  s->iface.lpVtbl = &vt;
+  auto* s = make_object<Settings>(vt);
   return s;
 }
 #undef STANDIN_FLAG

@@ -209,8 +209,7 @@ const ICoreWebView2_4Vtbl& webview_vtable_4(const ICoreWebView2Vtbl& first) {
 
 WebView* make_webview(Environment* environment, HWND parent) {
   static const ICoreWebView2Vtbl vt = [] {
-    auto v = stub_vtable_ICoreWebView2();
-    set_unknown<WebView, ICoreWebView2>(v, IID_ICoreWebView2, "ICoreWebView2");
+    auto v = STANDIN_VTABLE(WebView, ICoreWebView2);
     set_webview_navigation(v);
     set_webview_events(v);
     set_webview_scripts(v);
