@@ -76,7 +76,7 @@ std::string opener_address(ICoreWebView2NewWindowRequestedEventArgs* args, ICore
 
 std::size_t Shell::new_windows_open() const {
   std::size_t open = pending_.size();
-  for (const auto& w : page_windows_) open += w->hwnd != nullptr;
+  for (const auto& w : windows_) open += w->opened_by_page() && w->open();
   return open;
 }
 
@@ -91,7 +91,7 @@ void Shell::open_new_window(NewWindowOrder order) {
 // Each request gets its window, or none when it cannot be made; either way
 // its deferral completes, so the opener's script goes on.
 void Shell::open_new_windows() {
-  std::erase_if(page_windows_, [](const auto& w) { return w->hwnd == nullptr; });
+  std::erase_if(windows_, [](const auto& w) { return w->opened_by_page() && !w->open(); });
   while (!pending_.empty()) {
     NewWindowOrder order = std::move(pending_.front());
     pending_.pop_front();
@@ -101,10 +101,8 @@ void Shell::open_new_windows() {
 }
 
 const MainWindow* Shell::window_of(HWND hwnd) const {
-  for (const auto* all : {&windows_, &page_windows_}) {
-    for (const auto& w : *all) {
-      if (w->hwnd && w->hwnd == hwnd) return w.get();
-    }
+  for (const auto& w : windows_) {
+    if (w->open() && w->native().hwnd == hwnd) return &w->native();
   }
   return nullptr;
 }
@@ -121,8 +119,7 @@ Result<void> Shell::open_page_window(const NewWindowOrder& order) {
   const WindowPlacement placement = page_window_placement(order.geometry, order.opener, window_styles(*spec));
   auto window = create_page_window(app_.context(), std::move(spec), this, placement);
   if (!window) return window.error();
-  MainWindow& made = **window;
-  page_windows_.push_back(std::move(*window));
+  MainWindow& made = add(std::move(*window));
   auto webview = attach_webview(app_, *made.spec, made.hwnd, environment_.get(), this, order.args.get());
   if (!webview) {
     DestroyWindow(made.hwnd);
@@ -136,8 +133,8 @@ Result<void> Shell::open_page_window(const NewWindowOrder& order) {
 
 void Shell::close_page_windows() {
   for (NewWindowOrder& order : std::exchange(pending_, {})) order.deferral->Complete();
-  for (const auto& w : page_windows_) {
-    if (w->hwnd) DestroyWindow(w->hwnd);
+  for (const auto& w : windows_) {
+    if (w->opened_by_page() && w->open()) DestroyWindow(w->native().hwnd);
   }
 }
 

@@ -82,12 +82,14 @@ void Shell::engine_failed(std::string_view label, EngineFailure failure,
 // their openers' to fill.
 void Shell::recreate_engine() {
   close_page_windows();
-  for (auto& w : windows_) {
+  // Taken first: a new web view's page may open windows while it is made.
+  const std::vector<MainWindow*> configured = configured_windows();
+  for (MainWindow* w : configured) {
     if (w->webview) w->webview->close();
     w->webview.reset();
   }
   environment_.reset();
-  for (auto& w : windows_) {
+  for (MainWindow* w : configured) {
     if (!w->hwnd) continue;
     auto environment = this->environment(*w->spec);
     if (!environment) return end_run("the web engine could not be restarted: " + environment.error().message);

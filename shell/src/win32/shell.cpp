@@ -43,9 +43,9 @@ Result<void> Shell::open_window(const WindowSpec& spec) {
   return {};
 }
 
-void Shell::add(std::unique_ptr<MainWindow> window) {
-  queries_.push_back(std::make_unique<NativeWindowQueries>(window->hwnd, window->spec));
-  windows_.push_back(std::move(window));
+MainWindow& Shell::add(std::unique_ptr<MainWindow> window) {
+  windows_.push_back(std::make_unique<ShellWindow>(std::move(window)));
+  return windows_.back()->native();
 }
 
 // The last configured window's end ends the client, and with it every
@@ -65,17 +65,28 @@ std::string Shell::request(const bridge::Sender& sender, std::string_view text) 
   return std::move(outcome.reply);
 }
 
-MainWindow* Shell::find(std::string_view label) const {
-  for (const auto* all : {&windows_, &page_windows_}) {
-    for (const auto& w : *all) {
-      if (w->hwnd && w->spec->label == label) return w.get();
-    }
+ShellWindow* Shell::entry(std::string_view label) const {
+  for (const auto& w : windows_) {
+    if (w->open() && w->native().spec->label == label) return w.get();
   }
   return nullptr;
 }
 
+MainWindow* Shell::find(std::string_view label) const {
+  ShellWindow* w = entry(label);
+  return w != nullptr ? &w->native() : nullptr;
+}
+
+std::vector<MainWindow*> Shell::configured_windows() const {
+  std::vector<MainWindow*> configured;
+  for (const auto& w : windows_) {
+    if (!w->opened_by_page()) configured.push_back(&w->native());
+  }
+  return configured;
+}
+
 void Shell::close_webviews() {
-  for (auto& w : windows_) {
+  for (MainWindow* w : configured_windows()) {
     if (w->webview) w->webview->close();
   }
 }
