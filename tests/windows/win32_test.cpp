@@ -20,7 +20,9 @@
 #include "win32/permissions.hpp"
 #include "win32/runtime.hpp"
 #include "win32/webview.hpp"
+#include "win32/display.hpp"
 #include "win32/geometry.hpp"
+#include "win32/icon.hpp"
 
 namespace {
 

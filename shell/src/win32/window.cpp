@@ -5,6 +5,8 @@
 #include <string>
 
 #include "text/utf16.hpp"
+#include "win32/display.hpp"
+#include "win32/icon.hpp"
 
 namespace shell::win32 {
 namespace {
