@@ -158,7 +158,7 @@ std::optional<bridge::Monitor> NativeWindowQueries::current_monitor() const {
 std::vector<std::string> Shell::window_labels() const {
   std::vector<std::string> labels;
   for (const auto& w : windows_) {
-    if (w->open() && !w->opened_by_page()) labels.push_back(w->native().spec->label);
+    if (w->open() && !w->opened_by_page()) labels.push_back(w->native().spec().label);
   }
   return labels;
 }

@@ -102,31 +102,31 @@ void Shell::open_new_windows() {
 
 const MainWindow* Shell::window_of(HWND hwnd) const {
   for (const auto& w : windows_) {
-    if (w->open() && w->native().hwnd == hwnd) return &w->native();
+    if (w->open() && w->native().hwnd() == hwnd) return &w->native();
   }
   return nullptr;
 }
 
 WebView* Shell::webview_in(HWND window) const {
   const MainWindow* w = window_of(window);
-  return w != nullptr ? w->webview.get() : nullptr;
+  return w != nullptr ? w->webview() : nullptr;
 }
 
 Result<void> Shell::open_page_window(const NewWindowOrder& order) {
   const MainWindow* opener = window_of(order.opener);
   if (opener == nullptr || !environment_) return Error{"the opener has gone"};
-  auto spec = std::make_unique<WindowSpec>(page_window_spec(*opener->spec, ++page_windows_made_));
+  auto spec = std::make_unique<WindowSpec>(page_window_spec(opener->spec(), ++page_windows_made_));
   const WindowPlacement placement = page_window_placement(order.geometry, order.opener, window_styles(*spec));
-  auto window = create_page_window(app_.context(), std::move(spec), this, placement);
+  auto window = MainWindow::create_for_page(app_.context(), std::move(spec), this, placement);
   if (!window) return window.error();
   MainWindow& made = add(std::move(*window));
-  auto webview = attach_webview(app_, *made.spec, made.hwnd, environment_.get(), this, order.args.get());
+  auto webview = attach_webview(app_, made.spec(), made.hwnd(), environment_.get(), this, order.args.get());
   if (!webview) {
-    DestroyWindow(made.hwnd);
+    DestroyWindow(made.hwnd());
     return webview.error();
   }
-  made.webview = std::move(*webview);
-  made.webview->opened_by(order.opener);
+  made.hold(std::move(*webview));
+  made.webview()->opened_by(order.opener);
   show(made);
   return {};
 }
@@ -134,7 +134,7 @@ Result<void> Shell::open_page_window(const NewWindowOrder& order) {
 void Shell::close_page_windows() {
   for (NewWindowOrder& order : std::exchange(pending_, {})) order.deferral->Complete();
   for (const auto& w : windows_) {
-    if (w->opened_by_page() && w->open()) DestroyWindow(w->native().hwnd);
+    if (w->opened_by_page() && w->open()) DestroyWindow(w->native().hwnd());
   }
 }
 

@@ -32,12 +32,12 @@ Result<ICoreWebView2Environment*> Shell::environment(const WindowSpec& spec) {
 Result<void> Shell::open_window(const WindowSpec& spec) {
   auto environment = this->environment(spec);
   if (!environment) return environment.error();
-  auto window = create_native_window(app_.context(), spec, this);
+  auto window = MainWindow::create(app_.context(), spec, this);
   if (!window) return window.error();
-  mark_instance_window((*window)->hwnd, app_.config().identifier);
-  auto webview = attach_webview(app_, spec, (*window)->hwnd, *environment, this);
+  mark_instance_window((*window)->hwnd(), app_.config().identifier);
+  auto webview = attach_webview(app_, spec, (*window)->hwnd(), *environment, this);
   if (!webview) return webview.error();
-  (*window)->webview = std::move(*webview);
+  (*window)->hold(std::move(*webview));
   show(**window);
   add(std::move(*window));
   return {};
@@ -51,7 +51,7 @@ MainWindow& Shell::add(std::unique_ptr<MainWindow> window) {
 // The last configured window's end ends the client, and with it every
 // window a page opened.
 void Shell::window_destroyed(MainWindow& window) {
-  if (window.page_spec) return;
+  if (window.opened_by_page()) return;
   if (--open_windows_ > 0) return;
   close_page_windows();
   PostQuitMessage(0);
@@ -60,14 +60,14 @@ void Shell::window_destroyed(MainWindow& window) {
 std::string Shell::request(const bridge::Sender& sender, std::string_view text) {
   bridge::Outcome outcome = bridge_.handle(sender, text, *this);
   for (const bridge::Delivery& d : outcome.deliveries) {
-    if (MainWindow* w = find(d.webview_label); w && w->webview) w->webview->post(event_message(d.document, d.message));
+    if (MainWindow* w = find(d.webview_label); w && w->webview()) w->webview()->post(event_message(d.document, d.message));
   }
   return std::move(outcome.reply);
 }
 
 ShellWindow* Shell::entry(std::string_view label) const {
   for (const auto& w : windows_) {
-    if (w->open() && w->native().spec->label == label) return w.get();
+    if (w->open() && w->native().spec().label == label) return w.get();
   }
   return nullptr;
 }
@@ -87,7 +87,7 @@ std::vector<MainWindow*> Shell::configured_windows() const {
 
 void Shell::close_webviews() {
   for (MainWindow* w : configured_windows()) {
-    if (w->webview) w->webview->close();
+    if (w->webview()) w->webview()->close();
   }
 }
 

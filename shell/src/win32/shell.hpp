@@ -30,13 +30,13 @@ namespace shell::win32 {
 class ShellWindow {
  public:
   explicit ShellWindow(std::unique_ptr<MainWindow> window)
-      : window_(std::move(window)), queries_(window_->hwnd, window_->spec) {}
+      : window_(std::move(window)), queries_(window_->hwnd(), &window_->spec()) {}
 
   [[nodiscard]] MainWindow& native() const { return *window_; }
   [[nodiscard]] const bridge::WindowQueries& queries() const { return queries_; }
   // Opened by a page, rather than one of the configuration's windows.
-  [[nodiscard]] bool opened_by_page() const { return window_->page_spec != nullptr; }
-  [[nodiscard]] bool open() const { return window_->hwnd != nullptr; }
+  [[nodiscard]] bool opened_by_page() const { return window_->opened_by_page(); }
+  [[nodiscard]] bool open() const { return window_->hwnd() != nullptr; }
 
  private:
   std::unique_ptr<MainWindow> window_;
@@ -73,7 +73,7 @@ class Shell final : public bridge::Host, public BridgeEndpoint, public WindowOwn
 
   // WindowOwner
   void window_opened(MainWindow& window) override {
-    if (!window.page_spec) ++open_windows_;
+    if (!window.opened_by_page()) ++open_windows_;
   }
   void window_destroyed(MainWindow& window) override;
   void recreate_engine() override;    // recovery.cpp
