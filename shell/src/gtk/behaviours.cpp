@@ -1,8 +1,10 @@
 #include "behaviours.hpp"
+#include "view.hpp"
 
 namespace shell::gtk {
 
 GtkWidget* attach(const Client& client, GtkWindow* window, WebKitWebView* view) {
+  View& state = make_view(client, view);
   handle_keys(client, view);  // first: the order of the view's key handlers is written there
   handle_offline(client, view);
   handle_permissions(client, window, view);
@@ -14,7 +16,7 @@ GtkWidget* attach(const Client& client, GtkWindow* window, WebKitWebView* view) 
   handle_leaving(client, view);
   GtkWidget* overlay = gtk_overlay_new();
   gtk_container_add(GTK_CONTAINER(overlay), GTK_WIDGET(view));
-  g_object_set_data(G_OBJECT(view), "shell-overlay", overlay);
+  state.overlay = overlay;
   handle_links(client, view);
   gtk_widget_show(overlay);
   GtkWidget* holder = add_origin_bar(client, view, add_find_bar(view, overlay));

@@ -4,7 +4,8 @@
 // questions, the context menu, the keys and the leave question. Every decision comes
 // from the portable core (shell/offline_page.hpp, new_windows.hpp,
 // downloads.hpp, permissions.hpp, context_menu.hpp); these files carry
-// them out with GTK, GIO and WebKitGTK.
+// them out with GTK, GIO and WebKitGTK. What each keeps for a web view is
+// its part of the view's View (view.hpp).
 #pragma once
 
 #include <gtk/gtk.h>

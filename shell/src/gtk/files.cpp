@@ -1,19 +1,21 @@
 #include "files.hpp"
 
 #include "gtk_scripts.hpp"
+#include "view.hpp"
 #include "web_app/files.hpp"
 
 namespace shell::gtk {
-namespace {
 
 // What the guard of one web view reads: both outlive the view.
-struct Guard {
+struct DropGuard {
   const AssetOrigin* assets;
   const std::string* committed_uri;
 };
 
+namespace {
+
 bool takes_drops(gpointer data) {
-  const auto* guard = static_cast<const Guard*>(data);
+  const auto* guard = static_cast<const DropGuard*>(data);
   return page_takes_drops(*guard->assets, *guard->committed_uri);
 }
 
@@ -50,8 +52,7 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
 
 void guard_against_file_drops(WebKitWebView* view, const AssetOrigin& assets, const std::string& committed_uri,
                               const char* world) {
-  auto* guard = new Guard{&assets, &committed_uri};
-  g_object_set_data_full(G_OBJECT(view), "shell-drop-guard", guard, [](gpointer p) { delete static_cast<Guard*>(p); });
+  DropGuard* guard = &view_of(view).drop_guard.make(&assets, &committed_uri);
   g_signal_connect(view, "drag-motion", G_CALLBACK(on_drag_motion), guard);
   g_signal_connect(view, "drag-drop", G_CALLBACK(on_drag_drop), guard);
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);

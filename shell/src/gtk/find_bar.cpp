@@ -17,13 +17,9 @@
 
 #include "behaviours.hpp"
 #include "web_app/page_tools.hpp"
+#include "view.hpp"
 
 namespace shell::gtk {
-namespace {
-
-constexpr guint kMostMatches = 100000;
-constexpr auto kFindOptions =
-    static_cast<guint32>(WEBKIT_FIND_OPTIONS_CASE_INSENSITIVE | WEBKIT_FIND_OPTIONS_WRAP_AROUND);
 
 struct FindBar {
   WebKitWebView* view = nullptr;
@@ -36,6 +32,13 @@ struct FindBar {
   FindStep step = FindStep::first;  // the step the engine's next answer is for
   bool searched = false;            // the engine searches the field's text: steps go on from its match
 };
+
+namespace {
+
+constexpr guint kMostMatches = 100000;
+constexpr auto kFindOptions =
+    static_cast<guint32>(WEBKIT_FIND_OPTIONS_CASE_INSENSITIVE | WEBKIT_FIND_OPTIONS_WRAP_AROUND);
+
 
 void show_count(FindBar& find) {
   const gchar* text = gtk_entry_get_text(GTK_ENTRY(find.entry));
@@ -177,7 +180,7 @@ GtkWidget* build(FindBar& find) {
 }  // namespace
 
 bool find_in_page(WebKitWebView* view, ShellAction action) {
-  auto& find = *static_cast<FindBar*>(g_object_get_data(G_OBJECT(view), "shell-find-bar"));
+  FindBar& find = *view_of(view).find_bar;
   if (action == ShellAction::find) {
     open_bar(find);
     return true;
@@ -188,10 +191,9 @@ bool find_in_page(WebKitWebView* view, ShellAction action) {
 }
 
 GtkWidget* add_find_bar(WebKitWebView* view, GtkWidget* page) {
-  auto* find = new FindBar;
+  FindBar* find = &view_of(view).find_bar.make();
   find->view = view;
   find->finder = webkit_web_view_get_find_controller(view);
-  g_object_set_data_full(G_OBJECT(view), "shell-find-bar", find, [](gpointer p) { delete static_cast<FindBar*>(p); });
   // The bar itself is made on the first Ctrl+F: its widgets and icons are
   // nothing the launch needs.
   find->box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);

@@ -27,27 +27,28 @@
 // The find bar's field has its own keys (find_bar.cpp), on its own widget.
 #include <gdk/gdkkeysyms.h>
 
-#include <algorithm>
 #include <string>
-#include <vector>
 
 #include "behaviours.hpp"
 #include "decisions.hpp"
 #include "gtk_scripts.hpp"
+#include "view.hpp"
 #include "web_app/shortcuts.hpp"
 
 namespace shell::gtk {
-namespace {
-
-constexpr const char* kKeysChannel = "shell-keys";
 
 struct Keys {
   const Client* client = nullptr;
   bool gone = false;       // the page's web process ended, and nothing has been committed since
   bool zoom_keys = false;  // the window's definition enables the zoom keys
+  bool listening = true;   // the view is there to act on the keys its page let pass
 };
 
-Keys& state(WebKitWebView* view) { return *static_cast<Keys*>(g_object_get_data(G_OBJECT(view), "shell-keys")); }
+namespace {
+
+constexpr const char* kKeysChannel = "shell-keys";
+
+Keys& state(WebKitWebView* view) { return *view_of(view).keys; }
 
 // The key as a page's keydown names it.
 std::string dom_key(guint keyval) {
@@ -150,21 +151,6 @@ gboolean on_button(GtkWidget* widget, GdkEventButton* event, gpointer) {
   return TRUE;
 }
 
-// The views whose pages report their keys on a content manager: a view made
-// beside another may share its manager, and a key comes from the view of
-// the window that has the keyboard.
-struct Channel {
-  std::vector<WebKitWebView*> views;
-};
-
-WebKitWebView* keyboard_view(const Channel& channel) {
-  for (WebKitWebView* view : channel.views) {
-    GtkWidget* toplevel = gtk_widget_get_toplevel(GTK_WIDGET(view));
-    if (GTK_IS_WINDOW(toplevel) && gtk_window_has_toplevel_focus(GTK_WINDOW(toplevel))) return view;
-  }
-  return channel.views.size() == 1 ? channel.views.front() : nullptr;
-}
-
 bool flag(JSCValue* message, const char* name) {
   JSCValue* value = jsc_value_object_get_property(message, name);
   const bool set = jsc_value_to_boolean(value) != 0;
@@ -173,9 +159,9 @@ bool flag(JSCValue* message, const char* name) {
 }
 
 void on_page_passed(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
-  WebKitWebView* view = keyboard_view(*static_cast<Channel*>(data));
+  auto* view = WEBKIT_WEB_VIEW(data);
   JSCValue* message = webkit_javascript_result_get_js_value(result);
-  if (view == nullptr || !jsc_value_is_object(message)) return;
+  if (!state(view).listening || !jsc_value_is_object(message)) return;
   JSCValue* key = jsc_value_object_get_property(message, "key");
   gchar* name = jsc_value_is_string(key) ? jsc_value_to_string(key) : nullptr;
   g_object_unref(key);
@@ -187,26 +173,21 @@ void on_page_passed(WebKitUserContentManager*, WebKitJavascriptResult* result, g
   if (action != ShellAction::none && shell_acts(KeyMoment::page_passed, showing(view))) act(view, action);
 }
 
+// The view's pages report the keys they let pass on its own content
+// manager (every web view has one of its own), until the view goes.
 void listen_to_page(WebKitWebView* view) {
   WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(view);
-  auto* channel = static_cast<Channel*>(g_object_get_data(G_OBJECT(content), "shell-keys"));
-  if (channel == nullptr) {
-    channel = new Channel;
-    g_object_set_data_full(G_OBJECT(content), "shell-keys", channel, [](gpointer p) { delete static_cast<Channel*>(p); });
-    g_signal_connect(content, (std::string("script-message-received::") + kKeysChannel).c_str(),
-                     G_CALLBACK(on_page_passed), channel);
-    webkit_user_content_manager_register_script_message_handler_in_world(content, kKeysChannel, kBridgeWorld);
-    WebKitUserScript* script = webkit_user_script_new_for_world(
-        std::string(scripts::kKeysScript).c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
-        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kBridgeWorld, nullptr, nullptr);
-    webkit_user_content_manager_add_script(content, script);
-    webkit_user_script_unref(script);
-  }
-  channel->views.push_back(view);
-  g_signal_connect(view, "destroy", G_CALLBACK(+[](GtkWidget* v, gpointer c) {
-    auto& views = static_cast<Channel*>(c)->views;
-    views.erase(std::remove(views.begin(), views.end(), WEBKIT_WEB_VIEW(v)), views.end());
-  }), channel);
+  g_signal_connect(content, (std::string("script-message-received::") + kKeysChannel).c_str(),
+                   G_CALLBACK(on_page_passed), view);
+  webkit_user_content_manager_register_script_message_handler_in_world(content, kKeysChannel, kBridgeWorld);
+  WebKitUserScript* script = webkit_user_script_new_for_world(
+      std::string(scripts::kKeysScript).c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kBridgeWorld, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content, script);
+  webkit_user_script_unref(script);
+  g_signal_connect(view, "destroy", G_CALLBACK(+[](GtkWidget* v, gpointer) {
+    state(WEBKIT_WEB_VIEW(v)).listening = false;
+  }), nullptr);
 }
 
 }  // namespace
@@ -222,9 +203,8 @@ Showing showing(WebKitWebView* view) {
 void enable_zoom_keys(WebKitWebView* view) { state(view).zoom_keys = true; }
 
 void handle_keys(const Client& client, WebKitWebView* view) {
-  auto* keys = new Keys;
+  Keys* keys = &view_of(view).keys.make();
   keys->client = &client;
-  g_object_set_data_full(G_OBJECT(view), "shell-keys", keys, [](gpointer p) { delete static_cast<Keys*>(p); });
   g_signal_connect(view, "key-press-event", G_CALLBACK(on_key), nullptr);
   g_signal_connect(view, "button-press-event", G_CALLBACK(on_button), nullptr);
   g_signal_connect(view, "web-process-terminated", G_CALLBACK(+[](WebKitWebView*, WebKitWebProcessTerminationReason, gpointer k) {

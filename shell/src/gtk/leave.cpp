@@ -10,9 +10,9 @@
 
 #include "behaviours.hpp"
 #include "web_app/shortcuts.hpp"
+#include "view.hpp"
 
 namespace shell::gtk {
-namespace {
 
 struct Leaving {
   const Client* client = nullptr;
@@ -27,9 +27,9 @@ struct Leaving {
   }
 };
 
-Leaving& state(WebKitWebView* view) {
-  return *static_cast<Leaving*>(g_object_get_data(G_OBJECT(view), "shell-leaving"));
-}
+namespace {
+
+Leaving& state(WebKitWebView* view) { return *view_of(view).leaving; }
 
 void destroy_window(WebKitWebView* view) {
   GtkWidget* toplevel = gtk_widget_get_toplevel(GTK_WIDGET(view));
@@ -106,9 +106,8 @@ void close_by_user(WebKitWebView* view) {
 }
 
 void handle_leaving(const Client& client, WebKitWebView* view) {
-  auto* leaving = new Leaving;
+  Leaving* leaving = &view_of(view).leaving.make();
   leaving->client = &client;
-  g_object_set_data_full(G_OBJECT(view), "shell-leaving", leaving, [](gpointer p) { delete static_cast<Leaving*>(p); });
   g_signal_connect(view, "script-dialog", G_CALLBACK(on_script_dialog), leaving);
   // The engine closes only what the user asked to close: a page's own
   // window.close() leaves the window alone.

@@ -15,9 +15,9 @@
 #include "behaviours.hpp"
 #include "start/clock.hpp"
 #include "web_app/new_windows.hpp"
+#include "view.hpp"
 
 namespace shell::gtk {
-namespace {
 
 struct Links {
   const Client* client = nullptr;
@@ -32,7 +32,9 @@ struct Links {
   PixelSize opener_size;
 };
 
-Links& state(WebKitWebView* view) { return *static_cast<Links*>(g_object_get_data(G_OBJECT(view), "shell-links")); }
+namespace {
+
+Links& state(WebKitWebView* view) { return *view_of(view).links; }
 
 void launch_outside(WebKitWebView* view, const std::string& address) {
   GdkAppLaunchContext* launch = gdk_display_get_app_launch_context(gtk_widget_get_display(GTK_WIDGET(view)));
@@ -257,9 +259,8 @@ void count_user_actions(WebKitWebView* view) {
 }
 
 void handle_links(const Client& client, WebKitWebView* view) {
-  auto* links = new Links;
+  Links* links = &view_of(view).links.make();
   links->client = &client;
-  g_object_set_data_full(G_OBJECT(view), "shell-links", links, [](gpointer p) { delete static_cast<Links*>(p); });
   g_signal_connect(view, "create", G_CALLBACK(on_create), nullptr);
   g_signal_connect(view, "ready-to-show", G_CALLBACK(on_ready_to_show), nullptr);
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);

@@ -10,24 +10,9 @@
 
 #include "behaviours.hpp"
 #include "start/clock.hpp"
+#include "view.hpp"
 
 namespace shell::gtk {
-namespace {
-
-constexpr const char* kNoticeStyle =
-    ".shell-notice{background:#123152;color:#ffffff;border-radius:6px;padding:6px 6px 6px 14px}"
-    ".shell-notice button{color:#ffffff}";
-
-void install_style() {
-  static bool installed = false;
-  if (installed) return;
-  installed = true;
-  GtkCssProvider* provider = gtk_css_provider_new();
-  gtk_css_provider_load_from_data(provider, kNoticeStyle, -1, nullptr);
-  gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(provider),
-                                            GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-  g_object_unref(provider);
-}
 
 struct Drawn {
   GtkWidget* box = nullptr;    // the notice, in the column
@@ -48,21 +33,38 @@ struct Board {
   }
 };
 
+namespace {
+
+constexpr const char* kNoticeStyle =
+    ".shell-notice{background:#123152;color:#ffffff;border-radius:6px;padding:6px 6px 6px 14px}"
+    ".shell-notice button{color:#ffffff}";
+
+void install_style() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  GtkCssProvider* provider = gtk_css_provider_new();
+  gtk_css_provider_load_from_data(provider, kNoticeStyle, -1, nullptr);
+  gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(provider),
+                                            GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  g_object_unref(provider);
+}
+
 void draw(Board& board);
 
 Board* board_of(WebKitWebView* view) {
-  if (auto* board = static_cast<Board*>(g_object_get_data(G_OBJECT(view), "shell-notices"))) return board;
-  auto* overlay = static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(view), "shell-overlay"));
+  View& state = view_of(view);
+  if (Board* board = state.notices.get()) return board;
+  GtkWidget* overlay = state.overlay;
   if (overlay == nullptr) return nullptr;
   install_style();
-  auto* board = new Board;
+  Board* board = &state.notices.make();
   board->column = gtk_box_new(GTK_ORIENTATION_VERTICAL, 6);
   gtk_widget_set_halign(board->column, GTK_ALIGN_CENTER);
   gtk_widget_set_valign(board->column, GTK_ALIGN_END);
   gtk_widget_set_margin_bottom(board->column, 16);
   gtk_overlay_add_overlay(GTK_OVERLAY(overlay), board->column);
   gtk_widget_show(board->column);
-  g_object_set_data_full(G_OBJECT(view), "shell-notices", board, [](gpointer p) { delete static_cast<Board*>(p); });
   return board;
 }
 
@@ -75,14 +77,16 @@ void press(Board& board, Notices::Id id, std::size_t index) {
   if (pressed) pressed();
 }
 
-// Which notice a button belongs to.
-void tag(GtkWidget* button, Notices::Id id) {
-  g_object_set_data_full(G_OBJECT(button), "shell-id", new Notices::Id(id),
-                         [](gpointer p) { delete static_cast<Notices::Id*>(p); });
-}
+// A button of a notice: which notice, and which of its buttons.
+struct ButtonOf {
+  Board* board;
+  Notices::Id id;
+  std::size_t index;
+};
 
-Notices::Id tag_of(GtkButton* button) {
-  return *static_cast<Notices::Id*>(g_object_get_data(G_OBJECT(button), "shell-id"));
+void on_clicked(GtkWidget* button, ButtonOf of, void (*pressed)(GtkButton*, gpointer)) {
+  g_signal_connect_data(button, "clicked", G_CALLBACK(pressed), new ButtonOf(of),
+                        [](gpointer p, GClosure*) { delete static_cast<ButtonOf*>(p); }, GConnectFlags(0));
 }
 
 GtkWidget* flat_button(GtkWidget* button) {
@@ -102,24 +106,20 @@ Drawn build(Board& board, const Notices::Shown& shown) {
   const std::vector<NoticeButton>& buttons = board.buttons[shown.id];
   for (std::size_t i = 0; i < buttons.size(); ++i) {
     GtkWidget* button = flat_button(gtk_button_new_with_label(buttons[i].label.c_str()));
-    g_object_set_data(G_OBJECT(button), "shell-index", GSIZE_TO_POINTER(i));
-    tag(button, shown.id);
-    g_signal_connect(button, "clicked", G_CALLBACK(+[](GtkButton* b, gpointer data) {
-                       press(*static_cast<Board*>(data), tag_of(b), GPOINTER_TO_SIZE(g_object_get_data(G_OBJECT(b), "shell-index")));
-                     }),
-                     &board);
+    on_clicked(button, {&board, shown.id, i}, +[](GtkButton*, gpointer data) {
+      const ButtonOf of = *static_cast<ButtonOf*>(data);
+      press(*of.board, of.id, of.index);
+    });
     gtk_box_pack_start(GTK_BOX(d.box), button, FALSE, FALSE, 0);
   }
   if (notice_expires(shown.kind)) {
     GtkWidget* close = flat_button(gtk_button_new_from_icon_name("window-close-symbolic", GTK_ICON_SIZE_BUTTON));
     gtk_widget_set_tooltip_text(close, "Close");
-    tag(close, shown.id);
-    g_signal_connect(close, "clicked", G_CALLBACK(+[](GtkButton* b, gpointer data) {
-                       auto& board = *static_cast<Board*>(data);
-                       board.model.close(tag_of(b));
-                       draw(board);
-                     }),
-                     &board);
+    on_clicked(close, {&board, shown.id, 0}, +[](GtkButton*, gpointer data) {
+      const ButtonOf of = *static_cast<ButtonOf*>(data);
+      of.board->model.close(of.id);
+      draw(*of.board);
+    });
     gtk_box_pack_start(GTK_BOX(d.box), close, FALSE, FALSE, 0);
   }
   gtk_box_pack_start(GTK_BOX(board.column), d.box, FALSE, FALSE, 0);

@@ -20,8 +20,16 @@
 #include "behaviours.hpp"
 #include "web_app/notifications.hpp"
 #include "web_app/origin_bar.hpp"
+#include "view.hpp"
 
 namespace shell::gtk {
+
+// The origin of the view's committed document: the address the web view
+// reports may already be that of a load asked for and not yet begun.
+struct Notifying {
+  std::string committed_origin;
+};
+
 namespace {
 
 constexpr const char* kService = "org.freedesktop.Notifications";
@@ -253,11 +261,7 @@ void send(Pending* pending, bool markup) {
                          G_DBUS_CALL_FLAGS_NONE, -1, nullptr, on_notify_reply, pending);
 }
 
-// The origin of the view's committed document: the address the web view
-// reports may already be that of a load asked for and not yet begun.
-std::string& committed_origin(WebKitWebView* view) {
-  return *static_cast<std::string*>(g_object_get_data(G_OBJECT(view), "shell-notifying-origin"));
-}
+std::string& committed_origin(WebKitWebView* view) { return view_of(view).notifying->committed_origin; }
 
 void on_commit(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
   if (event != WEBKIT_LOAD_COMMITTED) return;
@@ -280,8 +284,7 @@ gboolean on_show(WebKitWebView* view, WebKitNotification* notification, gpointer
 }  // namespace
 
 void handle_notifications(const Client& client, WebKitWebView* view) {
-  g_object_set_data_full(G_OBJECT(view), "shell-notifying-origin", new std::string,
-                         [](gpointer p) { delete static_cast<std::string*>(p); });
+  view_of(view).notifying.make();
   g_signal_connect(view, "load-changed", G_CALLBACK(on_commit), nullptr);
   g_signal_connect(view, "show-notification", G_CALLBACK(on_show), const_cast<Client*>(&client));
 }

@@ -16,9 +16,9 @@
 #include "web_app/new_windows.hpp"
 #include "web_app/offline_page.hpp"
 #include "serving/pages.hpp"
+#include "view.hpp"
 
 namespace shell::gtk {
-namespace {
 
 struct Offline {
   const Client* client = nullptr;
@@ -27,6 +27,8 @@ struct Offline {
   std::string failed_uri;     // the address it tries again
   bool redirected_off_web = false;  // the load under way was redirected to an address not on the web, and stopped
 };
+
+namespace {
 
 LoadFailure classify(const GError* error) {
   if (error->domain == G_IO_ERROR) {
@@ -61,9 +63,7 @@ LoadFailure classify(const GError* error) {
   return LoadFailure::other;
 }
 
-Offline& state(WebKitWebView* view) {
-  return *static_cast<Offline*>(g_object_get_data(G_OBJECT(view), "shell-offline"));
-}
+Offline& state(WebKitWebView* view) { return *view_of(view).offline; }
 
 void show_offline_page(WebKitWebView* view, Offline& offline, const char* failed_uri) {
   offline.failed_uri = failed_uri;
@@ -206,10 +206,8 @@ void reload_page(WebKitWebView* view) {
 void redirected_off_web(WebKitWebView* view) { state(view).redirected_off_web = true; }
 
 void handle_offline(const Client& client, WebKitWebView* view) {
-  auto* offline = new Offline;
+  Offline* offline = &view_of(view).offline.make();
   offline->client = &client;
-  g_object_set_data_full(G_OBJECT(view), "shell-offline", offline,
-                         [](gpointer p) { delete static_cast<Offline*>(p); });
   g_signal_connect(view, "load-failed", G_CALLBACK(on_load_failed), nullptr);
   g_signal_connect(view, "load-failed-with-tls-errors", G_CALLBACK(on_tls_failed), nullptr);
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), offline);

@@ -17,9 +17,9 @@
 #include "behaviours.hpp"
 #include "web_app/certificate_page.hpp"
 #include "web_app/origin_bar.hpp"
+#include "view.hpp"
 
 namespace shell::gtk {
-namespace {
 
 struct OriginBarState {
   const Client* client = nullptr;
@@ -29,6 +29,8 @@ struct OriginBarState {
   GtkWidget* origin = nullptr;
   GtkWidget* security = nullptr;
 };
+
+namespace {
 
 void update(OriginBarState& state) {
   const gchar* uri = webkit_web_view_get_uri(state.view);
@@ -94,11 +96,9 @@ GtkWidget* build(OriginBarState& state) {
 
 GtkWidget* add_origin_bar(const Client& client, WebKitWebView* view, GtkWidget* page) {
   if (!client.web_app) return page;
-  auto* state = new OriginBarState;
+  OriginBarState* state = &view_of(view).origin_bar.make();
   state->client = &client;
   state->view = view;
-  g_object_set_data_full(G_OBJECT(view), "shell-origin-bar", state,
-                         [](gpointer p) { delete static_cast<OriginBarState*>(p); });
   GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   gtk_box_pack_start(GTK_BOX(box), build(*state), FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(box), page, TRUE, TRUE, 0);

@@ -10,19 +10,21 @@
 
 #include "behaviours.hpp"
 #include "gtk_scripts.hpp"
+#include "view.hpp"
 #include "web_app/paste.hpp"
 
 namespace shell::gtk {
-namespace {
-
-constexpr const char* kPasteWorld = "shell-paste";
-constexpr const char* kPasteChannel = "shellPaste";
 
 struct Paste {
   PasteGate gate;
 };
 
-Paste& state(WebKitWebView* view) { return *static_cast<Paste*>(g_object_get_data(G_OBJECT(view), "shell-paste")); }
+namespace {
+
+constexpr const char* kPasteWorld = "shell-paste";
+constexpr const char* kPasteChannel = "shellPaste";
+
+Paste& state(WebKitWebView* view) { return *view_of(view).paste; }
 
 // The display's: a web view not yet in a window has none of its own.
 GtkClipboard* clipboard_of(WebKitWebView*) {
@@ -142,7 +144,7 @@ gboolean on_key(GtkWidget* widget, GdkEventKey* event, gpointer) {
 }  // namespace
 
 void handle_paste(WebKitWebView* view) {
-  g_object_set_data_full(G_OBJECT(view), "shell-paste", new Paste, [](gpointer p) { delete static_cast<Paste*>(p); });
+  view_of(view).paste.make();
   WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(view);
   g_signal_connect(content, (std::string("script-message-with-reply-received::") + kPasteChannel).c_str(),
                    G_CALLBACK(on_message), view);

@@ -9,14 +9,16 @@
 
 #include "behaviours.hpp"
 #include "web_app/permissions.hpp"
+#include "view.hpp"
 
 namespace shell::gtk {
-namespace {
 
 struct Permissions {
   const Client* client = nullptr;
   GtkWindow* window = nullptr;
 };
+
+namespace {
 
 // Answers given in this session.
 PermissionAnswers& answers() {
@@ -111,9 +113,7 @@ gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* req
 }  // namespace
 
 void handle_permissions(const Client& client, GtkWindow* window, WebKitWebView* view) {
-  auto* self = new Permissions{.client = &client, .window = window};
-  g_object_set_data_full(G_OBJECT(view), "shell-permissions", self,
-                         [](gpointer p) { delete static_cast<Permissions*>(p); });
+  Permissions* self = &view_of(view).permissions.make(&client, window);
   g_signal_connect(view, "permission-request", G_CALLBACK(on_permission_request), self);
   // Media capture is off in the engine unless asked for.
   webkit_settings_set_enable_media_stream(webkit_web_view_get_settings(view), TRUE);

@@ -20,9 +20,9 @@
 #include "web_app/origin_bar.hpp"
 #include "serving/pages.hpp"
 #include "web_app/recovery.hpp"
+#include "view.hpp"
 
 namespace shell::gtk {
-namespace {
 
 struct Renderer {
   const Client* client = nullptr;
@@ -44,9 +44,9 @@ struct Renderer {
   }
 };
 
-Renderer& renderer_of(WebKitWebView* view) {
-  return *static_cast<Renderer*>(g_object_get_data(G_OBJECT(view), "shell-renderer"));
-}
+namespace {
+
+Renderer& renderer_of(WebKitWebView* view) { return *view_of(view).renderer; }
 
 void stop_return_clock(Renderer& renderer) {
   if (renderer.return_deadline != 0) g_source_remove(renderer.return_deadline);
@@ -133,7 +133,7 @@ void on_bar_response(GtkInfoBar*, gint response, gpointer view) {
 }
 
 void show_bar(WebKitWebView* view, Renderer& renderer) {
-  auto* overlay = static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(view), "shell-overlay"));
+  GtkWidget* overlay = view_of(view).overlay;
   if (overlay == nullptr || renderer.bar != nullptr) return;
   GtkWidget* bar = gtk_info_bar_new();
   gtk_info_bar_add_button(GTK_INFO_BAR(bar), "Wait", GTK_RESPONSE_REJECT);
@@ -222,11 +222,9 @@ void return_to_web_app(WebKitWebView* view) {
 }
 
 void handle_renderer(const Client& client, WebKitWebView* view) {
-  auto* renderer = new Renderer;
+  Renderer* renderer = &view_of(view).renderer.make();
   renderer->client = &client;
   renderer->view = view;
-  g_object_set_data_full(G_OBJECT(view), "shell-renderer", renderer,
-                         [](gpointer p) { delete static_cast<Renderer*>(p); });
   g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_terminated), renderer);
   g_signal_connect(view, "notify::is-web-process-responsive", G_CALLBACK(on_responsive), renderer);
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), renderer);

@@ -1,0 +1,23 @@
+#include "view.hpp"
+
+namespace shell::gtk {
+namespace {
+
+GQuark view_quark() {
+  static const GQuark quark = g_quark_from_static_string("shell-view");
+  return quark;
+}
+
+}  // namespace
+
+View& make_view(const Client& client, WebKitWebView* view) {
+  auto* made = new View(client, view);
+  g_object_set_qdata_full(G_OBJECT(view), view_quark(), made, [](gpointer p) { delete static_cast<View*>(p); });
+  return *made;
+}
+
+View& view_of(WebKitWebView* view) {
+  return *static_cast<View*>(g_object_get_qdata(G_OBJECT(view), view_quark()));
+}
+
+}  // namespace shell::gtk
