@@ -172,31 +172,6 @@ void MainWindow::forget() {
   hwnd_ = nullptr;
 }
 
-// The session ends (log-off, shut-down, an installer's restart): once it is
-// certain (no objection to it: WM_QUERYENDSESSION) the window closes as the
-// user's close would, the engine's controller first, so the engine keeps what the page
-// stored and the last window's end ends the run with 0. The close happens
-// whether or not the window lets the user close it: the process would be
-// ended anyway. Then the shell's own messages.
-bool MainWindow::handle(UINT message, WPARAM wparam) {
-  switch (message) {
-    case WM_ENDSESSION:
-      if (wparam) DestroyWindow(hwnd_);
-      return true;
-    case kRecreateEngine:
-      if (owner_) owner_->recreate_engine();
-      return true;
-    case kPermissionQuestion:
-      if (webview_) webview_->ask_next_question();
-      return true;
-    case kOpenNewWindows:
-      if (owner_) owner_->open_new_windows();
-      return true;
-    default:
-      return false;
-  }
-}
-
 LRESULT CALLBACK MainWindow::proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_NCCREATE) {
     // The window finds its object.
@@ -208,7 +183,7 @@ LRESULT CALLBACK MainWindow::proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM
   }
   MainWindow* window = window_of(hwnd);
   if (window == nullptr) return DefWindowProcW(hwnd, message, wparam, lparam);
-  if (window->follow(message) || window->handle(message, wparam)) return 0;
+  if (window->follow(message)) return 0;
 
   switch (message) {
     case WM_GETMINMAXINFO:
@@ -224,8 +199,26 @@ LRESULT CALLBACK MainWindow::proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM
     case WM_CLOSE:
       if (window->spec_->closable) DestroyWindow(hwnd);
       return 0;
+    // The session ends (log-off, shut-down, an installer's restart): no
+    // objection, and once it is certain the window closes as the user's
+    // close would, the engine's controller first, so the engine keeps what
+    // the page stored and the last window's end ends the run with 0. The
+    // close happens whether or not the window lets the user close it: the
+    // process would be ended anyway.
     case WM_QUERYENDSESSION:
-      return TRUE;  // no objection to the session's end (handle())
+      return TRUE;
+    case WM_ENDSESSION:
+      if (wparam) DestroyWindow(hwnd);
+      return 0;
+    case kRecreateEngine:
+      if (window->owner_) window->owner_->recreate_engine();
+      return 0;
+    case kPermissionQuestion:
+      if (window->webview_) window->webview_->ask_next_question();
+      return 0;
+    case kOpenNewWindows:
+      if (window->owner_) window->owner_->open_new_windows();
+      return 0;
     case WM_DESTROY:
       window->destroyed();
       return 0;

@@ -73,9 +73,8 @@ class MainWindow {
              WindowOwner* owner);
   static Result<std::unique_ptr<MainWindow>> open(std::unique_ptr<MainWindow> window, const WindowPlacement* placed);
   static LRESULT CALLBACK proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
-  // The messages of its own (WM_APP and on), and the end of the session.
-  bool handle(UINT message, WPARAM wparam);
   void limit_size(MINMAXINFO* info) const;
+  // What its web view follows; whether the message was one of those.
   bool follow(UINT message);
   void finish() const;
   void destroyed();
