@@ -1,9 +1,9 @@
 // The running shell on Windows: the engine's environment, the windows, the
 // bridge. Its parts live by concept: shell.cpp (the environment, the
-// windows, the bridge's requests), recovery.cpp (a failed engine
-// process), new_windows.cpp (the windows pages open), host_queries.cpp
-// (what bridge handlers ask about windows and the screen); backend.cpp
-// starts it.
+// windows, one entry each, the bridge's requests), recovery.cpp (a failed
+// engine process), new_windows.cpp (the windows pages open),
+// host_queries.cpp (what bridge handlers ask about windows and the
+// screen); backend.cpp starts it.
 #pragma once
 
 #include <cstddef>
