@@ -63,13 +63,13 @@ void Shell::engine_failed(std::string_view label, EngineFailure failure,
     case Recovery::none:
       break;
     case Recovery::reload:
-      if (window && window->webview) window->webview->reload_after_failure();
+      if (window && window->webview()) window->webview()->reload_after_failure();
       break;
     case Recovery::show_failure_page:
-      if (window && window->webview) window->webview->show_shell_page(kProcessFailedPage);
+      if (window && window->webview()) window->webview()->show_shell_page(kProcessFailedPage);
       break;
     case Recovery::recreate_engine:
-      if (window) PostMessageW(window->hwnd, kRecreateEngine, 0, 0);
+      if (window) PostMessageW(window->hwnd(), kRecreateEngine, 0, 0);
       break;
     case Recovery::give_up:
       end_run("the web engine's browser process failed again after it was restarted");
@@ -82,18 +82,20 @@ void Shell::engine_failed(std::string_view label, EngineFailure failure,
 // their openers' to fill.
 void Shell::recreate_engine() {
   close_page_windows();
-  for (auto& w : windows_) {
-    if (w->webview) w->webview->close();
-    w->webview.reset();
+  // Taken first: a new web view's page may open windows while it is made.
+  const std::vector<MainWindow*> configured = configured_windows();
+  for (MainWindow* w : configured) {
+    if (w->webview()) w->webview()->close();
+    w->hold(nullptr);
   }
   environment_.reset();
-  for (auto& w : windows_) {
-    if (!w->hwnd) continue;
-    auto environment = this->environment(*w->spec);
+  for (MainWindow* w : configured) {
+    if (!w->hwnd()) continue;
+    auto environment = this->environment(w->spec());
     if (!environment) return end_run("the web engine could not be restarted: " + environment.error().message);
-    auto webview = attach_webview(app_, *w->spec, w->hwnd, *environment, this);
+    auto webview = attach_webview(app_, w->spec(), w->hwnd(), *environment, this);
     if (!webview) return end_run("the web engine could not be restarted: " + webview.error().message);
-    w->webview = std::move(*webview);
+    w->hold(std::move(*webview));
   }
 }
 
