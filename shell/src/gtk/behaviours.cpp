@@ -6,7 +6,7 @@ namespace shell::gtk {
 GtkWidget* attach(const Client& client, GtkWindow* window, WebKitWebView* view) {
   View& state = make_view(client, view);
   handle_keys(client, view);  // first: the order of the view's key handlers is written there
-  handle_offline(client, view);
+  handle_loads(view);
   handle_permissions(client, window, view);
   handle_context_menu(view);
   handle_renderer(client, view);

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "view/rules.hpp"
 #include "web_app/notices.hpp"
 #include "web_app/window_rules.hpp"
 
@@ -67,7 +68,9 @@ GtkWidget* attach(const Client& client, GtkWindow* window, WebKitWebView* view);
 void handle_downloads(const Client& client, WebKitWebContext* context);
 
 // Each behaviour's part of attach().
-void handle_offline(const Client& client, WebKitWebView* view);
+// The engine's load events, into the web view's rules and out to the pages
+// and bars they call for (offline.cpp, where each has its one handler).
+void handle_loads(WebKitWebView* view);
 // New windows and navigations to addresses that are not on the web, and
 // the user's actions they may claim (links.cpp).
 void handle_links(const Client& client, WebKitWebView* view);
@@ -95,6 +98,10 @@ GtkWidget* add_origin_bar(const Client& client, WebKitWebView* view, GtkWidget* 
 // The origin bar's button: loads the web application in `view`, and ends
 // the web process of a page that will not let it (recovery.cpp).
 void return_to_web_app(WebKitWebView* view);
+
+// Shows one of the shell's pages in place of the document, at the address
+// it stands in for (offline.cpp).
+void show_shell_page(WebKitWebView* view, const view::ShellPage& page);
 
 // Spelling in the user's languages, from the end of the first page's load.
 void handle_spelling(WebKitWebView* view);

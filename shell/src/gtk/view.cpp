@@ -1,5 +1,7 @@
 #include "view.hpp"
 
+#include "behaviours.hpp"
+
 namespace shell::gtk {
 namespace {
 
@@ -9,6 +11,9 @@ GQuark view_quark() {
 }
 
 }  // namespace
+
+View::View(const Client& client, WebKitWebView* web_view)
+    : client(client), web_view(web_view), rules(client.assets, client.web_app, client.product_name) {}
 
 View& make_view(const Client& client, WebKitWebView* view) {
   auto* made = new View(client, view);

@@ -10,6 +10,8 @@
 #include <memory>
 #include <utility>
 
+#include "view/rules.hpp"
+
 namespace shell::gtk {
 
 struct Client;
@@ -33,11 +35,10 @@ class Part {
   Held held_{nullptr, nullptr};
 };
 
-// The behaviours' parts (keys.cpp, offline.cpp, links.cpp, permissions.cpp,
+// The behaviours' parts (keys.cpp, links.cpp, permissions.cpp,
 // recovery.cpp, notifications.cpp, paste.cpp, leave.cpp, find_bar.cpp,
 // origin_bar.cpp, notice.cpp, files.cpp).
 struct Keys;
-struct Offline;
 struct Links;
 struct Permissions;
 struct Renderer;
@@ -51,16 +52,18 @@ struct DropGuard;
 
 class View {
  public:
-  View(const Client& client, WebKitWebView* web_view) : client(client), web_view(web_view) {}
+  View(const Client& client, WebKitWebView* web_view);
   View(const View&) = delete;
   View& operator=(const View&) = delete;
 
   const Client& client;
   WebKitWebView* const web_view;
   GtkWidget* overlay = nullptr;  // holds the web view, its notices and its bars
+  // What the engine's events around the web view call for, in order, and
+  // the state between them: the core's, fed by the behaviours.
+  view::Rules rules;
 
   Part<Keys> keys;
-  Part<Offline> offline;
   Part<Permissions> permissions;
   Part<Renderer> renderer;
   Part<Notifying> notifying;

@@ -1,9 +1,8 @@
 #include "win32/offline.hpp"
 
-#include <utility>
+#include <optional>
 
 #include "web_app/certificate_page.hpp"
-#include "serving/pages.hpp"
 #include "win32/downloads.hpp"
 #include "text/utf16.hpp"
 #include "win32/webview.hpp"
@@ -55,42 +54,7 @@ unsigned certificate_problems(COREWEBVIEW2_WEB_ERROR_STATUS status) {
   }
 }
 
-void OfflinePage::started(std::uint64_t navigation, std::string uri) {
-  if (navigation != navigation_) off_web_ = false;
-  navigation_ = navigation;
-  uri_ = std::move(uri);
-}
-
-void OfflinePage::redirected_off_web(std::uint64_t navigation) {
-  if (navigation == navigation_) off_web_ = true;
-}
-
-std::optional<std::string> OfflinePage::completed(std::uint64_t navigation, bool success,
-                                                  COREWEBVIEW2_WEB_ERROR_STATUS status) {
-  if (navigation != navigation_) return std::nullopt;  // one the engine started without telling
-  const std::string uri = std::exchange(uri_, std::string());
-  navigation_ = 0;
-  if (std::exchange(off_web_, false)) {
-    if (!web_app_ || !shows_offline_page(LoadFailure::redirected_off_web, true, uri, *web_app_)) return std::nullopt;
-    return retries_.next_page(assets_, uri, product_name_);
-  }
-  if (success) {
-    retries_.committed(assets_, uri);  // anything but the offline page answered
-    return std::nullopt;
-  }
-  if (!web_app_) return std::nullopt;
-  switch (failure_page(load_failure(status), true, uri, *web_app_)) {
-    case FailurePage::offline:
-      return retries_.next_page(assets_, uri, product_name_);
-    case FailurePage::certificate:
-      return certificate_page_address(assets_, uri, certificate_problems(status), *web_app_, product_name_);
-    case FailurePage::engine:
-      break;
-  }
-  return std::nullopt;
-}
-
-std::wstring OfflinePage::replace_script(std::string_view address) {
+std::wstring replace_script(std::string_view address) {
   // The address is the shell's own: its query is percent-encoded, so it
   // holds no quote or backslash that could end the string.
   return L"location.replace(\"" + widen(address) + L"\");";
@@ -111,13 +75,13 @@ Result<void> WebView::watch_navigations() {
     // download of the page shown go unasked.
     if (CoString page; user && SUCCEEDED(webview_->get_Source(page.put()))) download_user_action(narrow(page.view()));
     if (!keeps_page_from(target, user != FALSE)) {
-      offline_->started(id, target);
+      rules_->load_started(id, target);
       return;
     }
     args->put_Cancel(TRUE);
     // A redirect off the web fails the address the load was for: for the
     // web application's, the offline page, never a wait.
-    if (redirected) offline_->redirected_off_web(id);
+    if (redirected) rules_->load_redirected_off_web(id);
   };
   HRESULT hr = listen(&ICoreWebView2::add_NavigationStarting, &ICoreWebView2::remove_NavigationStarting, on);
   if (SUCCEEDED(hr)) {
@@ -133,13 +97,15 @@ void WebView::on_navigation_completed(ICoreWebView2NavigationCompletedEventArgs*
   UINT64 id = 0;
   if (FAILED(args->get_IsSuccess(&success)) || FAILED(args->get_NavigationId(&id))) return;
   if (!success && FAILED(args->get_WebErrorStatus(&status))) return;
-  std::optional<std::string> page = offline_->completed(id, success != FALSE, status);
+  std::optional<view::LoadError> error;
+  if (!success) error = view::LoadError{load_failure(status), certificate_problems(status), "", ""};
+  std::optional<view::ShellPage> page = rules_->load_ended(id, error);
   if (!page || !webview_) return;
   // From the failed document, so that the page takes its history entry; a
   // document that runs no script gets the page as a new entry instead.
   ComPtr<ICoreWebView2> webview = webview_;
-  const std::wstring address = widen(*page);
-  webview_->ExecuteScript(OfflinePage::replace_script(*page).c_str(),
+  const std::wstring address = widen(page->address);
+  webview_->ExecuteScript(replace_script(page->address).c_str(),
                           Handler<ICoreWebView2ExecuteScriptCompletedHandler, HRESULT, LPCWSTR>::make(
                               [webview, address](HRESULT hr, LPCWSTR) {
                                 if (FAILED(hr)) webview->Navigate(address.c_str());

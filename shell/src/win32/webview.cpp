@@ -34,7 +34,7 @@ Result<std::unique_ptr<WebView>> attach_webview(App& app, const WindowSpec& spec
   if (FAILED(hr) || !view->webview_) return Error{"the web view has no core object (" + hresult_text(hr) + ")"};
   const AppConfig& config = app.config();
   view->web_app_ = web_app_address(config);
-  view->offline_.emplace(view->assets_, view->web_app_, app_name(config));
+  view->rules_.emplace(view->assets_, view->web_app_, app_name(config));
   view->parent_ = hwnd;
   const auto lay_out = [raw = view.get()] {
     RECT client{};

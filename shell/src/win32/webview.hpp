@@ -21,6 +21,7 @@
 
 #include "start/app.hpp"
 #include "bridge/bridge.hpp"
+#include "view/rules.hpp"
 #include "web_app/new_windows.hpp"
 #include "web_app/recovery.hpp"
 #include "shell/result.hpp"
@@ -243,7 +244,7 @@ class WebView {
   ComPtr<ICoreWebView2Controller> controller_;
   ComPtr<ICoreWebView2> webview_;
   std::optional<Url> web_app_;  // the web application's address, when there is one
-  std::optional<OfflinePage> offline_;
+  std::optional<view::Rules> rules_;  // made with the web view: what its events call for
   HWND parent_ = nullptr;
   std::unique_ptr<OriginBarView> origin_bar_;  // while another origin's document is shown; none without a web app
   std::unique_ptr<NoticeColumn> notice_;       // the notices above the page, below the origin bar

@@ -1,0 +1,114 @@
+// The rules around one web view, in the order they apply. A backend keeps
+// one Rules per web view (a main window's and a page's window alike), feeds
+// it the engine's events in the core's words and carries out its answers:
+// which shell page stands in for a failed load, what a reload does. The
+// rules themselves are the core's pure ones (offline_page.hpp,
+// certificate_page.hpp); this object holds the state between events, so
+// that no backend keeps any, and it is the one place where their order is
+// written.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "serving/origin_rules.hpp"
+#include "shell/url.hpp"
+#include "web_app/offline_page.hpp"
+
+namespace shell::view {
+
+// The engine's name for a top-level load (WebView2's navigation id, the
+// same through the load's redirects). An engine that names none (WebKit)
+// runs one load at a time: kUnnamedLoad, and each start is a new load.
+using LoadId = std::uint64_t;
+inline constexpr LoadId kUnnamedLoad = 0;
+
+// How a top-level load failed.
+struct LoadError {
+  LoadFailure failure = LoadFailure::other;
+  unsigned certificate_problems = 0;  // CertificateProblem flags, for a failed secure connection
+  // The address the engine says failed (it can be one off the web that a
+  // redirect led to); empty: the load's own.
+  std::string failed_uri;
+  // The address the load was for, where the engine says (its main
+  // resource's); empty: the one it started with.
+  std::string load_uri;
+};
+
+// One of the shell's pages, shown in place of a document: it takes the
+// history entry of `stands_for`.
+struct ShellPage {
+  std::string_view path;   // kOfflinePage, kCertificatePage
+  std::string address;     // its address under the asset origin, with its query
+  std::string stands_for;  // the address it stands in for
+  bool operator==(const ShellPage&) const = default;
+};
+
+// What the window's reload (F5, Ctrl+R) does.
+struct Reload {
+  enum class Kind {
+    engine,   // the engine reloads the document shown
+    replace,  // the offline page is replaced by `address`, the one it tries again: the Retry button's step
+  } kind = Kind::engine;
+  std::string address;
+  bool operator==(const Reload&) const = default;
+};
+
+class Rules {
+ public:
+  // `assets` is the origin of the shell's own pages; `web_app` the web
+  // application's address, when there is one; `product_name` how the
+  // pages name the client.
+  Rules(AssetOrigin assets, std::optional<Url> web_app, std::string product_name);
+
+  // A top-level load of `uri` started; with the id of the load under way,
+  // it was redirected to `uri`.
+  void load_started(LoadId load, std::string_view uri);
+  // The load was redirected to an address off the web, and stopped there:
+  // it fails the address it was for, which no wait can bring back.
+  void load_redirected_off_web(LoadId load);
+  // The top-level document at `document` committed (the main resource's
+  // address, for the offline page its own).
+  void load_committed(std::string_view document);
+  // The load ended, with `error` when it failed (an engine that reports
+  // only failures calls this for those). The shell page to show in place
+  // of the failed entry, or nothing: the window keeps what the engine
+  // shows. An engine that names its loads and reports a success commits
+  // the load's address here.
+  std::optional<ShellPage> load_ended(LoadId load, const std::optional<LoadError>& error);
+  // Whether the window shows the engine's empty stand-in for a failed
+  // secure connection (is_unverified_stand_in) at `document`, its main
+  // resource at `main_resource` (`verified`: the engine verified the
+  // certificate). Asked when a top-level load has finished: the stand-in
+  // gets the certificate page once the engine takes loads again.
+  [[nodiscard]] bool shows_stand_in(std::string_view document, std::string_view main_resource, bool verified) const;
+  // Then, if it still shows it: the page in its place.
+  std::optional<ShellPage> replace_stand_in(std::string_view document, std::string_view main_resource,
+                                            bool verified);
+
+  // Whether the committed document is the offline page.
+  [[nodiscard]] bool offline_page_shown() const { return offline_shown_; }
+  // What the window's reload does now.
+  [[nodiscard]] Reload reload() const;
+
+ private:
+  // The page for a load of `failed_uri` that failed with `failure`.
+  std::optional<ShellPage> failure_page_for(LoadFailure failure, std::string_view failed_uri, unsigned problems);
+
+  AssetOrigin assets_;
+  std::optional<Url> web_app_;
+  std::string product_name_;
+
+  // The load under way.
+  std::optional<LoadId> load_;
+  std::string load_uri_;        // the address it loads
+  bool off_web_ = false;        // it was redirected off the web
+  // The offline page.
+  OfflineRetries retries_;      // offline pages shown since the web application last answered
+  bool offline_shown_ = false;  // the committed document is the offline page
+  std::string retry_uri_;       // the address the last offline page tries again
+};
+
+}  // namespace shell::view
