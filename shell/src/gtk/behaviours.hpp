@@ -95,6 +95,9 @@ GtkWidget* add_find_bar(WebKitWebView* view, GtkWidget* page);
 // returned widget holds both. Without a web application there is none.
 GtkWidget* add_origin_bar(const Client& client, WebKitWebView* view, GtkWidget* page);
 
+// Shows what the web view's rules say of the origin bar (origin_bar.cpp).
+void show_origin(WebKitWebView* view, const view::OriginBarChange& change);
+
 // The origin bar's button: loads the web application in `view`, and ends
 // the web process of a page that will not let it (recovery.cpp).
 void return_to_web_app(WebKitWebView* view);

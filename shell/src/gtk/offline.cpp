@@ -5,8 +5,8 @@
 // engine's error-page mechanism, so the window's history keeps one entry)
 // and counts down to its next try; the certificate page, the same way, for
 // a top-level load of any other origin whose secure connection fails its
-// checks. F5 and Ctrl+R (keys.cpp) reload the web application, or try
-// again at once.
+// checks; the origin bar (origin_bar.cpp) for each committed document. F5
+// and Ctrl+R (keys.cpp) reload the web application, or try again at once.
 #include <string>
 #include <utility>
 
@@ -136,7 +136,8 @@ void on_load_changed(WebKitWebView* web_view, WebKitLoadEvent event, gpointer) {
       view.rules.load_started(view::kUnnamedLoad, address_of(web_view));
       break;
     case WEBKIT_LOAD_COMMITTED:
-      view.rules.load_committed(main_resource_address(web_view));
+      show_origin(web_view, view.rules.document_committed(address_of(web_view), main_resource_address(web_view),
+                                                          verified(web_view)));
       break;
     case WEBKIT_LOAD_FINISHED:
       if (view.rules.shows_stand_in(address_of(web_view), main_resource_address(web_view), verified(web_view))) {

@@ -61,6 +61,27 @@ std::optional<ShellPage> Rules::replace_stand_in(std::string_view document, std:
   return failure_page_for(LoadFailure::tls, document, 0);
 }
 
+OriginBarChange Rules::document_committed(std::string_view document, std::string_view main_resource,
+                                          bool verified) {
+  load_committed(main_resource);
+  return document_shown(document, main_resource, verified);
+}
+
+OriginBarChange Rules::document_shown(std::string_view document, std::string_view main_resource, bool verified) {
+  std::optional<OriginBar> bar;
+  if (web_app_) {
+    // The shell's certificate page stands at the failed address; its main
+    // resource is the page's own. A document is secure only with a
+    // certificate the engine verified.
+    const bool failed_certificate = !verified || is_certificate_page(assets_, main_resource);
+    bar = origin_bar(document, *web_app_, assets_, failed_certificate);
+  }
+  if (bar == bar_) return {};
+  bar_ = bar;
+  if (!bar) return {.kind = OriginBarChange::Kind::hide, .bar = {}};
+  return {.kind = OriginBarChange::Kind::show, .bar = *bar};
+}
+
 Reload Rules::reload() const {
   if (!offline_shown_) return {};
   return {.kind = Reload::Kind::replace, .address = retry_uri_};

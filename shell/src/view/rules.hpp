@@ -16,6 +16,7 @@
 #include "serving/origin_rules.hpp"
 #include "shell/url.hpp"
 #include "web_app/offline_page.hpp"
+#include "web_app/origin_bar.hpp"
 
 namespace shell::view {
 
@@ -56,6 +57,17 @@ struct Reload {
   bool operator==(const Reload&) const = default;
 };
 
+// What the origin bar does for the document shown now.
+struct OriginBarChange {
+  enum class Kind {
+    none,  // it stays as it is
+    show,  // it shows `bar` (it appears, or says something else)
+    hide,
+  } kind = Kind::none;
+  OriginBar bar;
+  bool operator==(const OriginBarChange&) const = default;
+};
+
 class Rules {
  public:
   // `assets` is the origin of the shell's own pages; `web_app` the web
@@ -88,6 +100,15 @@ class Rules {
   std::optional<ShellPage> replace_stand_in(std::string_view document, std::string_view main_resource,
                                             bool verified);
 
+  // For an engine that reports a commit with its document (WebKit): the
+  // top-level document at `document` committed (load_committed), and the
+  // window shows it (document_shown); what the origin bar does.
+  OriginBarChange document_committed(std::string_view document, std::string_view main_resource, bool verified);
+  // The window shows the top-level document at `document` (committed, or
+  // left by a load that failed; main resource at `main_resource`;
+  // `verified`: the engine verified its certificate, or says nothing of it).
+  OriginBarChange document_shown(std::string_view document, std::string_view main_resource, bool verified);
+
   // Whether the committed document is the offline page.
   [[nodiscard]] bool offline_page_shown() const { return offline_shown_; }
   // What the window's reload does now.
@@ -109,6 +130,8 @@ class Rules {
   OfflineRetries retries_;      // offline pages shown since the web application last answered
   bool offline_shown_ = false;  // the committed document is the offline page
   std::string retry_uri_;       // the address the last offline page tries again
+  // The origin bar shown, if any.
+  std::optional<OriginBar> bar_;
 };
 
 }  // namespace shell::view

@@ -91,7 +91,14 @@ Result<void> WebView::watch_navigations() {
   return setup_step(hr, "the web view's navigations could not be followed");
 }
 
+// A navigation ended: the page in place of a failed one, then the origin
+// bar for the document it leaves.
 void WebView::on_navigation_completed(ICoreWebView2NavigationCompletedEventArgs* args) {
+  replace_failed_document(args);
+  show_origin();
+}
+
+void WebView::replace_failed_document(ICoreWebView2NavigationCompletedEventArgs* args) {
   BOOL success = FALSE;
   COREWEBVIEW2_WEB_ERROR_STATUS status = COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN;
   UINT64 id = 0;

@@ -227,6 +227,8 @@ class WebView {
   // offline.cpp
   Result<void> watch_navigations();
   void on_navigation_completed(ICoreWebView2NavigationCompletedEventArgs* args);
+  // The shell's page in place of a failed navigation, if the rules say so.
+  void replace_failed_document(ICoreWebView2NavigationCompletedEventArgs* args);
   // recovery.cpp
   Result<void> report_process_failures();
   // origin_bar.cpp
