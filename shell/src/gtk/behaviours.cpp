@@ -9,7 +9,7 @@ GtkWidget* attach(const Client& client, GtkWindow* window, WebKitWebView* view) 
   handle_loads(view);
   handle_permissions(client, window, view);
   handle_context_menu(view);
-  handle_renderer(client, view);
+  handle_renderer(view);
   handle_notifications(client, view);
   handle_spelling(view);
   handle_paste(view);

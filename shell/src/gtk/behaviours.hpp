@@ -81,7 +81,7 @@ void handle_links(const Client& client, WebKitWebView* view);
 void count_user_actions(WebKitWebView* view);
 void handle_permissions(const Client& client, GtkWindow* window, WebKitWebView* view);
 void handle_context_menu(WebKitWebView* view);
-void handle_renderer(const Client& client, WebKitWebView* view);
+void handle_renderer(WebKitWebView* view);
 void handle_notifications(const Client& client, WebKitWebView* view);
 // Pasted images reach the page as files (paste.cpp).
 void handle_paste(WebKitWebView* view);
@@ -101,6 +101,9 @@ void show_origin(WebKitWebView* view, const view::OriginBarChange& change);
 // The origin bar's button: loads the web application in `view`, and ends
 // the web process of a page that will not let it (recovery.cpp).
 void return_to_web_app(WebKitWebView* view);
+// The timer of the rules' return clock follows it: started or stopped as
+// the last event left it (recovery.cpp).
+void follow_return_clock(WebKitWebView* view);
 
 // Shows one of the shell's pages in place of the document, at the address
 // it stands in for (offline.cpp).

@@ -5,8 +5,9 @@
 // engine's error-page mechanism, so the window's history keeps one entry)
 // and counts down to its next try; the certificate page, the same way, for
 // a top-level load of any other origin whose secure connection fails its
-// checks; the origin bar (origin_bar.cpp) for each committed document. F5
-// and Ctrl+R (keys.cpp) reload the web application, or try again at once.
+// checks; the origin bar (origin_bar.cpp) and the page's process
+// (recovery.cpp) for each committed document. F5 and Ctrl+R (keys.cpp)
+// reload the web application, or try again at once.
 #include <string>
 #include <utility>
 
@@ -147,6 +148,7 @@ void on_load_changed(WebKitWebView* web_view, WebKitLoadEvent event, gpointer) {
     case WEBKIT_LOAD_REDIRECTED:
       break;
   }
+  follow_return_clock(web_view);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 // written.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -17,6 +18,7 @@
 #include "shell/url.hpp"
 #include "web_app/offline_page.hpp"
 #include "web_app/origin_bar.hpp"
+#include "web_app/recovery.hpp"
 
 namespace shell::view {
 
@@ -41,7 +43,7 @@ struct LoadError {
 // One of the shell's pages, shown in place of a document: it takes the
 // history entry of `stands_for`.
 struct ShellPage {
-  std::string_view path;   // kOfflinePage, kCertificatePage
+  std::string_view path;   // kOfflinePage, kCertificatePage, kProcessFailedPage
   std::string address;     // its address under the asset origin, with its query
   std::string stands_for;  // the address it stands in for
   bool operator==(const ShellPage&) const = default;
@@ -68,6 +70,23 @@ struct OriginBarChange {
   bool operator==(const OriginBarChange&) const = default;
 };
 
+// What the window does about its page's web process.
+struct ProcessAnswer {
+  enum class Kind {
+    nothing,
+    reload,        // the engine loads the page again
+    load,          // load `address` (the web application's, in place of another origin's page)
+    failure_page,  // show `page`, which says the page keeps failing
+    end_process,   // end the process: it keeps the way back to the web application from starting
+    ask,           // the bar that asks whether to wait or reload, saying `text`
+  } kind = Kind::nothing;
+  std::string address;
+  std::optional<ShellPage> page;
+  std::string text;
+  bool failed = false;  // the process failed (it was not ended on the way back): worth a line in the log
+  bool operator==(const ProcessAnswer&) const = default;
+};
+
 class Rules {
  public:
   // `assets` is the origin of the shell's own pages; `web_app` the web
@@ -81,9 +100,10 @@ class Rules {
   // The load was redirected to an address off the web, and stopped there:
   // it fails the address it was for, which no wait can bring back.
   void load_redirected_off_web(LoadId load);
-  // The top-level document at `document` committed (the main resource's
-  // address, for the offline page its own).
-  void load_committed(std::string_view document);
+  // The top-level document at `document` committed, its main resource at
+  // `main_resource` (for a shell page standing at a failed address, the
+  // page's own).
+  void load_committed(std::string_view document, std::string_view main_resource);
   // The load ended, with `error` when it failed (an engine that reports
   // only failures calls this for those). The shell page to show in place
   // of the failed entry, or nothing: the window keeps what the engine
@@ -109,12 +129,31 @@ class Rules {
   // `verified`: the engine verified its certificate, or says nothing of it).
   OriginBarChange document_shown(std::string_view document, std::string_view main_resource, bool verified);
 
-  // Whether the committed document is the offline page.
+  // The page's web process ended (it crashed, or was ended) at `now`, with
+  // the web view at `address` (a load's under way, or the document's).
+  ProcessAnswer process_ended(std::chrono::milliseconds now, std::string_view address);
+  // It stopped answering: the bar's question, unless the page is being left.
+  [[nodiscard]] ProcessAnswer process_hangs() const;
+  // The origin bar's button ("Back to <product>"), with the page's process
+  // answering or not. It always lands (kReturnDeadline): while the page
+  // may still let the web application's load start, the return clock runs.
+  ProcessAnswer back_to_web_app(bool responsive);
+  // The return clock ran out: the page keeps the load from starting.
+  ProcessAnswer return_deadline_passed();
+  // The page asked its leave question: the user answers it, the clock stops.
+  void leave_question_asked();
+  // Whether the return clock runs.
+  [[nodiscard]] bool return_clock_running() const { return return_clock_; }
+
+  // Whether the committed document is the offline page; the failure page.
   [[nodiscard]] bool offline_page_shown() const { return offline_shown_; }
+  [[nodiscard]] bool failure_page_shown() const { return failure_shown_; }
   // What the window's reload does now.
   [[nodiscard]] Reload reload() const;
 
  private:
+  // What a failure of the page's process calls for, by the failures so far.
+  ProcessAnswer failed_process(std::chrono::milliseconds now, std::string_view address);
   // The page for a load of `failed_uri` that failed with `failure`.
   std::optional<ShellPage> failure_page_for(LoadFailure failure, std::string_view failed_uri, unsigned problems);
 
@@ -130,8 +169,15 @@ class Rules {
   OfflineRetries retries_;      // offline pages shown since the web application last answered
   bool offline_shown_ = false;  // the committed document is the offline page
   std::string retry_uri_;       // the address the last offline page tries again
-  // The origin bar shown, if any.
+  // The origin bar shown, if any, and the document it was for.
   std::optional<OriginBar> bar_;
+  std::string shown_;
+  // The page's web process.
+  FailurePolicy failures_;        // its failures so far
+  bool failure_loading_ = false;  // the failure page is on its way
+  bool failure_shown_ = false;    // the committed document is the failure page
+  bool returning_ = false;        // the origin bar's button asked for the web application, which has not committed
+  bool return_clock_ = false;     // the page has kReturnDeadline to let its load start
 };
 
 }  // namespace shell::view

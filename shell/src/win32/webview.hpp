@@ -58,7 +58,8 @@ class BridgeEndpoint {
   // The web view `label` now shows another document.
   virtual void document_replaced(std::string_view label) = 0;
   // A process of the engine behind the web view `label`, made in
-  // `environment`, failed.
+  // `environment`, failed (other than its render process, which is the web
+  // view's own).
   virtual void engine_failed(std::string_view label, EngineFailure failure,
                              const ICoreWebView2Environment* environment) = 0;
   // How many windows pages have opened are open or on their way.
@@ -137,10 +138,6 @@ class WebView {
   void post(std::string_view text);
   // Loads the page shown now again.
   void reload();
-  // After its render process failed or stopped answering: the page shown
-  // again, or the web application's address where that page is another
-  // origin's; recovery.cpp.
-  void reload_after_failure();
   // Shows one of the shell's own pages (a path under kShellPagePrefix).
   void show_shell_page(std::string_view path);
   // Puts the next waiting permission request to the user (kPermissionQuestion
@@ -231,6 +228,10 @@ class WebView {
   void replace_failed_document(ICoreWebView2NavigationCompletedEventArgs* args);
   // recovery.cpp
   Result<void> report_process_failures();
+  // After its render process failed or stopped answering: what its rules
+  // say (the page again, the web application in place of another origin's
+  // page, the failure page).
+  void recover();
   // origin_bar.cpp
   Result<void> follow_origin();
   // The bar for the document shown now: shown, changed or hidden.

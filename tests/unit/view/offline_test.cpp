@@ -77,7 +77,7 @@ TEST_P(OfflineTable, ShowsEachEnginesFailuresAsTheCoreSays) {
     switch (step.kind) {
       case Step::Kind::start: rules.load_started(step.load, step.uri); break;
       case Step::Kind::off_web: rules.load_redirected_off_web(step.load); break;
-      case Step::Kind::commit: rules.load_committed(step.uri); break;
+      case Step::Kind::commit: rules.load_committed(step.uri, step.uri); break;
       case Step::Kind::ok: page = rules.load_ended(step.load, std::nullopt); break;
       case Step::Kind::fail:
         page = rules.load_ended(step.load, LoadError{.failure = step.failure,
@@ -156,10 +156,10 @@ TEST(Rules, TheReloadOfTheOfflinePageTriesItsAddressAgainAtOnce) {
   rules.load_started(kUnnamedLoad, "http://localhost:3001/inbox");
   ASSERT_TRUE(rules.load_ended(kUnnamedLoad, LoadError{LoadFailure::refused, 0, "http://localhost:3001/inbox", ""}));
   EXPECT_FALSE(rules.offline_page_shown());  // not until it commits
-  rules.load_committed(offline_page(1));
+  rules.load_committed("http://localhost:3001/inbox", offline_page(1));
   EXPECT_TRUE(rules.offline_page_shown());
   EXPECT_EQ(rules.reload(), (Reload{.kind = Reload::Kind::replace, .address = "http://localhost:3001/inbox"}));
-  rules.load_committed("http://localhost:3001/inbox");
+  rules.load_committed("http://localhost:3001/inbox", "http://localhost:3001/inbox");
   EXPECT_FALSE(rules.offline_page_shown());
   EXPECT_EQ(rules.reload(), Reload{});
 }
