@@ -21,8 +21,6 @@ namespace shell::gtk {
 
 struct Links {
   const Client* client = nullptr;
-  ExternalOpens opens;
-  PressCount presses;
   // A window the engine made for a page whose place waits on its features
   // (read at ready-to-show): where it goes as a popup, and otherwise.
   std::optional<NewWindowAnswer> as_popup;
@@ -35,6 +33,12 @@ struct Links {
 namespace {
 
 Links& state(WebKitWebView* view) { return *view_of(view).links; }
+
+// Shows the notice of an open's answer, if it has one; whether it goes.
+bool said(WebKitWebView* view, const view::OpenAnswer& answer) {
+  if (!answer.notice.empty()) show_notice(view, NoticeKind::opens_dropped, std::string(answer.notice), {});
+  return answer.go;
+}
 
 void launch_outside(WebKitWebView* view, const std::string& address) {
   GdkAppLaunchContext* launch = gdk_display_get_app_launch_context(gtk_widget_get_display(GTK_WIDGET(view)));
@@ -53,18 +57,9 @@ void launch_outside(WebKitWebView* view, const std::string& address) {
 }
 
 // Whether something may go out of `view` now: one per user action; the
-// first drop after an open is said.
+// first drop after an open is said (the web view's rules).
 bool may_open(WebKitWebView* view) {
-  switch (state(view).opens.ask(monotonic_now())) {
-    case OpenVerdict::drop:
-      return false;
-    case OpenVerdict::drop_and_say:
-      show_notice(view, NoticeKind::opens_dropped, std::string(kOpensDroppedText), {});
-      return false;
-    case OpenVerdict::open:
-      return true;
-  }
-  return false;
+  return said(view, view_of(view).rules.may_open(monotonic_now()));
 }
 
 void open_outside(WebKitWebView* view, const std::string& address) {
@@ -78,9 +73,7 @@ void open_outside(WebKitWebView* view, const std::string& address) {
 WebKitWebView* carry_out(WebKitWebView* view, const NewWindowAnswer& answer, const std::string& address) {
   using Place = NewWindowAnswer::Place;
   if (answer.place == Place::browser) open_outside(view, answer.address);
-  if (answer.place == Place::nothing && answer.said && state(view).opens.refuse() == OpenVerdict::drop_and_say) {
-    show_notice(view, NoticeKind::opens_dropped, std::string(kTooManyWindowsText), {});
-  }
+  if (answer.place == Place::nothing) said(view, view_of(view).rules.window_dropped(answer.said));
   if (answer.place != Place::client_window || !may_open(view)) return nullptr;
   return state(view).client->windows->open(view, address);
 }
@@ -225,11 +218,6 @@ gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision, W
   return TRUE;
 }
 
-void new_action(WebKitWebView* view) {
-  state(view).opens.user_action(monotonic_now());
-  download_user_action(view);
-}
-
 }  // namespace
 
 void count_user_actions(WebKitWebView* view) {
@@ -239,8 +227,8 @@ void count_user_actions(WebKitWebView* view) {
   // where the order of the view's key handlers is written), which keep
   // what they take (a key on the shell's own pages, the mouse's back and
   // forward buttons) from the page and from this count.
-  // A key the page did not take comes here twice: the core's PressCount
-  // says which presses are actions of their own. A double click's
+  // A key the page did not take comes here twice: the web view's rules
+  // (the core's PressCount) say which presses are actions of their own. A double click's
   // GDK_2BUTTON_PRESS is no press of its own (each of its presses came
   // before it as GDK_BUTTON_PRESS).
   auto pressed = +[](GtkWidget* widget, GdkEvent* event, gpointer) -> gboolean {
@@ -251,7 +239,8 @@ void count_user_actions(WebKitWebView* view) {
       press = Press{Press::Device::button, event->button.time, event->button.button};
     }
     auto* view = WEBKIT_WEB_VIEW(widget);
-    if (press && state(view).presses.counts(*press)) new_action(view);
+    // A user action: one open, and one download of its page unasked.
+    if (press && view_of(view).rules.pressed(*press, monotonic_now())) download_user_action(view);
     return FALSE;
   };
   g_signal_connect(view, "button-press-event", G_CALLBACK(pressed), nullptr);

@@ -170,6 +170,41 @@ void Rules::leave_question_asked() {
   return_clock_ = false;
 }
 
+bool Rules::pressed(const Press& press, std::chrono::milliseconds now) {
+  if (!presses_.counts(press)) return false;
+  opens_.user_action(now);
+  return true;
+}
+
+OpenAnswer Rules::may_open(std::chrono::milliseconds now) {
+  switch (opens_.ask(now)) {
+    case OpenVerdict::open:
+      return {.go = true, .notice = {}};
+    case OpenVerdict::drop_and_say:
+      return {.go = false, .notice = kOpensDroppedText};
+    case OpenVerdict::drop:
+      break;
+  }
+  return {};
+}
+
+OpenAnswer Rules::may_open(std::chrono::milliseconds now, Initiator initiator) {
+  if (initiator == Initiator::user) {
+    opens_.user_action(now);
+  } else if (!burst_) {
+    return {};  // a script on its own, with nothing opened: no burst to speak of
+  }
+  OpenAnswer answer = may_open(now);
+  if (answer.go) burst_ = true;
+  return answer;
+}
+
+OpenAnswer Rules::window_dropped(bool said) {
+  if (!said && !burst_) return {};
+  if (opens_.refuse() != OpenVerdict::drop_and_say) return {};
+  return {.go = false, .notice = said ? kTooManyWindowsText : kOpensDroppedText};
+}
+
 Reload Rules::reload() const {
   if (!offline_shown_) return {};
   return {.kind = Reload::Kind::replace, .address = retry_uri_};

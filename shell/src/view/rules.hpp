@@ -16,6 +16,7 @@
 
 #include "serving/origin_rules.hpp"
 #include "shell/url.hpp"
+#include "web_app/new_windows.hpp"
 #include "web_app/offline_page.hpp"
 #include "web_app/origin_bar.hpp"
 #include "web_app/recovery.hpp"
@@ -87,6 +88,15 @@ struct ProcessAnswer {
   bool operator==(const ProcessAnswer&) const = default;
 };
 
+// Whether something a page asks for goes out (an address to another
+// program, a window of the client), and the notice to show either way
+// (empty: none).
+struct OpenAnswer {
+  bool go = false;
+  std::string_view notice;
+  bool operator==(const OpenAnswer&) const = default;
+};
+
 class Rules {
  public:
   // `assets` is the origin of the shell's own pages; `web_app` the web
@@ -145,6 +155,23 @@ class Rules {
   // Whether the return clock runs.
   [[nodiscard]] bool return_clock_running() const { return return_clock_; }
 
+  // A key or button pressed in the web view itself at `now`: whether it is
+  // a user action of its own (PressCount), which one open may claim.
+  bool pressed(const Press& press, std::chrono::milliseconds now);
+  // Whether one more thing a page asks for goes out at `now`: one per user
+  // action; the first drop after an open is said. For an engine whose user
+  // actions come as presses (pressed()).
+  OpenAnswer may_open(std::chrono::milliseconds now);
+  // The same for an engine that says of each request whether a user action
+  // asked for it: a script's request with nothing gone out is dropped
+  // quietly; after something has, it is the rest of a burst.
+  OpenAnswer may_open(std::chrono::milliseconds now, Initiator initiator);
+  // A request for a window that goes nowhere (new_window's nothing, `said`
+  // when the bound on windows dropped it): the notice, if any, said once
+  // until the next open. After a burst's open (the engine that says of each
+  // request), any such drop is the rest of the burst.
+  OpenAnswer window_dropped(bool said);
+
   // Whether the committed document is the offline page; the failure page.
   [[nodiscard]] bool offline_page_shown() const { return offline_shown_; }
   [[nodiscard]] bool failure_page_shown() const { return failure_shown_; }
@@ -178,6 +205,10 @@ class Rules {
   bool failure_shown_ = false;    // the committed document is the failure page
   bool returning_ = false;        // the origin bar's button asked for the web application, which has not committed
   bool return_clock_ = false;     // the page has kReturnDeadline to let its load start
+  // What goes out of the page.
+  PressCount presses_;
+  ExternalOpens opens_;
+  bool burst_ = false;  // something a request asked for went out (the engine that says of each request)
 };
 
 }  // namespace shell::view

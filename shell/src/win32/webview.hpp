@@ -202,8 +202,8 @@ class WebView {
   // browser or mail program, when the core lets one more out; a burst is
   // said once.
   void ask_to_open(std::string address, bool user_initiated);
-  // A request dropped for another reason, said once until the next open.
-  void say_dropped(std::string_view text);
+  // The notice of an open's answer, if it has one.
+  void say(const view::OpenAnswer& answer);
   // Whether the window's document stays where it is rather than go to
   // `target` (NavigationStarting): an address off the web never replaces
   // it, and a mail address a user action asked for goes out.
@@ -252,8 +252,6 @@ class WebView {
   std::unique_ptr<OriginBarView> origin_bar_;  // while another origin's document is shown; none without a web app
   std::unique_ptr<NoticeColumn> notice_;       // the notices above the page, below the origin bar
   std::unique_ptr<Downloads> downloads_;       // none where the runtime has no DownloadStarting
-  ExternalOpens opens_;             // addresses handed to other programs, and windows opened
-  bool opened_any_ = false;         // one has gone out
   bool page_window_ = false;        // a page opened this web view's window
   HWND opener_ = nullptr;           // then: the opener's window
   std::string shown_;               // then: the address of the last document it committed
