@@ -22,7 +22,7 @@ add_executable(fuzz_brotli
   ${PROJECT_SOURCE_DIR}/shell/src/text/brotli.cpp
   "${_brotli_fuzz_dictionary}")
 target_include_directories(fuzz_brotli PRIVATE
-  ${PROJECT_SOURCE_DIR}/shell/include ${PROJECT_SOURCE_DIR}/shell/src ${PROJECT_SOURCE_DIR}/tests/unit)
+  ${PROJECT_SOURCE_DIR}/shell/include ${PROJECT_SOURCE_DIR}/shell/src ${PROJECT_SOURCE_DIR}/tests/unit/text)
 target_compile_options(fuzz_brotli PRIVATE -fsanitize=fuzzer ${_brotli_sanitizers})
 target_link_options(fuzz_brotli PRIVATE -fsanitize=fuzzer ${_brotli_sanitizers})
 target_link_libraries(fuzz_brotli PRIVATE PkgConfig::VANTO_BROTLI_REFERENCE)
@@ -40,11 +40,11 @@ add_test(NAME fuzz_brotli
 
 # The unit tests again, with the sanitizers.
 add_executable(brotli_test_sanitized
-  ${PROJECT_SOURCE_DIR}/tests/unit/brotli_test.cpp
+  ${PROJECT_SOURCE_DIR}/tests/unit/text/brotli_test.cpp
   ${PROJECT_SOURCE_DIR}/shell/src/text/brotli.cpp
   "${_brotli_fuzz_dictionary}")
 target_include_directories(brotli_test_sanitized PRIVATE
-  ${PROJECT_SOURCE_DIR}/shell/include ${PROJECT_SOURCE_DIR}/shell/src ${PROJECT_SOURCE_DIR}/tests/unit)
+  ${PROJECT_SOURCE_DIR}/shell/include ${PROJECT_SOURCE_DIR}/shell/src ${PROJECT_SOURCE_DIR}/tests/unit/text)
 target_compile_options(brotli_test_sanitized PRIVATE ${_brotli_sanitizers})
 target_link_options(brotli_test_sanitized PRIVATE ${_brotli_sanitizers})
 target_compile_definitions(brotli_test_sanitized PRIVATE

@@ -1,7 +1,7 @@
 // The Win32 side of the bridge: what the shell posts back, and requests
 // through the core's envelope reader and sender rule and the real bridge over
 // the application's own context, as the web view hands them in. The
-// envelope's own table is the core's (tests/unit/envelope_test.cpp).
+// envelope's own table is the core's (tests/unit/bridge/envelope_test.cpp).
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>

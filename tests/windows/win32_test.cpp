@@ -555,7 +555,7 @@ TEST(PermissionQuestion, OnlyAPressedButtonIsAnAnswer) {
 }
 
 TEST(AssetAddresses, ResponseHeadersAreOneLineEach) {
-  // Which request maps to which asset path is the core's rule (shell_rules_test).
+  // Which request maps to which asset path is the core's rule (tests/unit/serving/origin_rules_test.cpp).
   AssetResponse r;
   r.content_type = "text/html";
   r.headers = {{"Access-Control-Allow-Origin", "http://vanto.localhost"}, {"X-Test", "1"}};

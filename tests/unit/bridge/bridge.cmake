@@ -1,5 +1,5 @@
-# The script bridge, its envelope, and the Linux backend's decision, without a window.
-if(NOT TARGET shell_bridge OR NOT TARGET shell_gtk_decisions)
+# The script bridge (shell/src/bridge) and its envelope, without a window.
+if(NOT TARGET shell_bridge)
   return()
 endif()
 
@@ -13,7 +13,3 @@ gtest_discover_tests(bridge_test DISCOVERY_TIMEOUT 30)
 add_executable(envelope_test ${CMAKE_CURRENT_LIST_DIR}/envelope_test.cpp)
 target_link_libraries(envelope_test PRIVATE shell_bridge GTest::gtest_main)
 gtest_discover_tests(envelope_test DISCOVERY_TIMEOUT 30)
-
-add_executable(gtk_decisions_test ${CMAKE_CURRENT_LIST_DIR}/gtk_decisions_test.cpp)
-target_link_libraries(gtk_decisions_test PRIVATE shell_gtk_decisions GTest::gtest_main)
-gtest_discover_tests(gtk_decisions_test DISCOVERY_TIMEOUT 30)

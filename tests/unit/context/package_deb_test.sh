@@ -5,8 +5,8 @@ set -euo pipefail
 build=$1 src=$2
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-# shellcheck source=../check.sh
-. "$(dirname "$0")/../check.sh"
+# shellcheck source=../../check.sh
+. "$(dirname "$0")/../../check.sh"
 
 # The version the package must carry is the application's, from its settings.
 version=$(python3 -c 'import json, sys; print(json.load(open(sys.argv[1]))["version"])' "$src/config/app.json")

@@ -1,16 +1,14 @@
-# Access control: admission, the build-time resolver and the generator's
-# statements, and the tables inside generated contexts.
+# Access control (shell/src/access): admission, the build-time resolver, and
+# the tables inside generated contexts.
 if(CMAKE_CROSSCOMPILING)
   return()  # the resolver and the generator run on the build machine only
 endif()
 
-add_executable(acl_test
-  ${CMAKE_CURRENT_LIST_DIR}/acl_admission_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/acl_resolve_test.cpp
-  ${PROJECT_SOURCE_DIR}/tools/contextgen/emit_acl.cpp
-  ${PROJECT_SOURCE_DIR}/tools/contextgen/emit.cpp)
-target_include_directories(acl_test PRIVATE ${PROJECT_SOURCE_DIR}/tools/contextgen)
-target_link_libraries(acl_test PRIVATE shell_acl_resolve GTest::gtest_main)
+# With the generator's access-control statements (contextgen_emit_acl, in
+# contextgen/contextgen.cmake): a bad folder fails its build with the
+# resolver's message.
+add_executable(acl_test ${CMAKE_CURRENT_LIST_DIR}/acl_admission_test.cpp ${CMAKE_CURRENT_LIST_DIR}/acl_resolve_test.cpp)
+target_link_libraries(acl_test PRIVATE contextgen_emit_acl shell_acl_resolve GTest::gtest_main)
 target_compile_definitions(acl_test PRIVATE VANTO_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 gtest_discover_tests(acl_test DISCOVERY_TIMEOUT 30)
 

@@ -1,5 +1,6 @@
-# The path rules of both styles (POSIX and Windows), pure and portable. The
-# Windows build runs the same file under Wine in portable_core_test.
+# The path handlers' rules (shell/src/bridge/handlers) of both styles, POSIX
+# and Windows, pure and portable. The Windows build runs the same file under
+# Wine in portable_core_test.
 if(CMAKE_CROSSCOMPILING OR NOT TARGET shell_bridge)
   return()
 endif()

@@ -1,5 +1,6 @@
 # The generated context: the application's own, contexts built from fixture
-# folders, the generator's failures, and the start-up plumbing.
+# folders and the start-up of one that fails; the committed icon files and
+# the window icon taken from them; the Linux package.
 set(_fixtures "${PROJECT_SOURCE_DIR}/tests/fixtures/contexts")
 
 function(vanto_context_test name context source)
@@ -27,16 +28,17 @@ vanto_context(ctx_bad_dev_url
   ICON "${PROJECT_SOURCE_DIR}/icons/icon.ico")
 vanto_context_test(context_failure_test ctx_bad_dev_url context_failure_test.cpp)
 
-add_executable(startup_test "${CMAKE_CURRENT_LIST_DIR}/startup_test.cpp")
-target_link_libraries(startup_test PRIVATE shell_internal GTest::gtest_main)
-gtest_discover_tests(startup_test DISCOVERY_TIMEOUT 30)
+# The committed icon files (icons/) and the window icon taken from them.
+find_package(PNG REQUIRED)
+add_executable(icons_test ${CMAKE_CURRENT_LIST_DIR}/icons_test.cpp)
+target_link_libraries(icons_test PRIVATE app_context PNG::PNG GTest::gtest_main)
+target_compile_definitions(icons_test PRIVATE VANTO_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+gtest_discover_tests(icons_test DISCOVERY_TIMEOUT 30)
 
-if(NOT CMAKE_CROSSCOMPILING)
-  add_executable(contextgen_test "${CMAKE_CURRENT_LIST_DIR}/contextgen_test.cpp")
-  target_link_libraries(contextgen_test PRIVATE GTest::gtest_main)
-  target_compile_definitions(contextgen_test PRIVATE
-    VANTO_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-    CONTEXTGEN="$<TARGET_FILE:contextgen>")
-  add_dependencies(contextgen_test contextgen)
-  gtest_discover_tests(contextgen_test DISCOVERY_TIMEOUT 30)
+# The Linux package: cpack builds the .deb into a temporary folder and the
+# test reads it back with dpkg-deb.
+if(NOT WIN32 AND TARGET vanto-ai)
+  add_test(NAME package_deb
+    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/package_deb_test.sh "${CMAKE_BINARY_DIR}" "${PROJECT_SOURCE_DIR}")
+  set_tests_properties(package_deb PROPERTIES TIMEOUT 300)
 endif()

@@ -1,7 +1,7 @@
 // Build-time resolution: the catalogue and grant table made from the
 // project's capabilities folder, the resolver's rules on small in-memory
-// inputs, the failures for each kind of bad folder, and the generator's
-// output for the access-control tables.
+// inputs, and the failures for each kind of bad folder (which the generator
+// reports as they are).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -273,39 +273,6 @@ TEST(Resolve, MissingFoldersFail) {
   ASSERT_FALSE(no_catalogue.ok());
   EXPECT_NE(no_catalogue.error().message.find("permissions: missing"), std::string::npos)
       << no_catalogue.error().message;
-}
-
-// ------------------------------------------------------------ generated statements
-
-TEST(EmitAcl, ProjectTablesAreWrittenStraightLine) {
-  auto code = contextgen::emit_acl(VANTO_SOURCE_DIR "/capabilities");
-  ASSERT_TRUE(code.ok()) << code.error().message;
-  const std::string& text = *code;
-  const auto count = [&text](std::string_view needle) {
-    std::size_t n = 0;
-    for (auto at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) ++n;
-    return n;
-  };
-  EXPECT_EQ(count("shell::Catalogue catalogue;"), 1u);
-  EXPECT_EQ(count("shell::GrantTable grants;"), 1u);
-  EXPECT_EQ(count("area(\""), 11u);
-  EXPECT_EQ(count("      allow(m, "), 164u);
-  EXPECT_EQ(count("      deny(m, "), 164u);
-  // Each grant compiles its window pattern "main" as it is made, checked
-  // with the grant's own line as the failure's position.
-  EXPECT_EQ(count("    local(grants.allowed_commands, \"plugin:"), 92u);
-  EXPECT_EQ(count("\"main\",\n          \"window label pattern \\\"main\\\" of the grant of plugin:"), 92u);
-  EXPECT_EQ(count("shell::SourcePosition::current());"), 92u);
-  EXPECT_EQ(count("shell::expect(shell::LabelPattern::compile(window), message, where)"), 1u);
-  EXPECT_EQ(count("for ("), 0u);
-  EXPECT_EQ(count("while ("), 0u);
-  // Catalogue first, then grants, then the authority made of both.
-  const auto catalogue_at = text.find("shell::Catalogue catalogue;");
-  const auto grants_at = text.find("shell::GrantTable grants;");
-  const auto authority_at = text.find("shell::Authority authority(std::move(catalogue), std::move(grants));");
-  ASSERT_NE(authority_at, std::string::npos);
-  EXPECT_LT(catalogue_at, grants_at);
-  EXPECT_LT(grants_at, authority_at);
 }
 
 }  // namespace
