@@ -1,11 +1,13 @@
 // The rules around one web view, in the order they apply. A backend keeps
 // one Rules per web view (a main window's and a page's window alike), feeds
-// it the engine's events in the core's words and carries out its answers:
-// which shell page stands in for a failed load, what a reload does. The
-// rules themselves are the core's pure ones (offline_page.hpp,
-// certificate_page.hpp); this object holds the state between events, so
-// that no backend keeps any, and it is the one place where their order is
-// written.
+// it the engine's events in the core's words ("now" from monotonic_now())
+// and carries out its answers: which shell page stands in for a failed
+// load, what a reload does, what the origin bar shows, what follows when
+// the page's process ends or hangs, whether what a page asks to open goes.
+// The rules themselves are the core's pure ones (offline_page.hpp,
+// certificate_page.hpp, origin_bar.hpp, recovery.hpp, new_windows.hpp);
+// this object holds the state between events, so that no backend keeps
+// any, and it is the one place where their order is written.
 #pragma once
 
 #include <chrono>
@@ -196,7 +198,7 @@ class Rules {
   OfflineRetries retries_;      // offline pages shown since the web application last answered
   bool offline_shown_ = false;  // the committed document is the offline page
   std::string retry_uri_;       // the address the last offline page tries again
-  // The origin bar shown, if any, and the document it was for.
+  // The origin bar shown, if any, and the address of the document shown.
   std::optional<OriginBar> bar_;
   std::string shown_;
   // The page's web process.
