@@ -54,29 +54,40 @@ std::string_view extends(std::string_view base) {
 #define VANTO_EXTENDS(I, B, ...) \
   InterfaceLayout{#I, iid_text(__uuidof(I)), extends<I, B>(#B), {VANTO_IUNKNOWN(I), __VA_ARGS__}}
 
+// Short names for the interfaces the lists below name often.
+using Opt = ICoreWebView2EnvironmentOptions;
+using Env = ICoreWebView2Environment;
+using Ctl = ICoreWebView2Controller;
+using Wv = ICoreWebView2;
+using Set = ICoreWebView2Settings;
+using Req = ICoreWebView2WebResourceRequest;
+using Res = ICoreWebView2WebResourceResponse;
+using RArgs = ICoreWebView2WebResourceRequestedEventArgs;
+using MArgs = ICoreWebView2WebMessageReceivedEventArgs;
+using NArgs = ICoreWebView2NewWindowRequestedEventArgs;
+using SArgs = ICoreWebView2NavigationStartingEventArgs;
+using CArgs = ICoreWebView2NavigationCompletedEventArgs;
+using PArgs = ICoreWebView2PermissionRequestedEventArgs;
+using NArgs2 = ICoreWebView2NewWindowRequestedEventArgs2;
+using NArgs3 = ICoreWebView2NewWindowRequestedEventArgs3;
+using Feat = ICoreWebView2WindowFeatures;
+using PArgs2 = ICoreWebView2PermissionRequestedEventArgs2;
+using PArgs3 = ICoreWebView2PermissionRequestedEventArgs3;
+using W2 = ICoreWebView2_2;
+using W3 = ICoreWebView2_3;
+using W4 = ICoreWebView2_4;
+using W5 = ICoreWebView2_5;
+using W6 = ICoreWebView2_6;
+using W7 = ICoreWebView2_7;
+using W8 = ICoreWebView2_8;
+using W9 = ICoreWebView2_9;
+using DArgs = ICoreWebView2DownloadStartingEventArgs;
+using Op = ICoreWebView2DownloadOperation;
+
 }  // namespace
 
-// The web view, its controller and environment, and the event arguments of the
-// first release.
-static std::vector<InterfaceLayout> first_interfaces() {
-  using Opt = ICoreWebView2EnvironmentOptions;
-  using Env = ICoreWebView2Environment;
-  using Ctl = ICoreWebView2Controller;
-  using Wv = ICoreWebView2;
-  using Set = ICoreWebView2Settings;
-  using Req = ICoreWebView2WebResourceRequest;
-  using Res = ICoreWebView2WebResourceResponse;
-  using RArgs = ICoreWebView2WebResourceRequestedEventArgs;
-  using MArgs = ICoreWebView2WebMessageReceivedEventArgs;
-  using NArgs = ICoreWebView2NewWindowRequestedEventArgs;
-  using SArgs = ICoreWebView2NavigationStartingEventArgs;
-  using CArgs = ICoreWebView2NavigationCompletedEventArgs;
-  using PArgs = ICoreWebView2PermissionRequestedEventArgs;
-  using NArgs2 = ICoreWebView2NewWindowRequestedEventArgs2;
-  using NArgs3 = ICoreWebView2NewWindowRequestedEventArgs3;
-  using Feat = ICoreWebView2WindowFeatures;
-  using PArgs2 = ICoreWebView2PermissionRequestedEventArgs2;
-  using PArgs3 = ICoreWebView2PermissionRequestedEventArgs3;
+// The environment, its options, the creation handlers and the controller.
+static std::vector<InterfaceLayout> creation_interfaces() {
   return {
       VANTO_INTERFACE(ICoreWebView2Environment, VANTO_SLOT(Env, CreateCoreWebView2Controller),
                       VANTO_SLOT(Env, CreateWebResourceResponse), VANTO_SLOT(Env, get_BrowserVersionString),
@@ -103,6 +114,12 @@ static std::vector<InterfaceLayout> first_interfaces() {
                       VANTO_SLOT(Ctl, remove_AcceleratorKeyPressed), VANTO_SLOT(Ctl, get_ParentWindow),
                       VANTO_SLOT(Ctl, put_ParentWindow), VANTO_SLOT(Ctl, NotifyParentWindowPositionChanged),
                       VANTO_SLOT(Ctl, Close), VANTO_SLOT(Ctl, get_CoreWebView2)),
+  };
+}
+
+// The web view and its settings.
+static std::vector<InterfaceLayout> webview_interfaces() {
+  return {
       VANTO_INTERFACE(
           ICoreWebView2, VANTO_SLOT(Wv, get_Settings), VANTO_SLOT(Wv, get_Source), VANTO_SLOT(Wv, Navigate),
           VANTO_SLOT(Wv, NavigateToString), VANTO_SLOT(Wv, add_NavigationStarting),
@@ -141,6 +158,13 @@ static std::vector<InterfaceLayout> first_interfaces() {
                       VANTO_SLOT(Set, put_AreHostObjectsAllowed), VANTO_SLOT(Set, get_IsZoomControlEnabled),
                       VANTO_SLOT(Set, put_IsZoomControlEnabled), VANTO_SLOT(Set, get_IsBuiltInErrorPageEnabled),
                       VANTO_SLOT(Set, put_IsBuiltInErrorPageEnabled)),
+  };
+}
+
+// The web view's events of the first release: resources, messages, loading,
+// process failures, new windows, scripts, navigations, and the deferral.
+static std::vector<InterfaceLayout> event_interfaces() {
+  return {
       VANTO_INTERFACE(ICoreWebView2WebResourceRequestedEventHandler,
                       VANTO_SLOT(ICoreWebView2WebResourceRequestedEventHandler, Invoke)),
       VANTO_INTERFACE(ICoreWebView2WebResourceRequestedEventArgs, VANTO_SLOT(RArgs, get_Request),
@@ -182,6 +206,14 @@ static std::vector<InterfaceLayout> first_interfaces() {
       VANTO_INTERFACE(ICoreWebView2NavigationCompletedEventArgs, VANTO_SLOT(CArgs, get_IsSuccess),
                       VANTO_SLOT(CArgs, get_WebErrorStatus), VANTO_SLOT(CArgs, get_NavigationId)),
       VANTO_INTERFACE(ICoreWebView2Deferral, VANTO_SLOT(ICoreWebView2Deferral, Complete)),
+  };
+}
+
+// Permission requests, the window features and the requesting frame, the later
+// versions of a new window's arguments, and a page closing its window or
+// changing its title.
+static std::vector<InterfaceLayout> window_interfaces() {
+  return {
       VANTO_INTERFACE(ICoreWebView2PermissionRequestedEventHandler,
                       VANTO_SLOT(ICoreWebView2PermissionRequestedEventHandler, Invoke)),
       VANTO_INTERFACE(ICoreWebView2PermissionRequestedEventArgs, VANTO_SLOT(PArgs, get_Uri),
@@ -211,16 +243,6 @@ static std::vector<InterfaceLayout> first_interfaces() {
 
 // The versioned web view up to the default download dialog, and downloads.
 static std::vector<InterfaceLayout> download_interfaces() {
-  using W2 = ICoreWebView2_2;
-  using W3 = ICoreWebView2_3;
-  using W4 = ICoreWebView2_4;
-  using W5 = ICoreWebView2_5;
-  using W6 = ICoreWebView2_6;
-  using W7 = ICoreWebView2_7;
-  using W8 = ICoreWebView2_8;
-  using W9 = ICoreWebView2_9;
-  using DArgs = ICoreWebView2DownloadStartingEventArgs;
-  using Op = ICoreWebView2DownloadOperation;
   return {
       VANTO_EXTENDS(ICoreWebView2_2, ICoreWebView2, VANTO_SLOT(W2, add_WebResourceResponseReceived),
                     VANTO_SLOT(W2, remove_WebResourceResponseReceived), VANTO_SLOT(W2, NavigateWithWebResourceRequest),
@@ -272,8 +294,11 @@ static std::vector<InterfaceLayout> download_interfaces() {
 }
 
 std::vector<InterfaceLayout> declared_interfaces() {
-  auto all = first_interfaces();
-  for (auto& layout : download_interfaces()) all.push_back(std::move(layout));
+  std::vector<InterfaceLayout> all;
+  for (auto group :
+       {creation_interfaces, webview_interfaces, event_interfaces, window_interfaces, download_interfaces}) {
+    for (auto& layout : group()) all.push_back(std::move(layout));
+  }
   return all;
 }
 

@@ -22,7 +22,21 @@ add_custom_command(
   COMMENT "Generating the stand-in runtime's interface tables from the WebView2 reference"
   VERBATIM)
 
-add_library(standin_runtime SHARED "${_standin}/standin.cpp" "${_standin_gen}/standin_abi.cpp")
+# The DLL, one file a concept (README.md has the map).
+set(_standin_sources
+  # What every part uses: text, the log, the UI thread's queue, the run.
+  text.cpp log.cpp queue.cpp run.cpp
+  # The engine's objects: event arguments, the web view and its settings,
+  # controller and environment, navigations, the host's windows as seen.
+  event_args.cpp webview.cpp settings.cpp controller.cpp environment.cpp navigation.cpp host_windows.cpp
+  # What a page does and the engine answers, each with its steps.
+  new_windows.cpp permissions.cpp downloads.cpp probe.cpp
+  # The step runner and its table, and the other steps.
+  steps.cpp steps_page.cpp steps_wait.cpp steps_window.cpp
+  # The exported entry point.
+  entry.cpp)
+list(TRANSFORM _standin_sources PREPEND "${_standin}/")
+add_library(standin_runtime SHARED ${_standin_sources} "${_standin_gen}/standin_abi.cpp")
 set_target_properties(standin_runtime PROPERTIES OUTPUT_NAME EmbeddedBrowserWebView PREFIX "")
 target_include_directories(standin_runtime PRIVATE "${_standin_gen}")
 target_compile_features(standin_runtime PRIVATE cxx_std_20)

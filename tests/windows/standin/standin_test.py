@@ -980,6 +980,36 @@ CHECKS = {
 
 # ---------------------------------------------------------------- running
 
+def check_run(log, args, scenario, status, report, opened_path, dialogs):
+    """What every run must show, then what the scenario expects and its named checks."""
+    expect = scenario.get("expect", {})
+    # A slot in the wrong place shows up as the wrong method, by name.
+    unimplemented = [e["call"] for e in log.entries if e.get("unimplemented")]
+    check(not unimplemented, f"only methods the stand-in plays were called (also called: {unimplemented})")
+    overreleased = [e["call"] for e in log.entries if "error" in e and e.get("call")]
+    check(not overreleased, f"no object released more often than referenced ({overreleased})")
+    waited = [e["for"] for e in log.events("wait_for_timed_out")]
+    check(not waited, f"every step that waits saw what it waited for (in vain: {waited})")
+    check(status == expect.get("status", 0), f"exit status {status}, expected {expect.get('status', 0)}")
+    for text in expect.get("stderr_contains", []):
+        check(text in report, f"stderr has {text!r}")
+    if "stderr" in expect and expect["stderr"] == "":
+        check(report == "", "nothing on stderr")
+    for name in expect.get("calls", []):
+        check(log.calls(name) or log.events(name), f"{name} happened")
+    for name in expect.get("absent", []):
+        check(not log.calls(name) and not log.events(name), f"{name} did not happen")
+    if "opened" in expect:
+        opened = read_opened(opened_path)
+        # Each hand-over starts a program of its own: they may finish in any order.
+        check(sorted(opened) == sorted(expect["opened"]),
+              f"the default browser and mail program were asked to open {expect['opened']}, once each ({opened})")
+    for name in scenario.get("checks", []):
+        CHECKS[name](log, args)
+    # The runtime is there: the missing-runtime dialog never comes up.
+    check(dialogs == 0, "no dialog titled \"Error\" appeared")
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("state")
@@ -994,7 +1024,6 @@ def main():
     with open(args.scenario) as f:
         scenario = json.load(f)
     test = scenario.get("test", {})
-    expect = scenario.get("expect", {})
     version_folder, dll_folder = lay_out_runtime(args.work, args.dll, args.scenario)
     log_path = os.path.join(dll_folder, "standin.log")
     args.dll_folder = dll_folder
@@ -1054,31 +1083,7 @@ def main():
         if report:
             print("stderr:\n" + report)
 
-        # A slot in the wrong place shows up as the wrong method, by name.
-        unimplemented = [e["call"] for e in log.entries if e.get("unimplemented")]
-        check(not unimplemented, f"only methods the stand-in plays were called (also called: {unimplemented})")
-        overreleased = [e["call"] for e in log.entries if "error" in e and e.get("call")]
-        check(not overreleased, f"no object released more often than referenced ({overreleased})")
-        waited = [e["for"] for e in log.events("wait_for_timed_out")]
-        check(not waited, f"every step that waits saw what it waited for (in vain: {waited})")
-        check(status == expect.get("status", 0), f"exit status {status}, expected {expect.get('status', 0)}")
-        for text in expect.get("stderr_contains", []):
-            check(text in report, f"stderr has {text!r}")
-        if "stderr" in expect and expect["stderr"] == "":
-            check(report == "", "nothing on stderr")
-        for name in expect.get("calls", []):
-            check(log.calls(name) or log.events(name), f"{name} happened")
-        for name in expect.get("absent", []):
-            check(not log.calls(name) and not log.events(name), f"{name} did not happen")
-        if "opened" in expect:
-            opened = read_opened(opened_path)
-            # Each hand-over starts a program of its own: they may finish in any order.
-            check(sorted(opened) == sorted(expect["opened"]),
-                  f"the default browser and mail program were asked to open {expect['opened']}, once each ({opened})")
-        for name in scenario.get("checks", []):
-            CHECKS[name](log, args)
-        # The runtime is there: the missing-runtime dialog never comes up.
-        check(dialogs == 0, "no dialog titled \"Error\" appeared")
+        check_run(log, args, scenario, status, report, opened_path, dialogs)
         print("PASS")
         return 0
     except Failed as e:
