@@ -37,6 +37,7 @@ void Rules::load_redirected_off_web(LoadId load) {
 void Rules::load_committed(std::string_view document, std::string_view main_resource) {
   offline_shown_ = retries_.committed(assets_, main_resource);  // anything else answered: the countdown starts again
   failure_shown_ = std::exchange(failure_loading_, false);
+  process_gone_ = false;
   shown_ = document;
   if (returning_ && web_app_ && loads_web_app(document, *web_app_)) {
     returning_ = false;  // back
@@ -103,6 +104,7 @@ OriginBarChange Rules::document_shown(std::string_view document, std::string_vie
 }
 
 ProcessAnswer Rules::process_ended(std::chrono::milliseconds now, std::string_view address) {
+  process_gone_ = true;
   if (returning_) {
     // On the way back to the web application: it loads, not the page that
     // was left; the user ended that page, it did not fail.

@@ -154,6 +154,8 @@ class Rules {
   ProcessAnswer return_deadline_passed();
   // The page asked its leave question: the user answers it, the clock stops.
   void leave_question_asked();
+  // Whether the page's web process has ended, and nothing has committed since.
+  [[nodiscard]] bool process_gone() const { return process_gone_; }
   // Whether the return clock runs.
   [[nodiscard]] bool return_clock_running() const { return return_clock_; }
 
@@ -203,6 +205,7 @@ class Rules {
   std::string shown_;
   // The page's web process.
   FailurePolicy failures_;        // its failures so far
+  bool process_gone_ = false;     // it ended, and nothing has committed since
   bool failure_loading_ = false;  // the failure page is on its way
   bool failure_shown_ = false;    // the committed document is the failure page
   bool returning_ = false;        // the origin bar's button asked for the web application, which has not committed

@@ -122,6 +122,21 @@ INSTANTIATE_TEST_SUITE_P(
              false}),
     TableName());
 
+TEST(ViewRecovery, TheProcessIsGoneUntilADocumentCommits) {
+  Rules rules(kAssets, *parse_url(kApp), "Vanto");
+  EXPECT_FALSE(rules.process_gone());
+  rules.load_committed(kOther, kOther);
+  rules.process_ended(std::chrono::milliseconds{0}, kOther);
+  EXPECT_TRUE(rules.process_gone());
+  rules.load_started(kUnnamedLoad, kApp);
+  EXPECT_TRUE(rules.process_gone());
+  rules.load_committed(kApp, kApp);
+  EXPECT_FALSE(rules.process_gone());
+  rules.back_to_web_app(false);  // ended on the way back: gone as well
+  rules.process_ended(std::chrono::milliseconds{1}, kOther);
+  EXPECT_TRUE(rules.process_gone());
+}
+
 TEST(ViewRecovery, EachWebViewCountsItsOwnFailures) {
   Rules one(kAssets, *parse_url(kApp), "Vanto");
   Rules two(kAssets, *parse_url(kApp), "Vanto");
