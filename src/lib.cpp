@@ -8,6 +8,7 @@
 #include "shell/builder.hpp"
 #include "shell/context.hpp"
 #include "shell/fatal.hpp"
+#include "shell/thread.hpp"
 
 namespace {
 
@@ -41,6 +42,6 @@ void run() {
     std::exit(101);
   }
 
-  shell::Result<void> result = shell::ShellBuilder::run(std::move(builder), std::move(**slot));
-  shell::expect(std::move(result), "an error occurred while running the application");
+  const shell::Error error = shell::ShellBuilder::run(std::move(builder), std::move(**slot));
+  shell::fail("an error occurred while running the application", error.message);
 }

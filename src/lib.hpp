@@ -4,4 +4,4 @@
 // exits from inside the shell's run operation, and a failure to create the
 // context or to build or run the application ends the process with a
 // report and status 101.
-void run();
+[[noreturn]] void run();

@@ -10,7 +10,7 @@
 #include <string>
 #include <variant>
 
-#include "shell/builder.hpp"
+#include "shell/thread.hpp"
 #include "shell/context.hpp"
 #include "bridge/envelope.hpp"
 #include "serving/origin_rules.hpp"

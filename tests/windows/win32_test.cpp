@@ -21,7 +21,9 @@
 #include "win32/permissions.hpp"
 #include "win32/runtime.hpp"
 #include "win32/webview.hpp"
+#include "win32/display.hpp"
 #include "win32/geometry.hpp"
+#include "win32/icon.hpp"
 
 namespace {
 
@@ -461,10 +463,10 @@ TEST(MainWindowUnderWine, OpensCentredAtItsSizeWithTitleIconAndMinimum) {
   AppContext context;
   context.window_icon = Image{rgba, 32, 32};
   const WindowSpec spec = main_window_spec();
-  auto made = create_native_window(context, spec);
+  auto made = MainWindow::create(context, spec);
   ASSERT_TRUE(made.ok()) << made.error().message;
   MainWindow& window = **made;
-  HWND hwnd = window.hwnd;
+  HWND hwnd = window.hwnd();
   EXPECT_FALSE(IsWindowVisible(hwnd));  // shown only once its web view is in place
 
   const unsigned dpi = dpi_for_window(hwnd);
@@ -498,7 +500,7 @@ TEST(MainWindowUnderWine, OpensCentredAtItsSizeWithTitleIconAndMinimum) {
 
   MINMAXINFO limits{};
   SendMessageW(hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
-  const FrameInsets frame = frame_insets(window.styles, dpi);
+  const FrameInsets frame = frame_insets(window.styles(), dpi);
   EXPECT_EQ(limits.ptMinTrackSize.x, to_physical(900, dpi) + frame.left + frame.right);
   EXPECT_EQ(limits.ptMinTrackSize.y, to_physical(600, dpi) + frame.top + frame.bottom);
 

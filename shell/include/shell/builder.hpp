@@ -1,11 +1,7 @@
-// The application builder and the start-up plumbing around it.
+// The application builder: the application's setup hook, and the run that
+// hands the application to the platform's backend and never comes back but
+// with the error that stopped it.
 #pragma once
-
-#include <cstddef>
-#include <functional>
-#include <optional>
-#include <string>
-#include <string_view>
 
 #include "shell/context.hpp"
 #include "shell/result.hpp"
@@ -27,38 +23,14 @@ class ShellBuilder {
 
   // Builds the application from the context and runs the event loop on the
   // calling thread. When the loop ends the process exits from inside with
-  // the loop's status, so this returns only with an error: the application
-  // could not be built or run.
-  static Result<void> run(ShellBuilder builder, AppContext context);
+  // the loop's status, so this returns only the error that kept the
+  // application from being built or run.
+  [[nodiscard]] static Error run(ShellBuilder builder, AppContext context);
 
   [[nodiscard]] SetupHook setup_hook() const { return setup_; }
 
  private:
   SetupHook setup_;
-};
-
-// A thread of our own with a reserved stack.
-class Thread {
- public:
-  static Result<Thread> spawn(std::string name, std::size_t stack_size, std::function<void()> body);
-  Thread(Thread&& other) noexcept : handle_(other.handle_) { other.handle_ = nullptr; }
-  Thread& operator=(Thread&& other) noexcept {
-    if (this != &other) {
-      join();
-      handle_ = other.handle_;
-      other.handle_ = nullptr;
-    }
-    return *this;
-  }
-  Thread(const Thread&) = delete;
-  Thread& operator=(const Thread&) = delete;
-  ~Thread() { join(); }
-  // Blocks until the thread has ended (no time limit) and releases it.
-  void join();
-
- private:
-  Thread() = default;
-  void* handle_ = nullptr;
 };
 
 }  // namespace shell

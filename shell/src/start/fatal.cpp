@@ -4,7 +4,6 @@
 #include <string>
 
 #include "start/os_thread.hpp"
-#include "shell/builder.hpp"
 
 namespace shell {
 namespace {

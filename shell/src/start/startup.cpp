@@ -15,7 +15,7 @@ Result<void> default_setup(App& /*app*/) { return {}; }
 
 ShellBuilder::ShellBuilder() : setup_(default_setup) {}
 
-Result<void> ShellBuilder::run(ShellBuilder builder, AppContext context) {
+Error ShellBuilder::run(ShellBuilder builder, AppContext context) {
   // The application lives until the process ends; the loop's end exits.
   auto* app = new App(std::move(context), builder.setup_hook());
   Result<int> status = backend::run(*app);

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "start/os_thread.hpp"
-#include "shell/builder.hpp"
+#include "shell/thread.hpp"
 #include "shell/fatal.hpp"
 
 namespace shell {

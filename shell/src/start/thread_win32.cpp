@@ -4,7 +4,7 @@
 #include <string>
 
 #include "start/os_thread.hpp"
-#include "shell/builder.hpp"
+#include "shell/thread.hpp"
 #include "shell/fatal.hpp"
 #include "text/utf16.hpp"
 

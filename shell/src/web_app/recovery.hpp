@@ -36,12 +36,9 @@ class FailurePolicy {
   // `now` is any steady clock's reading; only differences matter.
   Recovery on_failure(EngineFailure failure, std::chrono::milliseconds now);
 
-  // How often the engine was recreated so far.
-  [[nodiscard]] int engine_recreations() const { return recreations_; }
-
  private:
   std::deque<std::chrono::milliseconds> render_failures_;
-  int recreations_ = 0;
+  int recreations_ = 0;  // of the engine, so far
 };
 
 }  // namespace shell

@@ -12,7 +12,7 @@
 #include "win32/links.hpp"
 #include "win32/shell.hpp"
 #include "text/utf16.hpp"
-#include "win32/geometry.hpp"
+#include "win32/display.hpp"
 
 namespace shell {
 

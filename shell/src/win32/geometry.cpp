@@ -1,31 +1,6 @@
 #include "win32/geometry.hpp"
 
-#include <algorithm>
-#include <cmath>
-#include <vector>
-
 namespace shell::win32 {
-namespace {
-
-template <typename Fn>
-Fn system_function(const wchar_t* module, const char* name) {
-  HMODULE handle = GetModuleHandleW(module);
-  if (handle == nullptr) handle = LoadLibraryW(module);
-  if (handle == nullptr) return nullptr;
-  return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(handle, name)));
-}
-
-PixelRect pixel_rect(RECT r) { return PixelRect{r.left, r.top, r.right - r.left, r.bottom - r.top}; }
-
-WindowPlacement windows_terms(const shell::Placement& placed) {
-  WindowPlacement p;
-  p.client = SIZE{placed.inner.width, placed.inner.height};
-  p.outer = SIZE{placed.outer.width, placed.outer.height};
-  if (placed.origin) p.origin = POINT{placed.origin->x, placed.origin->y};
-  return p;
-}
-
-}  // namespace
 
 double scale_of(unsigned dpi) { return static_cast<double>(dpi) / static_cast<double>(kBaseDpi); }
 
@@ -33,71 +8,19 @@ int to_physical(double logical, unsigned dpi) { return to_device_pixels(logical,
 
 PixelSize frame_size(FrameInsets frame) { return PixelSize{frame.left + frame.right, frame.top + frame.bottom}; }
 
+PixelRect pixel_rect(RECT r) { return PixelRect{r.left, r.top, r.right - r.left, r.bottom - r.top}; }
+
+WindowPlacement windows_terms(const Placement& placed) {
+  WindowPlacement p;
+  p.client = SIZE{placed.inner.width, placed.inner.height};
+  p.outer = SIZE{placed.outer.width, placed.outer.height};
+  if (placed.origin) p.origin = POINT{placed.origin->x, placed.origin->y};
+  return p;
+}
+
 WindowPlacement place_window(const WindowSpec& spec, unsigned dpi, RECT work, FrameInsets frame) {
   const MonitorArea monitor{.bounds = pixel_rect(work), .work = pixel_rect(work), .scale = scale_of(dpi)};
-  const shell::Placement placed = place_on_monitor(spec, monitor, frame_size(frame));
-  return windows_terms(placed);
-}
-
-namespace {
-
-// Every monitor the system has, as the core's rules take them.
-struct SystemMonitors {
-  std::vector<OpeningMonitor> found;
-  std::vector<MonitorArea> areas;
-  std::size_t primary = 0;
-};
-
-SystemMonitors system_monitors() {
-  std::vector<HMONITOR> handles;
-  EnumDisplayMonitors(
-      nullptr, nullptr,
-      [](HMONITOR monitor, HDC, LPRECT, LPARAM data) -> BOOL {
-        reinterpret_cast<std::vector<HMONITOR>*>(data)->push_back(monitor);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&handles));
-  SystemMonitors all;
-  for (HMONITOR handle : handles) {
-    MONITORINFO info{};
-    info.cbSize = sizeof info;
-    if (!GetMonitorInfoW(handle, &info)) continue;
-    const unsigned dpi = dpi_for_monitor(handle);
-    if ((info.dwFlags & MONITORINFOF_PRIMARY) != 0) all.primary = all.found.size();
-    all.found.push_back(OpeningMonitor{handle, dpi, info.rcWork});
-    all.areas.push_back(MonitorArea{.bounds = pixel_rect(info.rcMonitor), .work = pixel_rect(info.rcWork),
-                                    .scale = scale_of(dpi)});
-  }
-  if (all.found.empty()) {
-    // No monitor to ask about: the primary one as the system answers for it.
-    HMONITOR monitor = MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
-    MONITORINFO info{};
-    info.cbSize = sizeof info;
-    GetMonitorInfoW(monitor, &info);
-    const unsigned dpi = dpi_for_monitor(monitor);
-    all.found.push_back(OpeningMonitor{monitor, dpi, info.rcWork});
-    all.areas.push_back(MonitorArea{.bounds = pixel_rect(info.rcMonitor), .work = pixel_rect(info.rcWork),
-                                    .scale = scale_of(dpi)});
-  }
-  return all;
-}
-
-}  // namespace
-
-OpeningMonitor opening_monitor_of(const WindowSpec& spec) {
-  const SystemMonitors all = system_monitors();
-  return all.found[opening_monitor(spec, all.areas, all.primary)];
-}
-
-WindowPlacement page_window_placement(const RequestedGeometry& requested, HWND opener, WindowStyles styles) {
-  RECT outer{};
-  GetWindowRect(opener, &outer);
-  const PixelRect over = pixel_rect(outer);
-  const SystemMonitors all = system_monitors();
-  const std::size_t at =
-      monitor_holding(PixelPoint{over.x + over.width / 2, over.y + over.height / 2}, all.areas, all.primary);
-  const shell::Placement placed = new_window_placement(requested, over, all.areas[at],
-                                                       frame_size(frame_insets(styles, all.found[at].dpi)));
+  const Placement placed = place_on_monitor(spec, monitor, frame_size(frame));
   return windows_terms(placed);
 }
 
@@ -119,110 +42,6 @@ WindowStyles window_styles(const WindowSpec& spec) {
   else s.ex_style |= WS_EX_APPWINDOW;
   if (!spec.focusable) s.ex_style |= WS_EX_NOACTIVATE;
   return s;
-}
-
-std::vector<std::uint8_t> rgba_to_bgra(std::span<const std::uint8_t> rgba) {
-  std::vector<std::uint8_t> out(rgba.size() / 4 * 4);
-  for (std::size_t i = 0; i + 3 < rgba.size(); i += 4) {
-    out[i + 0] = rgba[i + 2];
-    out[i + 1] = rgba[i + 1];
-    out[i + 2] = rgba[i + 0];
-    out[i + 3] = rgba[i + 3];
-  }
-  return out;
-}
-
-HICON create_icon(std::span<const std::uint8_t> rgba, std::uint32_t width, std::uint32_t height) {
-  if (width == 0 || height == 0 || rgba.size() != std::size_t{width} * height * 4) return nullptr;
-  BITMAPV5HEADER header{};
-  header.bV5Size = sizeof header;
-  header.bV5Width = static_cast<LONG>(width);
-  header.bV5Height = -static_cast<LONG>(height);  // top-down rows
-  header.bV5Planes = 1;
-  header.bV5BitCount = 32;
-  header.bV5Compression = BI_BITFIELDS;
-  header.bV5RedMask = 0x00FF0000;
-  header.bV5GreenMask = 0x0000FF00;
-  header.bV5BlueMask = 0x000000FF;
-  header.bV5AlphaMask = 0xFF000000;
-
-  void* bits = nullptr;
-  HDC screen = GetDC(nullptr);
-  HBITMAP color = CreateDIBSection(screen, reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS, &bits, nullptr, 0);
-  ReleaseDC(nullptr, screen);
-  if (color == nullptr) return nullptr;
-  const std::vector<std::uint8_t> bgra = rgba_to_bgra(rgba);
-  std::copy(bgra.begin(), bgra.end(), static_cast<std::uint8_t*>(bits));
-  GdiFlush();
-
-  // The mask is ignored for 32-bit colour with alpha, but must exist.
-  HBITMAP mask = CreateBitmap(static_cast<int>(width), static_cast<int>(height), 1, 1, nullptr);
-  ICONINFO info{};
-  info.fIcon = TRUE;
-  info.hbmColor = color;
-  info.hbmMask = mask;
-  HICON icon = mask ? CreateIconIndirect(&info) : nullptr;
-  DeleteObject(color);
-  if (mask) DeleteObject(mask);
-  return icon;
-}
-
-void enable_per_monitor_dpi_awareness() {
-  using SetContextFn = BOOL(WINAPI*)(HANDLE);
-  if (auto set_context = system_function<SetContextFn>(L"user32.dll", "SetProcessDpiAwarenessContext")) {
-    // Per-monitor v2 (Windows 10 1703), else per-monitor v1.
-    if (set_context(reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(-4)))) return;
-    if (set_context(reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(-3)))) return;
-  }
-  using SetAwarenessFn = HRESULT(WINAPI*)(int);
-  if (auto set_awareness = system_function<SetAwarenessFn>(L"shcore.dll", "SetProcessDpiAwareness")) {
-    if (SUCCEEDED(set_awareness(2))) return;  // PROCESS_PER_MONITOR_DPI_AWARE
-  }
-  using SetAwareFn = BOOL(WINAPI*)();
-  if (auto set_aware = system_function<SetAwareFn>(L"user32.dll", "SetProcessDPIAware")) set_aware();
-}
-
-unsigned dpi_for_window(HWND hwnd) {
-  using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
-  static const auto get_dpi = system_function<GetDpiForWindowFn>(L"user32.dll", "GetDpiForWindow");
-  if (get_dpi != nullptr) {
-    if (UINT dpi = get_dpi(hwnd)) return dpi;
-  }
-  return dpi_for_monitor(MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST));
-}
-
-unsigned dpi_for_monitor(HMONITOR monitor) {
-  using GetDpiForMonitorFn = HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
-  static const auto get_dpi = system_function<GetDpiForMonitorFn>(L"shcore.dll", "GetDpiForMonitor");
-  if (get_dpi != nullptr) {
-    UINT x = 0, y = 0;
-    if (SUCCEEDED(get_dpi(monitor, 0 /* MDT_EFFECTIVE_DPI */, &x, &y)) && x != 0) return x;
-  }
-  HDC screen = GetDC(nullptr);
-  int dpi = GetDeviceCaps(screen, LOGPIXELSX);
-  ReleaseDC(nullptr, screen);
-  return dpi > 0 ? static_cast<unsigned>(dpi) : kBaseDpi;
-}
-
-FrameInsets frame_insets(WindowStyles styles, unsigned dpi) {
-  RECT r{0, 0, 0, 0};
-  using AdjustForDpiFn = BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT);
-  static const auto adjust_for_dpi = system_function<AdjustForDpiFn>(L"user32.dll", "AdjustWindowRectExForDpi");
-  if (adjust_for_dpi == nullptr || !adjust_for_dpi(&r, styles.style, FALSE, styles.ex_style, dpi)) {
-    AdjustWindowRectEx(&r, styles.style, FALSE, styles.ex_style);
-  }
-  return FrameInsets{-r.left, -r.top, r.right, r.bottom};
-}
-
-HFONT message_font(HWND hwnd) { return message_font_at(dpi_for_window(hwnd)); }
-
-HFONT message_font_at(unsigned dpi) {
-  NONCLIENTMETRICSW metrics{};
-  metrics.cbSize = sizeof metrics;
-  if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) return nullptr;
-  LOGFONTW font = metrics.lfMessageFont;
-  font.lfHeight = static_cast<LONG>(std::lround(font.lfHeight * scale_of(dpi)));
-  return CreateFontIndirectW(&font);
 }
 
 }  // namespace shell::win32

@@ -4,7 +4,7 @@
 
 #include "win32/shell.hpp"
 #include "text/utf16.hpp"
-#include "win32/geometry.hpp"
+#include "win32/display.hpp"
 
 namespace shell::win32 {
 namespace {
@@ -158,16 +158,14 @@ std::optional<bridge::Monitor> NativeWindowQueries::current_monitor() const {
 std::vector<std::string> Shell::window_labels() const {
   std::vector<std::string> labels;
   for (const auto& w : windows_) {
-    if (w->hwnd) labels.push_back(w->spec->label);
+    if (w->open() && !w->opened_by_page()) labels.push_back(w->native().spec().label);
   }
   return labels;
 }
 
 const bridge::WindowQueries* Shell::window(std::string_view label) const {
-  for (std::size_t i = 0; i < windows_.size(); ++i) {
-    if (windows_[i]->hwnd && windows_[i]->spec->label == label) return queries_[i].get();
-  }
-  return nullptr;
+  const ShellWindow* w = entry(label);
+  return w != nullptr && !w->opened_by_page() ? &w->queries() : nullptr;
 }
 
 std::vector<bridge::Monitor> Shell::monitors() const { return all_monitors(); }

@@ -15,7 +15,7 @@
 #include "win32/shell.hpp"
 #include "text/utf16.hpp"
 #include "win32/webview.hpp"
-#include "win32/geometry.hpp"
+#include "win32/display.hpp"
 
 namespace shell::win32 {
 namespace {
@@ -76,7 +76,7 @@ std::string opener_address(ICoreWebView2NewWindowRequestedEventArgs* args, ICore
 
 std::size_t Shell::new_windows_open() const {
   std::size_t open = pending_.size();
-  for (const auto& w : page_windows_) open += w->hwnd != nullptr;
+  for (const auto& w : windows_) open += w->opened_by_page() && w->open();
   return open;
 }
 
@@ -91,7 +91,7 @@ void Shell::open_new_window(NewWindowOrder order) {
 // Each request gets its window, or none when it cannot be made; either way
 // its deferral completes, so the opener's script goes on.
 void Shell::open_new_windows() {
-  std::erase_if(page_windows_, [](const auto& w) { return w->hwnd == nullptr; });
+  std::erase_if(windows_, [](const auto& w) { return w->opened_by_page() && !w->open(); });
   while (!pending_.empty()) {
     NewWindowOrder order = std::move(pending_.front());
     pending_.pop_front();
@@ -101,43 +101,40 @@ void Shell::open_new_windows() {
 }
 
 const MainWindow* Shell::window_of(HWND hwnd) const {
-  for (const auto* all : {&windows_, &page_windows_}) {
-    for (const auto& w : *all) {
-      if (w->hwnd && w->hwnd == hwnd) return w.get();
-    }
+  for (const auto& w : windows_) {
+    if (w->open() && w->native().hwnd() == hwnd) return &w->native();
   }
   return nullptr;
 }
 
 WebView* Shell::webview_in(HWND window) const {
   const MainWindow* w = window_of(window);
-  return w != nullptr ? w->webview.get() : nullptr;
+  return w != nullptr ? w->webview() : nullptr;
 }
 
 Result<void> Shell::open_page_window(const NewWindowOrder& order) {
   const MainWindow* opener = window_of(order.opener);
   if (opener == nullptr || !environment_) return Error{"the opener has gone"};
-  auto spec = std::make_unique<WindowSpec>(page_window_spec(*opener->spec, ++page_windows_made_));
+  auto spec = std::make_unique<WindowSpec>(page_window_spec(opener->spec(), ++page_windows_made_));
   const WindowPlacement placement = page_window_placement(order.geometry, order.opener, window_styles(*spec));
-  auto window = create_page_window(app_.context(), std::move(spec), this, placement);
+  auto window = MainWindow::create_for_page(app_.context(), std::move(spec), this, placement);
   if (!window) return window.error();
-  MainWindow& made = **window;
-  page_windows_.push_back(std::move(*window));
-  auto webview = attach_webview(app_, *made.spec, made.hwnd, environment_.get(), this, order.args.get());
+  MainWindow& made = add(std::move(*window));
+  auto webview = attach_webview(app_, made.spec(), made.hwnd(), environment_.get(), this, order.args.get());
   if (!webview) {
-    DestroyWindow(made.hwnd);
+    DestroyWindow(made.hwnd());
     return webview.error();
   }
-  made.webview = std::move(*webview);
-  made.webview->opened_by(order.opener);
+  made.hold(std::move(*webview));
+  made.webview()->opened_by(order.opener);
   show(made);
   return {};
 }
 
 void Shell::close_page_windows() {
   for (NewWindowOrder& order : std::exchange(pending_, {})) order.deferral->Complete();
-  for (const auto& w : page_windows_) {
-    if (w->hwnd) DestroyWindow(w->hwnd);
+  for (const auto& w : windows_) {
+    if (w->opened_by_page() && w->open()) DestroyWindow(w->native().hwnd());
   }
 }
 

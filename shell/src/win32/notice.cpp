@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "text/utf16.hpp"
-#include "win32/geometry.hpp"
+#include "win32/display.hpp"
 #include "start/clock.hpp"
 
 namespace shell::win32 {

@@ -5,7 +5,7 @@
 
 #include "text/utf16.hpp"
 #include "win32/webview.hpp"
-#include "win32/geometry.hpp"
+#include "win32/display.hpp"
 
 namespace shell::win32 {
 namespace {

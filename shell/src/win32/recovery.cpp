@@ -78,7 +78,7 @@ void Shell::engine_failed(std::string_view label, EngineFailure failure,
     case Recovery::show_failure_page:
       break;  // a render process's failure, which its web view's rules answer
     case Recovery::recreate_engine:
-      if (window) PostMessageW(window->hwnd, kRecreateEngine, 0, 0);
+      if (window) PostMessageW(window->hwnd(), kRecreateEngine, 0, 0);
       break;
     case Recovery::give_up:
       end_run("the web engine's browser process failed again after it was restarted");
@@ -91,18 +91,20 @@ void Shell::engine_failed(std::string_view label, EngineFailure failure,
 // their openers' to fill.
 void Shell::recreate_engine() {
   close_page_windows();
-  for (auto& w : windows_) {
-    if (w->webview) w->webview->close();
-    w->webview.reset();
+  // Taken first: a new web view's page may open windows while it is made.
+  const std::vector<MainWindow*> configured = configured_windows();
+  for (MainWindow* w : configured) {
+    if (w->webview()) w->webview()->close();
+    w->hold(nullptr);
   }
   environment_.reset();
-  for (auto& w : windows_) {
-    if (!w->hwnd) continue;
-    auto environment = this->environment(*w->spec);
+  for (MainWindow* w : configured) {
+    if (!w->hwnd()) continue;
+    auto environment = this->environment(w->spec());
     if (!environment) return end_run("the web engine could not be restarted: " + environment.error().message);
-    auto webview = attach_webview(app_, *w->spec, w->hwnd, *environment, this);
+    auto webview = attach_webview(app_, w->spec(), w->hwnd(), *environment, this);
     if (!webview) return end_run("the web engine could not be restarted: " + webview.error().message);
-    w->webview = std::move(*webview);
+    w->hold(std::move(*webview));
   }
 }
 

@@ -32,26 +32,26 @@ Result<ICoreWebView2Environment*> Shell::environment(const WindowSpec& spec) {
 Result<void> Shell::open_window(const WindowSpec& spec) {
   auto environment = this->environment(spec);
   if (!environment) return environment.error();
-  auto window = create_native_window(app_.context(), spec, this);
+  auto window = MainWindow::create(app_.context(), spec, this);
   if (!window) return window.error();
-  mark_instance_window((*window)->hwnd, app_.config().identifier);
-  auto webview = attach_webview(app_, spec, (*window)->hwnd, *environment, this);
+  mark_instance_window((*window)->hwnd(), app_.config().identifier);
+  auto webview = attach_webview(app_, spec, (*window)->hwnd(), *environment, this);
   if (!webview) return webview.error();
-  (*window)->webview = std::move(*webview);
+  (*window)->hold(std::move(*webview));
   show(**window);
   add(std::move(*window));
   return {};
 }
 
-void Shell::add(std::unique_ptr<MainWindow> window) {
-  queries_.push_back(std::make_unique<NativeWindowQueries>(window->hwnd, window->spec));
-  windows_.push_back(std::move(window));
+MainWindow& Shell::add(std::unique_ptr<MainWindow> window) {
+  windows_.push_back(std::make_unique<ShellWindow>(std::move(window)));
+  return windows_.back()->native();
 }
 
 // The last configured window's end ends the client, and with it every
 // window a page opened.
 void Shell::window_destroyed(MainWindow& window) {
-  if (window.page_spec) return;
+  if (window.opened_by_page()) return;
   if (--open_windows_ > 0) return;
   close_page_windows();
   PostQuitMessage(0);
@@ -60,23 +60,34 @@ void Shell::window_destroyed(MainWindow& window) {
 std::string Shell::request(const bridge::Sender& sender, std::string_view text) {
   bridge::Outcome outcome = bridge_.handle(sender, text, *this);
   for (const bridge::Delivery& d : outcome.deliveries) {
-    if (MainWindow* w = find(d.webview_label); w && w->webview) w->webview->post(event_message(d.document, d.message));
+    if (MainWindow* w = find(d.webview_label); w && w->webview()) w->webview()->post(event_message(d.document, d.message));
   }
   return std::move(outcome.reply);
 }
 
-MainWindow* Shell::find(std::string_view label) const {
-  for (const auto* all : {&windows_, &page_windows_}) {
-    for (const auto& w : *all) {
-      if (w->hwnd && w->spec->label == label) return w.get();
-    }
+ShellWindow* Shell::entry(std::string_view label) const {
+  for (const auto& w : windows_) {
+    if (w->open() && w->native().spec().label == label) return w.get();
   }
   return nullptr;
 }
 
+MainWindow* Shell::find(std::string_view label) const {
+  ShellWindow* w = entry(label);
+  return w != nullptr ? &w->native() : nullptr;
+}
+
+std::vector<MainWindow*> Shell::configured_windows() const {
+  std::vector<MainWindow*> configured;
+  for (const auto& w : windows_) {
+    if (!w->opened_by_page()) configured.push_back(&w->native());
+  }
+  return configured;
+}
+
 void Shell::close_webviews() {
-  for (auto& w : windows_) {
-    if (w->webview) w->webview->close();
+  for (MainWindow* w : configured_windows()) {
+    if (w->webview()) w->webview()->close();
   }
 }
 

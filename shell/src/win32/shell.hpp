@@ -1,9 +1,9 @@
 // The running shell on Windows: the engine's environment, the windows, the
 // bridge. Its parts live by concept: shell.cpp (the environment, the
-// windows, the bridge's requests), recovery.cpp (a failed engine
-// process), new_windows.cpp (the windows pages open), host_queries.cpp
-// (what bridge handlers ask about windows and the screen); backend.cpp
-// starts it.
+// windows, one entry each, the bridge's requests), recovery.cpp (a failed
+// engine process), new_windows.cpp (the windows pages open),
+// host_queries.cpp (what bridge handlers ask about windows and the
+// screen); backend.cpp starts it.
 #pragma once
 
 #include <cstddef>
@@ -23,6 +23,25 @@
 #include "win32/webview.hpp"
 
 namespace shell::win32 {
+
+// One window of the run as the shell keeps it: the native window with its
+// web view, and what the bridge's handlers ask about it. The entry outlives
+// its native window (hwnd null once destroyed) until the shell drops it.
+class ShellWindow {
+ public:
+  explicit ShellWindow(std::unique_ptr<MainWindow> window)
+      : window_(std::move(window)), queries_(window_->hwnd(), &window_->spec()) {}
+
+  [[nodiscard]] MainWindow& native() const { return *window_; }
+  [[nodiscard]] const bridge::WindowQueries& queries() const { return queries_; }
+  // Opened by a page, rather than one of the configuration's windows.
+  [[nodiscard]] bool opened_by_page() const { return window_->opened_by_page(); }
+  [[nodiscard]] bool open() const { return window_->hwnd() != nullptr; }
+
+ private:
+  std::unique_ptr<MainWindow> window_;
+  NativeWindowQueries queries_;
+};
 
 class Shell final : public bridge::Host, public BridgeEndpoint, public WindowOwner {
  public:
@@ -54,7 +73,7 @@ class Shell final : public bridge::Host, public BridgeEndpoint, public WindowOwn
 
   // WindowOwner
   void window_opened(MainWindow& window) override {
-    if (!window.page_spec) ++open_windows_;
+    if (!window.opened_by_page()) ++open_windows_;
   }
   void window_destroyed(MainWindow& window) override;
   void recreate_engine() override;    // recovery.cpp
@@ -68,14 +87,19 @@ class Shell final : public bridge::Host, public BridgeEndpoint, public WindowOwn
   [[nodiscard]] std::optional<bridge::PhysicalPosition> cursor_position() const override;
 
  private:
+  // The open window `label`, configured or opened by a page.
+  ShellWindow* entry(std::string_view label) const;
   MainWindow* find(std::string_view label) const;
+  // The configuration's windows, open or not.
+  [[nodiscard]] std::vector<MainWindow*> configured_windows() const;
   // The open window `hwnd`, configured or opened by a page; new_windows.cpp.
   [[nodiscard]] const MainWindow* window_of(HWND hwnd) const;
   // new_windows.cpp
   Result<void> open_page_window(const NewWindowOrder& order);
   // Closes the windows pages opened, and answers the requests still waiting.
   void close_page_windows();
-  void add(std::unique_ptr<MainWindow> window);
+  // Keeps `window` for the rest of the run; the window kept.
+  MainWindow& add(std::unique_ptr<MainWindow> window);
   // Ends the event loop; the run reports `why` and ends with status 101.
   void end_run(std::string why);
 
@@ -89,11 +113,11 @@ class Shell final : public bridge::Host, public BridgeEndpoint, public WindowOwn
   FailurePolicy policy_;  // the browser process's failures (a render process's are its web view's)
   std::optional<std::string> failure_;
   int open_windows_ = 0;  // of the configured windows; destroying the last one ends the loop
-  std::vector<std::unique_ptr<MainWindow>> windows_;
-  std::vector<std::unique_ptr<MainWindow>> page_windows_;  // the windows pages opened; closed ones until the next
-  std::deque<NewWindowOrder> pending_;                     // requests waiting for their window
+  // The configuration's windows in the order they opened, and the windows
+  // pages opened (closed ones until the next is made).
+  std::vector<std::unique_ptr<ShellWindow>> windows_;
+  std::deque<NewWindowOrder> pending_;  // requests waiting for their window
   unsigned page_windows_made_ = 0;
-  std::vector<std::unique_ptr<NativeWindowQueries>> queries_;
 };
 
 }  // namespace shell::win32

@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "shell/builder.hpp"
+#include "shell/thread.hpp"
 #include "shell/context.hpp"
 #include "shell/fatal.hpp"
 

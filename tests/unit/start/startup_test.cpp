@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "shell/builder.hpp"
 #include "shell/fatal.hpp"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "shell/builder.hpp"
+#include "shell/thread.hpp"
 #include "shell/fatal.hpp"
 
 #if defined(__linux__)

@@ -66,13 +66,15 @@ INSTANTIATE_TEST_SUITE_P(
               {F::render_process, 4, R::reload}, {F::render_process, 5, R::show_failure_page}}}),
     [](const ::testing::TestParamInfo<Case>& info) { return "case" + std::to_string(info.index); });
 
-TEST(FailurePolicy, CountsRecreations) {
+// The one recreation is the run's: neither render failures nor the failure
+// page between two ends of the browser process give it back.
+TEST(FailurePolicy, RecreatesTheEngineOncePerRun) {
   FailurePolicy policy;
-  EXPECT_EQ(policy.engine_recreations(), 0);
-  policy.on_failure(F::browser_process, milliseconds(0));
-  EXPECT_EQ(policy.engine_recreations(), 1);
-  policy.on_failure(F::browser_process, milliseconds(1));
-  EXPECT_EQ(policy.engine_recreations(), 1);
+  EXPECT_EQ(policy.on_failure(F::browser_process, milliseconds(0)), R::recreate_engine);
+  for (long at : {1, 2, 3}) policy.on_failure(F::render_process, milliseconds(at));
+  EXPECT_EQ(policy.on_failure(F::other, milliseconds(4)), R::none);
+  EXPECT_EQ(policy.on_failure(F::browser_process, milliseconds(3'600'000)), R::give_up);
+  EXPECT_EQ(policy.on_failure(F::browser_process, milliseconds(3'600'001)), R::give_up);
 }
 
 }  // namespace
