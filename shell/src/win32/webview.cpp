@@ -143,10 +143,4 @@ void WebView::reload() {
   if (webview_) webview_->Reload();
 }
 
-void WebView::show_shell_page(std::string_view path) {
-  if (!webview_) return;
-  const std::wstring address = widen(asset_origin().serialize()) + widen(path);
-  webview_->Navigate(address.c_str());
-}
-
 }  // namespace shell::win32

@@ -138,8 +138,6 @@ class WebView {
   void post(std::string_view text);
   // Loads the page shown now again.
   void reload();
-  // Shows one of the shell's own pages (a path under kShellPagePrefix).
-  void show_shell_page(std::string_view path);
   // Puts the next waiting permission request to the user (kPermissionQuestion
   // arrived); permissions.cpp.
   void ask_next_question();
