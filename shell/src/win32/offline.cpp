@@ -9,49 +9,54 @@
 
 namespace shell::win32 {
 
-LoadFailure load_failure(COREWEBVIEW2_WEB_ERROR_STATUS status) {
-  switch (status) {
-    case COREWEBVIEW2_WEB_ERROR_STATUS_CERTIFICATE_COMMON_NAME_IS_INCORRECT:
-    case COREWEBVIEW2_WEB_ERROR_STATUS_CERTIFICATE_EXPIRED:
-    case COREWEBVIEW2_WEB_ERROR_STATUS_CLIENT_CERTIFICATE_CONTAINS_ERRORS:
-    case COREWEBVIEW2_WEB_ERROR_STATUS_CERTIFICATE_REVOKED:
-    case COREWEBVIEW2_WEB_ERROR_STATUS_CERTIFICATE_IS_INVALID:
-      return LoadFailure::tls;
-    case COREWEBVIEW2_WEB_ERROR_STATUS_SERVER_UNREACHABLE:
-    case COREWEBVIEW2_WEB_ERROR_STATUS_DISCONNECTED:
-      return LoadFailure::unreachable;
-    case COREWEBVIEW2_WEB_ERROR_STATUS_TIMEOUT:
-      return LoadFailure::timed_out;
-    case COREWEBVIEW2_WEB_ERROR_STATUS_CONNECTION_ABORTED:
-    case COREWEBVIEW2_WEB_ERROR_STATUS_CONNECTION_RESET:
-      return LoadFailure::reset;
-    case COREWEBVIEW2_WEB_ERROR_STATUS_CANNOT_CONNECT:
-      return LoadFailure::refused;
-    case COREWEBVIEW2_WEB_ERROR_STATUS_HOST_NAME_NOT_RESOLVED:
-      return LoadFailure::name_not_resolved;
-    case COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED:
-      return LoadFailure::cancelled;
-    case COREWEBVIEW2_WEB_ERROR_STATUS_VALID_AUTHENTICATION_CREDENTIALS_REQUIRED:
-    case COREWEBVIEW2_WEB_ERROR_STATUS_VALID_PROXY_AUTHENTICATION_REQUIRED:
-      return LoadFailure::http_status;  // the server (or proxy) answered 401 or 407
-    default:
-      return LoadFailure::other;  // a broken answer, a failed redirect, statuses added later
+namespace {
+
+// What each status the engine reports means here: how the load failed, and
+// what it says of the certificate (certificate_page.hpp). A status not in
+// the table (a broken answer, a failed redirect, statuses added later) is
+// another failure, naming no certificate.
+struct StatusMeaning {
+  COREWEBVIEW2_WEB_ERROR_STATUS status;
+  LoadFailure failure;
+  unsigned problems;
+};
+
+constexpr StatusMeaning kStatuses[] = {
+    {COREWEBVIEW2_WEB_ERROR_STATUS_CERTIFICATE_COMMON_NAME_IS_INCORRECT, LoadFailure::tls, kWrongHost},
+    {COREWEBVIEW2_WEB_ERROR_STATUS_CERTIFICATE_EXPIRED, LoadFailure::tls, kExpired},
+    {COREWEBVIEW2_WEB_ERROR_STATUS_CLIENT_CERTIFICATE_CONTAINS_ERRORS, LoadFailure::tls, 0},
+    {COREWEBVIEW2_WEB_ERROR_STATUS_CERTIFICATE_REVOKED, LoadFailure::tls, kRevoked},
+    {COREWEBVIEW2_WEB_ERROR_STATUS_CERTIFICATE_IS_INVALID, LoadFailure::tls, kUncheckable},
+    {COREWEBVIEW2_WEB_ERROR_STATUS_SERVER_UNREACHABLE, LoadFailure::unreachable, 0},
+    {COREWEBVIEW2_WEB_ERROR_STATUS_DISCONNECTED, LoadFailure::unreachable, 0},
+    {COREWEBVIEW2_WEB_ERROR_STATUS_TIMEOUT, LoadFailure::timed_out, 0},
+    {COREWEBVIEW2_WEB_ERROR_STATUS_CONNECTION_ABORTED, LoadFailure::reset, 0},
+    {COREWEBVIEW2_WEB_ERROR_STATUS_CONNECTION_RESET, LoadFailure::reset, 0},
+    {COREWEBVIEW2_WEB_ERROR_STATUS_CANNOT_CONNECT, LoadFailure::refused, 0},
+    {COREWEBVIEW2_WEB_ERROR_STATUS_HOST_NAME_NOT_RESOLVED, LoadFailure::name_not_resolved, 0},
+    {COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED, LoadFailure::cancelled, 0},
+    // The server (or a proxy) answered 401 or 407.
+    {COREWEBVIEW2_WEB_ERROR_STATUS_VALID_AUTHENTICATION_CREDENTIALS_REQUIRED, LoadFailure::http_status, 0},
+    {COREWEBVIEW2_WEB_ERROR_STATUS_VALID_PROXY_AUTHENTICATION_REQUIRED, LoadFailure::http_status, 0},
+};
+
+const StatusMeaning* meaning_of(COREWEBVIEW2_WEB_ERROR_STATUS status) {
+  for (const StatusMeaning& m : kStatuses) {
+    if (m.status == status) return &m;
   }
+  return nullptr;
+}
+
+}  // namespace
+
+LoadFailure load_failure(COREWEBVIEW2_WEB_ERROR_STATUS status) {
+  const StatusMeaning* m = meaning_of(status);
+  return m != nullptr ? m->failure : LoadFailure::other;
 }
 
 unsigned certificate_problems(COREWEBVIEW2_WEB_ERROR_STATUS status) {
-  switch (status) {
-    case COREWEBVIEW2_WEB_ERROR_STATUS_CERTIFICATE_COMMON_NAME_IS_INCORRECT:
-      return kWrongHost;
-    case COREWEBVIEW2_WEB_ERROR_STATUS_CERTIFICATE_EXPIRED:
-      return kExpired;
-    case COREWEBVIEW2_WEB_ERROR_STATUS_CERTIFICATE_REVOKED:
-      return kRevoked;
-    case COREWEBVIEW2_WEB_ERROR_STATUS_CERTIFICATE_IS_INVALID:
-      return kUncheckable;
-    default:
-      return 0;  // the client certificate, or no certificate named
-  }
+  const StatusMeaning* m = meaning_of(status);
+  return m != nullptr ? m->problems : 0;
 }
 
 std::wstring replace_script(std::string_view address) {
