@@ -215,7 +215,7 @@ Reload Rules::reload() const {
 std::optional<ShellPage> Rules::failure_page_for(LoadFailure failure, std::string_view failed_uri,
                                                  unsigned problems) {
   if (!web_app_) return std::nullopt;
-  switch (failure_page(failure, true, failed_uri, *web_app_)) {
+  switch (failure_page(failure, failed_uri, *web_app_)) {
     case FailurePage::offline:
       retry_uri_ = failed_uri;
       return ShellPage{.path = kOfflinePage,
