@@ -16,6 +16,7 @@
 #include "win32/dialog.hpp"
 #include "win32/session.hpp"
 #include "win32/window.hpp"
+#include "web_app/certificate_page.hpp"
 #include "win32/offline.hpp"
 #include "win32/permissions.hpp"
 #include "win32/runtime.hpp"
@@ -75,54 +76,12 @@ TEST(AroundTheWebApplication, NetworkFailuresShowTheOfflinePageAndNothingElse) {
     EXPECT_EQ(shell::win32::load_failure(static_cast<COREWEBVIEW2_WEB_ERROR_STATUS>(status)), failure) << status;
   }
 
-  // Attempts grow while the web application stays away, and start again
-  // once anything but the offline page loads.
-  const shell::AssetOrigin assets{"http", "desktop.vanto.ai.localhost"};
-  shell::win32::OfflinePage offline(assets, *shell::parse_url("http://localhost:3001/"), "VANTO AI");
-  auto fail = [&](std::uint64_t id, const std::string& uri, COREWEBVIEW2_WEB_ERROR_STATUS status) {
-    offline.started(id, uri);
-    return offline.completed(id, false, status);
-  };
-  auto load = [&](std::uint64_t id, const std::string& uri) {
-    offline.started(id, uri);
-    return offline.completed(id, true, COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN);
-  };
-  const std::string page =
-      "http://desktop.vanto.ai.localhost/__shell/offline.html?address=http%3A%2F%2Flocalhost%3A3001%2F";
-  EXPECT_EQ(fail(1, "http://localhost:3001/", COREWEBVIEW2_WEB_ERROR_STATUS_CANNOT_CONNECT).value_or(""),
-            page + "&retry=1&name=VANTO%20AI");
-  EXPECT_FALSE(load(2, page + "&retry=1&name=VANTO%20AI"));
-  EXPECT_EQ(fail(3, "http://localhost:3001/", COREWEBVIEW2_WEB_ERROR_STATUS_TIMEOUT).value_or(""),
-            page + "&retry=2&name=VANTO%20AI");
-  EXPECT_FALSE(fail(4, "https://elsewhere.example/", COREWEBVIEW2_WEB_ERROR_STATUS_CANNOT_CONNECT));
-  EXPECT_FALSE(fail(5, "http://localhost:3001/", COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED));
-  // A completion for a navigation the shell did not see start changes nothing.
-  offline.started(6, "http://localhost:3001/");
-  EXPECT_FALSE(offline.completed(7, false, COREWEBVIEW2_WEB_ERROR_STATUS_CANNOT_CONNECT));
-  EXPECT_FALSE(load(8, "http://localhost:3001/"));
-  EXPECT_EQ(fail(9, "http://localhost:3001/", COREWEBVIEW2_WEB_ERROR_STATUS_CONNECTION_RESET).value_or(""),
-            page + "&retry=1&name=VANTO%20AI");
-  // A redirect off the web, cancelled, fails the address the load was for
-  // (the redirect's own NavigationStarting comes with the same id and is
-  // not recorded as the address); another navigation's mark counts for
-  // nothing.
-  offline.started(10, "http://localhost:3001/login");
-  offline.redirected_off_web(10);
-  EXPECT_EQ(offline.completed(10, false, COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED).value_or(""),
-            "http://desktop.vanto.ai.localhost/__shell/offline.html?address=http%3A%2F%2Flocalhost%3A3001%2Flogin"
-            "&retry=2&name=VANTO%20AI");
-  offline.redirected_off_web(11);
-  EXPECT_FALSE(load(12, "http://localhost:3001/"));
-  offline.started(13, "https://sign-in.example/");
-  offline.redirected_off_web(13);
-  EXPECT_FALSE(offline.completed(13, false, COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED));
-  EXPECT_EQ(shell::win32::OfflinePage::replace_script("http://vanto.localhost/x?a=%22"),
+  // What follows a failure, the offline page's countdowns among it, is the
+  // web view's Rules' (tests/unit/view/offline_test.cpp, for both engines).
+  EXPECT_EQ(shell::win32::certificate_problems(COREWEBVIEW2_WEB_ERROR_STATUS_CERTIFICATE_EXPIRED), shell::kExpired);
+  EXPECT_EQ(shell::win32::certificate_problems(COREWEBVIEW2_WEB_ERROR_STATUS_CANNOT_CONNECT), 0u);
+  EXPECT_EQ(shell::win32::replace_script("http://vanto.localhost/x?a=%22"),
             L"location.replace(\"http://vanto.localhost/x?a=%22\");");
-
-  // Without a web application address, nothing is the web application's.
-  shell::win32::OfflinePage none(assets, std::nullopt, "VANTO AI");
-  none.started(1, "http://localhost:3001/");
-  EXPECT_FALSE(none.completed(1, false, COREWEBVIEW2_WEB_ERROR_STATUS_CANNOT_CONNECT));
 }
 
 TEST(AroundTheWebApplication, PermissionsAreAskedOnlyForTheWebApplication) {

@@ -112,7 +112,11 @@ add_executable(portable_core_test
   "${PROJECT_SOURCE_DIR}/tests/unit/web_app/permissions_test.cpp"
   "${PROJECT_SOURCE_DIR}/tests/unit/web_app/recovery_test.cpp"
   "${PROJECT_SOURCE_DIR}/tests/unit/web_app/shortcuts_test.cpp"
-  "${PROJECT_SOURCE_DIR}/tests/unit/web_app/window_rules_test.cpp")
+  "${PROJECT_SOURCE_DIR}/tests/unit/web_app/window_rules_test.cpp"
+  "${PROJECT_SOURCE_DIR}/tests/unit/view/offline_test.cpp"
+  "${PROJECT_SOURCE_DIR}/tests/unit/view/origin_bar_test.cpp"
+  "${PROJECT_SOURCE_DIR}/tests/unit/view/recovery_test.cpp"
+  "${PROJECT_SOURCE_DIR}/tests/unit/view/opens_test.cpp")
 target_include_directories(portable_core_test PRIVATE "${PROJECT_SOURCE_DIR}/shell/src")
 target_link_libraries(portable_core_test PRIVATE shell_bridge shell_acl_resolve shell_backend shell_core app_context
                       nlohmann_json::nlohmann_json gtest_main)

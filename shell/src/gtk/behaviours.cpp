@@ -6,10 +6,10 @@ namespace shell::gtk {
 GtkWidget* attach(const Facts& facts, GtkWindow* window, WebKitWebView* view) {
   View& state = make_view(facts, view);
   handle_keys(facts, view);
-  handle_offline(facts, view);
+  handle_loads(view);
   handle_permissions(facts, window, view);
   handle_context_menu(view);
-  handle_renderer(facts, view);
+  handle_renderer(view);
   handle_notifications(facts, view);
   handle_spelling(view);
   handle_paste(view);
@@ -17,7 +17,6 @@ GtkWidget* attach(const Facts& facts, GtkWindow* window, WebKitWebView* view) {
   GtkWidget* overlay = gtk_overlay_new();
   gtk_container_add(GTK_CONTAINER(overlay), GTK_WIDGET(view));
   state.overlay = overlay;
-  handle_links(facts, view);
   handle_new_windows(view);
   gtk_widget_show(overlay);
   GtkWidget* holder = add_origin_bar(facts, view, add_find_bar(view, overlay));

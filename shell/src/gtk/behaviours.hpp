@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "view/rules.hpp"
 #include "web_app/new_windows.hpp"
 #include "web_app/notices.hpp"
 #include "web_app/window_rules.hpp"
@@ -70,23 +71,26 @@ GtkWidget* attach(const Facts& facts, GtkWindow* window, WebKitWebView* view);
 void handle_downloads(const Facts& facts, WebKitWebContext* context);
 
 // Each behaviour's part of attach().
-void handle_offline(const Facts& facts, WebKitWebView* view);
+// The engine's load events, into the web view's rules and out to the pages
+// and bars they call for (offline.cpp, where each has its one handler).
+void handle_loads(WebKitWebView* view);
 // Addresses sent outside, navigations to addresses that are not on the
-// web, and the user's actions they may claim (links.cpp).
-void handle_links(const Facts& facts, WebKitWebView* view);
-// Links.cpp's part of a navigation's decision (navigations.cpp): an address
-// not on the web never replaces the page. Whether it took the decision.
+// web, and the user's actions they may claim (links.cpp, whose state is the
+// web view's rules'). Links.cpp's part of a navigation's decision
+// (navigations.cpp): an address not on the web never replaces the page.
+// Whether it took the decision.
 bool links_decide(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitNavigationAction* action);
 // Whether something may go out of `view` now (a window of the client, an
 // address sent outside): one per user action; the first drop after an open
-// is said.
+// is said (the web view's rules).
 bool may_open(WebKitWebView* view);
 // Sends `address` to the user's default application for it, now; and the
 // same when it may go out now (may_open).
 void launch_outside(WebKitWebView* view, const std::string& address);
 void open_outside(WebKitWebView* view, const std::string& address);
-// A window beyond the bound was refused: said once.
-void refuse_window(WebKitWebView* view);
+// A window the core's rule refused (said: whether it says so): the web
+// view's rules say whether a notice tells of it.
+void refuse_window(WebKitWebView* view, bool said);
 // Who started a navigation: the user, or a script.
 Initiator initiator_of(WebKitNavigationAction* action);
 
@@ -104,7 +108,7 @@ bool new_windows_decide(WebKitWebView* view, WebKitPolicyDecision* decision, Web
 void count_user_action(WebKitWebView* view, const GdkEvent* event);
 void handle_permissions(const Facts& facts, GtkWindow* window, WebKitWebView* view);
 void handle_context_menu(WebKitWebView* view);
-void handle_renderer(const Facts& facts, WebKitWebView* view);
+void handle_renderer(WebKitWebView* view);
 void handle_notifications(const Facts& facts, WebKitWebView* view);
 // Pasted images reach the page as files (paste.cpp).
 void handle_paste(WebKitWebView* view);
@@ -122,9 +126,19 @@ GtkWidget* add_find_bar(WebKitWebView* view, GtkWidget* page);
 // returned widget holds both. Without a web application there is none.
 GtkWidget* add_origin_bar(const Facts& facts, WebKitWebView* view, GtkWidget* page);
 
+// Shows what the web view's rules say of the origin bar (origin_bar.cpp).
+void show_origin(WebKitWebView* view, const view::OriginBarChange& change);
+
 // The origin bar's button: loads the web application in `view`, and ends
 // the web process of a page that will not let it (recovery.cpp).
 void return_to_web_app(WebKitWebView* view);
+// The timer of the rules' return clock follows it: started or stopped as
+// the last event left it (recovery.cpp).
+void follow_return_clock(WebKitWebView* view);
+
+// Shows one of the shell's pages in place of the document, at the address
+// it stands in for (offline.cpp).
+void show_shell_page(WebKitWebView* view, const view::ShellPage& page);
 
 // Spelling in the user's languages, from the end of the first page's load.
 void handle_spelling(WebKitWebView* view);

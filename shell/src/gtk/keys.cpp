@@ -41,7 +41,6 @@ namespace shell::gtk {
 
 struct Keys {
   const Facts* facts = nullptr;
-  bool gone = false;       // the page's web process ended, and nothing has been committed since
   bool zoom_keys = false;  // the window's definition enables the zoom keys
   bool listening = true;   // the view is there to act on the keys its page let pass
 };
@@ -211,7 +210,9 @@ void listen_to_page(WebKitWebView* view) {
 
 Showing showing(WebKitWebView* view) {
   const Keys& keys = state(view);
-  if (keys.gone || !webkit_web_view_get_is_web_process_responsive(view)) return Showing::no_process;
+  if (view_of(view).rules.process_gone() || !webkit_web_view_get_is_web_process_responsive(view)) {
+    return Showing::no_process;
+  }
   const gchar* uri = webkit_web_view_get_uri(view);
   const bool loader = uri != nullptr && asset_request_path(keys.facts->assets, uri).has_value();
   return loader || offline_page_shown(view) || failure_page_shown(view) ? Showing::shell_page : Showing::web_page;
@@ -224,12 +225,6 @@ void handle_keys(const Facts& facts, WebKitWebView* view) {
   keys->facts = &facts;
   g_signal_connect(view, "key-press-event", G_CALLBACK(on_key_press), nullptr);
   g_signal_connect(view, "button-press-event", G_CALLBACK(on_button_press), nullptr);
-  g_signal_connect(view, "web-process-terminated", G_CALLBACK(+[](WebKitWebView*, WebKitWebProcessTerminationReason, gpointer k) {
-    static_cast<Keys*>(k)->gone = true;
-  }), keys);
-  g_signal_connect(view, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer k) {
-    if (event == WEBKIT_LOAD_COMMITTED) static_cast<Keys*>(k)->gone = false;
-  }), keys);
   listen_to_page(view);
 }
 

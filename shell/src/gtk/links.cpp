@@ -5,7 +5,8 @@
 // setting location to one), which never replaces the page. What goes out
 // of a web view, and the windows its pages open, go at most one per user
 // action (a key or button pressed in the web view itself); a burst beyond
-// it, and a window beyond the bound, are dropped and said once in a notice.
+// it, and a window beyond the bound, are dropped and said once in a notice
+// (the web view's rules decide).
 #include <chrono>
 #include <optional>
 #include <string>
@@ -16,20 +17,12 @@
 #include "view.hpp"
 
 namespace shell::gtk {
-
-struct Links {
-  const Facts* facts = nullptr;
-  ExternalOpens opens;
-  PressCount presses;
-};
-
 namespace {
 
-Links& state(WebKitWebView* view) { return *view_of(view).links; }
-
-void new_action(WebKitWebView* view) {
-  state(view).opens.user_action(monotonic_now());
-  download_user_action(view);
+// Shows the notice of an open's answer, if it has one; whether it goes.
+bool said(WebKitWebView* view, const view::OpenAnswer& answer) {
+  if (!answer.notice.empty()) show_notice(view, NoticeKind::opens_dropped, std::string(answer.notice), {});
+  return answer.go;
 }
 
 }  // namespace
@@ -50,27 +43,14 @@ void launch_outside(WebKitWebView* view, const std::string& address) {
   g_object_unref(launch);
 }
 
-bool may_open(WebKitWebView* view) {
-  switch (state(view).opens.ask(monotonic_now())) {
-    case OpenVerdict::drop:
-      return false;
-    case OpenVerdict::drop_and_say:
-      show_notice(view, NoticeKind::opens_dropped, std::string(kOpensDroppedText), {});
-      return false;
-    case OpenVerdict::open:
-      return true;
-  }
-  return false;
-}
+bool may_open(WebKitWebView* view) { return said(view, view_of(view).rules.may_open(monotonic_now())); }
 
 void open_outside(WebKitWebView* view, const std::string& address) {
   if (may_open(view)) launch_outside(view, address);
 }
 
-void refuse_window(WebKitWebView* view) {
-  if (state(view).opens.refuse() == OpenVerdict::drop_and_say) {
-    show_notice(view, NoticeKind::opens_dropped, std::string(kTooManyWindowsText), {});
-  }
+void refuse_window(WebKitWebView* view, bool said_by_rule) {
+  said(view, view_of(view).rules.window_dropped(said_by_rule));
 }
 
 Initiator initiator_of(WebKitNavigationAction* action) {
@@ -80,7 +60,7 @@ Initiator initiator_of(WebKitNavigationAction* action) {
 bool links_decide(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitNavigationAction* action) {
   const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
   const WindowNavigation navigation =
-      window_navigation(uri != nullptr ? uri : "", initiator_of(action), state(view).facts->assets.scheme);
+      window_navigation(uri != nullptr ? uri : "", initiator_of(action), view_of(view).facts.assets.scheme);
   if (navigation.verdict == WindowNavigation::Verdict::load) return false;
   if (webkit_navigation_action_is_redirect(action)) redirected_off_web(view);
   webkit_policy_decision_ignore(decision);
@@ -88,10 +68,10 @@ bool links_decide(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitNav
   return true;
 }
 
-// A key the page did not take comes here twice: the core's PressCount says
-// which presses are actions of their own. A double click's
-// GDK_2BUTTON_PRESS is no press of its own (each of its presses came
-// before it as GDK_BUTTON_PRESS).
+// A key the page did not take comes here twice: the web view's rules (the
+// core's PressCount) say which presses are actions of their own. A double
+// click's GDK_2BUTTON_PRESS is no press of its own (each of its presses
+// came before it as GDK_BUTTON_PRESS).
 void count_user_action(WebKitWebView* view, const GdkEvent* event) {
   std::optional<Press> press;
   if (event->type == GDK_KEY_PRESS) {
@@ -99,12 +79,8 @@ void count_user_action(WebKitWebView* view, const GdkEvent* event) {
   } else if (event->type == GDK_BUTTON_PRESS) {
     press = Press{Press::Device::button, event->button.time, event->button.button};
   }
-  if (press && state(view).presses.counts(*press)) new_action(view);
-}
-
-void handle_links(const Facts& facts, WebKitWebView* view) {
-  Links* links = &view_of(view).links.make();
-  links->facts = &facts;
+  // A user action: one open, and one download of its page unasked.
+  if (press && view_of(view).rules.pressed(*press, monotonic_now())) download_user_action(view);
 }
 
 }  // namespace shell::gtk

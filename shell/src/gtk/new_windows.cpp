@@ -42,7 +42,7 @@ NewWindow& state(WebKitWebView* view) { return *view_of(view).new_window; }
 WebKitWebView* carry_out(WebKitWebView* view, const NewWindowAnswer& answer, const std::string& address) {
   using Place = NewWindowAnswer::Place;
   if (answer.place == Place::browser) open_outside(view, answer.address);
-  if (answer.place == Place::nothing && answer.said) refuse_window(view);
+  if (answer.place == Place::nothing) refuse_window(view, answer.said);
   if (answer.place != Place::client_window || !may_open(view)) return nullptr;
   return view_of(view).facts.windows->open(view, address);
 }

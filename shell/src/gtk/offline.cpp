@@ -1,33 +1,23 @@
-// The offline page: when a top-level load of the web application fails at
-// the network level, the window shows the shell's own page in its place (the
-// engine's error-page mechanism, so the window's history keeps one entry),
-// which counts down and tries again on a growing interval. F5 and Ctrl+R
-// (keys.cpp) reload the web application, or try again at once. A top-level
-// load of any other origin whose secure connection fails its checks shows
-// the shell's certificate page the same way.
-#include <gdk/gdkkeysyms.h>
-
+// The engine's load events, each in one handler that feeds the web view's
+// rules (view/rules.hpp), which put the decisions in order, and their
+// answers carried out: the offline page, which stands in for a top-level
+// load of the web application that fails at the network level (the
+// engine's error-page mechanism, so the window's history keeps one entry)
+// and counts down to its next try; the certificate page, the same way, for
+// a top-level load of any other origin whose secure connection fails its
+// checks; the origin bar (origin_bar.cpp) and the page's process
+// (recovery.cpp) for each committed document. F5 and Ctrl+R (keys.cpp)
+// reload the web application, or try again at once.
 #include <string>
 #include <utility>
 
-#include "serving/origin_rules.hpp"
 #include "behaviours.hpp"
 #include "web_app/certificate_page.hpp"
-#include "web_app/new_windows.hpp"
 #include "web_app/offline_page.hpp"
 #include "serving/pages.hpp"
 #include "view.hpp"
 
 namespace shell::gtk {
-
-struct Offline {
-  const Facts* facts = nullptr;
-  OfflineRetries retries;     // offline pages shown since the web application last answered
-  bool showing = false;       // the committed document is the offline page
-  std::string failed_uri;     // the address it tries again
-  bool redirected_off_web = false;  // the load under way was redirected to an address not on the web, and stopped
-};
-
 namespace {
 
 LoadFailure classify(const GError* error) {
@@ -63,17 +53,6 @@ LoadFailure classify(const GError* error) {
   return LoadFailure::other;
 }
 
-Offline& state(WebKitWebView* view) { return *view_of(view).offline; }
-
-void show_offline_page(WebKitWebView* view, Offline& offline, const char* failed_uri) {
-  offline.failed_uri = failed_uri;
-  std::string base = offline.retries.next_page(offline.facts->assets, failed_uri, offline.facts->product_name);
-  std::string page(*shell_page(kOfflinePage));
-  // Called from load-failed, the engine keeps the failed address as the
-  // history entry and shows this content for it.
-  webkit_web_view_load_alternate_html(view, page.c_str(), failed_uri, base.c_str());
-}
-
 // The engine's findings about a certificate, in the core's words.
 unsigned certificate_problems(GTlsCertificateFlags flags) {
   static constexpr std::pair<GTlsCertificateFlags, CertificateProblem> kProblems[] = {
@@ -89,128 +68,123 @@ unsigned certificate_problems(GTlsCertificateFlags flags) {
   return problems;
 }
 
-// The failed load's page, as the core decides: the offline page, the
-// certificate page, or the engine's (FALSE).
-gboolean show_failure_page(WebKitWebView* view, Offline& offline, LoadFailure failure, const std::string& failed,
-                           unsigned problems) {
-  const Facts& facts = *offline.facts;
-  switch (failure_page(failure, true, failed, *facts.web_app)) {
-    case FailurePage::offline:
-      show_offline_page(view, offline, failed.c_str());
-      return TRUE;
-    case FailurePage::certificate: {
-      std::string base =
-          certificate_page_address(facts.assets, failed, problems, *facts.web_app, facts.product_name);
-      std::string page(*shell_page(kCertificatePage));
-      webkit_web_view_load_alternate_html(view, page.c_str(), failed.c_str(), base.c_str());
-      return TRUE;
-    }
-    case FailurePage::engine:
-      break;
-  }
-  return FALSE;
+std::string address_of(WebKitWebView* view) {
+  const gchar* uri = webkit_web_view_get_uri(view);
+  return uri != nullptr ? uri : "";
 }
 
 // The address of the web view's main resource: the committed document's
-// (for the offline page its own, where the web view reports the failed
-// address), or while a load is under way, the address it was asked for.
+// (for a shell page standing at a failed address its own), or while a load
+// is under way, the address it was asked for.
 std::string main_resource_address(WebKitWebView* view) {
   WebKitWebResource* resource = webkit_web_view_get_main_resource(view);
   const char* uri = resource != nullptr ? webkit_web_resource_get_uri(resource) : nullptr;
   return uri != nullptr ? uri : "";
 }
 
+// Whether the engine verified the certificate of the document shown.
+bool verified(WebKitWebView* view) {
+  GTlsCertificate* certificate = nullptr;
+  GTlsCertificateFlags flags{};
+  return webkit_web_view_get_tls_info(view, &certificate, &flags) && flags == 0;
+}
+
+// Carries out the rules' answer to a failed load: its page, or the
+// engine's (FALSE).
+gboolean show_failure_page(WebKitWebView* view, const std::optional<view::ShellPage>& page) {
+  if (!page) return FALSE;
+  show_shell_page(view, *page);
+  return TRUE;
+}
+
+// load-failed is the top-level document's; frames fail silently.
 gboolean on_load_failed(WebKitWebView* view, WebKitLoadEvent, gchar* failing_uri, GError* error, gpointer) {
-  Offline& offline = state(view);
-  if (!offline.facts->web_app || failing_uri == nullptr) return FALSE;
-  LoadFailure failure = classify(error);
-  std::string failed = failing_uri;
-  // A redirect to an address that is not on the web (stopped by links.cpp,
-  // or refused by the engine itself) fails the address the load was for:
-  // for the web application's, the offline page, never a wait.
-  const bool off_web = offline.redirected_off_web ||
-                       window_navigation(failing_uri, Initiator::script, offline.facts->assets.scheme).verdict !=
-                           WindowNavigation::Verdict::load;
-  offline.redirected_off_web = false;
-  if (off_web) {
-    failure = LoadFailure::redirected_off_web;
-    failed = main_resource_address(view);
-  }
-  // load-failed is the top-level document's; frames fail silently.
-  return show_failure_page(view, offline, failure, failed, 0);
+  if (failing_uri == nullptr) return FALSE;
+  // The address the engine says failed can be one off the web that a
+  // redirect led to (stopped by links.cpp, or refused by the engine
+  // itself); the main resource is the address the load was for.
+  const view::LoadError failed{classify(error), 0, failing_uri, main_resource_address(view)};
+  return show_failure_page(view, view_of(view).rules.load_ended(view::kUnnamedLoad, failed));
 }
 
 gboolean on_tls_failed(WebKitWebView* view, gchar* failing_uri, GTlsCertificate*, GTlsCertificateFlags flags,
                        gpointer) {
-  Offline& offline = state(view);
-  if (!offline.facts->web_app || failing_uri == nullptr) return FALSE;
-  return show_failure_page(view, offline, LoadFailure::tls, failing_uri, certificate_problems(flags));
+  if (failing_uri == nullptr) return FALSE;
+  const view::LoadError failed{LoadFailure::tls, certificate_problems(flags), failing_uri, ""};
+  return show_failure_page(view, view_of(view).rules.load_ended(view::kUnnamedLoad, failed));
 }
 
-// Whether the view shows the engine's empty stand-in for a failed secure
-// connection (is_unverified_stand_in).
-bool shows_stand_in(WebKitWebView* view) {
-  GTlsCertificate* certificate = nullptr;
-  GTlsCertificateFlags flags{};
-  const bool verified = webkit_web_view_get_tls_info(view, &certificate, &flags) && flags == 0;
-  const gchar* uri = webkit_web_view_get_uri(view);
-  return uri != nullptr && is_unverified_stand_in(uri, main_resource_address(view), verified);
-}
-
-// The stand-in gets the certificate page once its load has finished: the
-// engine takes no other load from within that load's events.
+// The engine's empty stand-in for a failed secure connection gets the
+// certificate page once its load has finished: the engine takes no other
+// load from within that load's events.
 void replace_stand_in(WebKitWebView* view) {
   g_idle_add_full(
       G_PRIORITY_DEFAULT,
       [](gpointer p) -> gboolean {
         auto* view = WEBKIT_WEB_VIEW(p);
-        // Still shown (nothing else has loaded since); the engine gave no
-        // findings for it, so the page gives the general reason.
-        if (shows_stand_in(view)) {
-          show_failure_page(view, state(view), LoadFailure::tls, webkit_web_view_get_uri(view), 0);
-        }
+        // Still shown, if nothing else has loaded since.
+        show_failure_page(view, view_of(view).rules.replace_stand_in(address_of(view), main_resource_address(view),
+                                                                     verified(view)));
         return G_SOURCE_REMOVE;
       },
       g_object_ref(view), g_object_unref);
 }
 
-void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
-  auto& offline = *static_cast<Offline*>(data);
-  if (event == WEBKIT_LOAD_STARTED) offline.redirected_off_web = false;
-  if (event == WEBKIT_LOAD_COMMITTED) {
-    offline.showing = offline.retries.committed(offline.facts->assets, main_resource_address(view));
+void on_load_changed(WebKitWebView* web_view, WebKitLoadEvent event, gpointer) {
+  View& view = view_of(web_view);
+  switch (event) {
+    case WEBKIT_LOAD_STARTED:
+      view.rules.load_started(view::kUnnamedLoad, address_of(web_view));
+      break;
+    case WEBKIT_LOAD_COMMITTED:
+      show_origin(web_view, view.rules.document_committed(address_of(web_view), main_resource_address(web_view),
+                                                          verified(web_view)));
+      break;
+    case WEBKIT_LOAD_FINISHED:
+      if (view.rules.shows_stand_in(address_of(web_view), main_resource_address(web_view), verified(web_view))) {
+        replace_stand_in(web_view);
+      }
+      break;
+    case WEBKIT_LOAD_REDIRECTED:
+      break;
   }
-  if (event == WEBKIT_LOAD_FINISHED && offline.facts->web_app && shows_stand_in(view)) replace_stand_in(view);
+  follow_return_clock(web_view);
 }
 
 }  // namespace
 
-bool offline_page_shown(WebKitWebView* view) { return state(view).showing; }
+void show_shell_page(WebKitWebView* view, const view::ShellPage& page) {
+  std::string html(*shell_page(page.path));
+  // Called from load-failed, the engine keeps the failed address as the
+  // history entry and shows this content for it.
+  const std::string& entry = page.stands_for.empty() ? page.address : page.stands_for;
+  webkit_web_view_load_alternate_html(view, html.c_str(), entry.c_str(), page.address.c_str());
+}
+
+bool offline_page_shown(WebKitWebView* view) { return view_of(view).rules.offline_page_shown(); }
 
 // F5 and Ctrl+R (keys.cpp): reload, or on the offline page try again now.
 void reload_page(WebKitWebView* view) {
-  const Offline& offline = state(view);
-  if (!offline.showing) {
+  const view::Reload reload = view_of(view).rules.reload();
+  if (reload.kind == view::Reload::Kind::engine) {
     webkit_web_view_reload(view);
     return;
   }
   // The same step as the page's Retry button: replace the offline page.
   GVariantBuilder args;
   g_variant_builder_init(&args, G_VARIANT_TYPE("a{sv}"));
-  g_variant_builder_add(&args, "{sv}", "address", g_variant_new_string(offline.failed_uri.c_str()));
+  g_variant_builder_add(&args, "{sv}", "address", g_variant_new_string(reload.address.c_str()));
   webkit_web_view_call_async_javascript_function(view, "location.replace(address);", -1,
                                                  g_variant_builder_end(&args), nullptr, nullptr, nullptr, nullptr,
                                                  nullptr);
 }
 
-void redirected_off_web(WebKitWebView* view) { state(view).redirected_off_web = true; }
+void redirected_off_web(WebKitWebView* view) { view_of(view).rules.load_redirected_off_web(view::kUnnamedLoad); }
 
-void handle_offline(const Facts& facts, WebKitWebView* view) {
-  Offline* offline = &view_of(view).offline.make();
-  offline->facts = &facts;
+void handle_loads(WebKitWebView* view) {
   g_signal_connect(view, "load-failed", G_CALLBACK(on_load_failed), nullptr);
   g_signal_connect(view, "load-failed-with-tls-errors", G_CALLBACK(on_tls_failed), nullptr);
-  g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), offline);
+  g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), nullptr);
 }
 
 }  // namespace shell::gtk

@@ -2,8 +2,9 @@
 // (a same-window link, a redirect, a sign-in through another site), a thin
 // bar above the page names its origin and whether the connection is secure,
 // with a button that loads the web application again. The core decides
-// (shell/origin_bar.hpp); the bar takes its height from the page, never
-// from the window.
+// (web_app/origin_bar.hpp), and the web view's rules say when it changes
+// (offline.cpp feeds them each commit); the bar takes its height from the
+// page, never from the window.
 //
 // The address followed is the committed document's, read when a load
 // commits (a load that fails or is stopped leaves the last document). The
@@ -15,7 +16,6 @@
 #include <string>
 
 #include "behaviours.hpp"
-#include "web_app/certificate_page.hpp"
 #include "web_app/origin_bar.hpp"
 #include "view.hpp"
 
@@ -31,38 +31,6 @@ struct OriginBarState {
 };
 
 namespace {
-
-void update(OriginBarState& state) {
-  const gchar* uri = webkit_web_view_get_uri(state.view);
-  // The shell's certificate page stands at the failed address; its main
-  // resource is the page's own address. A document is secure only with a
-  // certificate the engine verified.
-  WebKitWebResource* resource = webkit_web_view_get_main_resource(state.view);
-  const char* shown_uri = resource != nullptr ? webkit_web_resource_get_uri(resource) : nullptr;
-  GTlsCertificate* certificate = nullptr;
-  GTlsCertificateFlags flags{};
-  const bool verified = webkit_web_view_get_tls_info(state.view, &certificate, &flags) && flags == 0;
-  const bool failed_certificate =
-      !verified || (shown_uri != nullptr && is_certificate_page(state.facts->assets, shown_uri));
-  std::optional<OriginBar> shown =
-      origin_bar(uri != nullptr ? uri : "", *state.facts->web_app, state.facts->assets, failed_certificate);
-  if (!shown) {
-    gtk_widget_hide(state.bar);
-    return;
-  }
-  gtk_label_set_text(GTK_LABEL(state.origin), shown->origin.c_str());
-  gtk_label_set_text(GTK_LABEL(state.security), std::string(origin_bar_security_text(shown->secure)).c_str());
-  gtk_image_set_from_icon_name(GTK_IMAGE(state.icon),
-                               shown->secure ? "channel-secure-symbolic" : "channel-insecure-symbolic",
-                               GTK_ICON_SIZE_MENU);
-  gtk_info_bar_set_message_type(GTK_INFO_BAR(state.bar), shown->secure ? GTK_MESSAGE_OTHER : GTK_MESSAGE_WARNING);
-  gtk_widget_show(state.bar);
-}
-
-void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
-  auto& state = *static_cast<OriginBarState*>(data);
-  if (event == WEBKIT_LOAD_COMMITTED) update(state);
-}
 
 void on_response(GtkInfoBar*, gint response, gpointer data) {
   if (response != GTK_RESPONSE_ACCEPT) return;
@@ -94,6 +62,28 @@ GtkWidget* build(OriginBarState& state) {
 
 }  // namespace
 
+void show_origin(WebKitWebView* view, const view::OriginBarChange& change) {
+  OriginBarState* state = view_of(view).origin_bar.get();
+  if (state == nullptr) return;  // no web application, no bar
+  switch (change.kind) {
+    case view::OriginBarChange::Kind::none:
+      return;
+    case view::OriginBarChange::Kind::hide:
+      gtk_widget_hide(state->bar);
+      return;
+    case view::OriginBarChange::Kind::show:
+      break;
+  }
+  const OriginBar& shown = change.bar;
+  gtk_label_set_text(GTK_LABEL(state->origin), shown.origin.c_str());
+  gtk_label_set_text(GTK_LABEL(state->security), std::string(origin_bar_security_text(shown.secure)).c_str());
+  gtk_image_set_from_icon_name(GTK_IMAGE(state->icon),
+                               shown.secure ? "channel-secure-symbolic" : "channel-insecure-symbolic",
+                               GTK_ICON_SIZE_MENU);
+  gtk_info_bar_set_message_type(GTK_INFO_BAR(state->bar), shown.secure ? GTK_MESSAGE_OTHER : GTK_MESSAGE_WARNING);
+  gtk_widget_show(state->bar);
+}
+
 GtkWidget* add_origin_bar(const Facts& facts, WebKitWebView* view, GtkWidget* page) {
   if (!facts.web_app) return page;
   OriginBarState* state = &view_of(view).origin_bar.make();
@@ -103,7 +93,6 @@ GtkWidget* add_origin_bar(const Facts& facts, WebKitWebView* view, GtkWidget* pa
   gtk_box_pack_start(GTK_BOX(box), build(*state), FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(box), page, TRUE, TRUE, 0);
   gtk_widget_show(box);
-  g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), state);
   return box;
 }
 

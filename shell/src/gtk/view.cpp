@@ -1,5 +1,7 @@
 #include "view.hpp"
 
+#include "behaviours.hpp"
+
 namespace shell::gtk {
 namespace {
 
@@ -9,6 +11,9 @@ GQuark view_quark() {
 }
 
 }  // namespace
+
+View::View(const Facts& facts, WebKitWebView* web_view)
+    : facts(facts), web_view(web_view), rules(facts.assets, facts.web_app, facts.product_name) {}
 
 View& make_view(const Facts& facts, WebKitWebView* view) {
   auto* made = new View(facts, view);

@@ -10,6 +10,8 @@
 #include <memory>
 #include <utility>
 
+#include "view/rules.hpp"
+
 namespace shell::gtk {
 
 struct Facts;
@@ -33,13 +35,10 @@ class Part {
   Held held_{nullptr, nullptr};
 };
 
-// The behaviours' parts (keys.cpp, offline.cpp, links.cpp, new_windows.cpp,
-// permissions.cpp,
+// The behaviours' parts (keys.cpp, new_windows.cpp, permissions.cpp,
 // recovery.cpp, notifications.cpp, paste.cpp, leave.cpp, find_bar.cpp,
 // origin_bar.cpp, notice.cpp, files.cpp).
 struct Keys;
-struct Offline;
-struct Links;
 struct NewWindow;
 struct Permissions;
 struct Renderer;
@@ -53,22 +52,23 @@ struct DropGuard;
 
 class View {
  public:
-  View(const Facts& facts, WebKitWebView* web_view) : facts(facts), web_view(web_view) {}
+  View(const Facts& facts, WebKitWebView* web_view);
   View(const View&) = delete;
   View& operator=(const View&) = delete;
 
   const Facts& facts;
   WebKitWebView* const web_view;
   GtkWidget* overlay = nullptr;  // holds the web view, its notices and its bars
+  // What the engine's events around the web view call for, in order, and
+  // the state between them: the core's, fed by the behaviours.
+  view::Rules rules;
 
   Part<Keys> keys;
-  Part<Offline> offline;
   Part<Permissions> permissions;
   Part<Renderer> renderer;
   Part<Notifying> notifying;
   Part<Paste> paste;
   Part<Leaving> leaving;
-  Part<Links> links;
   Part<NewWindow> new_window;
   Part<FindBar> find_bar;
   Part<OriginBarState> origin_bar;

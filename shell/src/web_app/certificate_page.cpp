@@ -8,9 +8,9 @@
 
 namespace shell {
 
-FailurePage failure_page(LoadFailure failure, bool top_level, std::string_view failed_uri, const Url& web_app) {
-  if (shows_offline_page(failure, top_level, failed_uri, web_app)) return FailurePage::offline;
-  if (failure == LoadFailure::tls && top_level) return FailurePage::certificate;
+FailurePage failure_page(LoadFailure failure, std::string_view failed_uri, const Url& web_app) {
+  if (shows_offline_page(failure, failed_uri, web_app)) return FailurePage::offline;
+  if (failure == LoadFailure::tls) return FailurePage::certificate;
   return FailurePage::engine;
 }
 

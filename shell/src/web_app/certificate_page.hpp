@@ -38,9 +38,10 @@ enum class FailurePage {
 };
 
 // The page for a failed load: the offline page where shows_offline_page
-// says so; for a TLS failure of a top-level load of any other origin, the
-// certificate page; else the engine's.
-FailurePage failure_page(LoadFailure failure, bool top_level, std::string_view failed_uri, const Url& web_app);
+// says so; for a TLS failure of a load of any other origin, the
+// certificate page; else the engine's. For top-level loads: a frame's
+// failure is the engine's to show.
+FailurePage failure_page(LoadFailure failure, std::string_view failed_uri, const Url& web_app);
 
 // The reasons the page gives, in plain words, one per problem in the order
 // above; a failure without a named problem gets one general reason.

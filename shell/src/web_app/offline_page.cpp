@@ -15,7 +15,7 @@ using web_app_origin::same_origin;
 
 }  // namespace
 
-bool shows_offline_page(LoadFailure failure, bool top_level, std::string_view failed_uri, const Url& web_app) {
+bool shows_offline_page(LoadFailure failure, std::string_view failed_uri, const Url& web_app) {
   switch (failure) {
     case LoadFailure::refused:
     case LoadFailure::reset:
@@ -28,7 +28,6 @@ bool shows_offline_page(LoadFailure failure, bool top_level, std::string_view fa
     default:
       return false;
   }
-  if (!top_level) return false;
   std::optional<std::string> origin = origin_of(failed_uri);
   return origin && same_origin(*origin, web_app);
 }

@@ -30,10 +30,10 @@ enum class LoadFailure {
 };
 
 // Whether a failed load shows the offline page instead of the engine's
-// error: only network-level failures of a top-level load of the web
-// application's origin. An HTTP error status is the web application's own
+// error: only network-level failures of a load of the web application's
+// origin (the engines report only top-level loads' failures here). An HTTP error status is the web application's own
 // page and is shown as it is.
-bool shows_offline_page(LoadFailure failure, bool top_level, std::string_view failed_uri, const Url& web_app);
+bool shows_offline_page(LoadFailure failure, std::string_view failed_uri, const Url& web_app);
 
 // How long the offline page waits before its attempt number `attempt`
 // (0 for the first): 1 s, doubling, at most 30 s.

@@ -80,31 +80,18 @@ void wait_for_launches(std::chrono::milliseconds longest) {
 }
 
 bool WebView::let_out(bool user_initiated) {
-  const std::chrono::milliseconds now = monotonic_now();
-  if (user_initiated) {
-    opens_.user_action(now);
-  } else if (!opened_any_) {
-    return false;  // a script on its own, with nothing opened: no burst to speak of
-  }
-  switch (opens_.ask(now)) {
-    case OpenVerdict::open:
-      opened_any_ = true;
-      return true;
-    case OpenVerdict::drop_and_say:
-      if (notice_) notice_->show(NoticeKind::opens_dropped, kOpensDroppedText);
-      return false;
-    case OpenVerdict::drop:
-      return false;
-  }
-  return false;
+  const view::OpenAnswer answer =
+      rules_->may_open(monotonic_now(), user_initiated ? Initiator::user : Initiator::script);
+  say(answer);
+  return answer.go;
 }
 
 void WebView::ask_to_open(std::string address, bool user_initiated) {
   if (let_out(user_initiated)) launch_outside(std::move(address));
 }
 
-void WebView::say_dropped(std::string_view text) {
-  if (opens_.refuse() == OpenVerdict::drop_and_say && notice_) notice_->show(NoticeKind::opens_dropped, text);
+void WebView::say(const view::OpenAnswer& answer) {
+  if (!answer.notice.empty() && notice_) notice_->show(NoticeKind::opens_dropped, answer.notice);
 }
 
 bool WebView::keeps_page_from(std::string_view target, bool user_initiated) {

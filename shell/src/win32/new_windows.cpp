@@ -180,8 +180,7 @@ void WebView::on_new_window(ICoreWebView2NewWindowRequestedEventArgs* args) {
       ask_to_open(answer.address, user != FALSE);
       return;
     case NewWindowAnswer::Place::nothing:
-      if (answer.said) say_dropped(kTooManyWindowsText);
-      else if (opened_any_) say_dropped(kOpensDroppedText);  // the rest of a burst after an open
+      say(rules_->window_dropped(answer.said));
       return;
   }
 }

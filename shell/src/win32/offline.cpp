@@ -1,96 +1,65 @@
 #include "win32/offline.hpp"
 
-#include <utility>
+#include <optional>
 
 #include "web_app/certificate_page.hpp"
-#include "serving/pages.hpp"
 #include "win32/downloads.hpp"
 #include "text/utf16.hpp"
 #include "win32/webview.hpp"
 
 namespace shell::win32 {
 
-LoadFailure load_failure(COREWEBVIEW2_WEB_ERROR_STATUS status) {
-  switch (status) {
-    case COREWEBVIEW2_WEB_ERROR_STATUS_CERTIFICATE_COMMON_NAME_IS_INCORRECT:
-    case COREWEBVIEW2_WEB_ERROR_STATUS_CERTIFICATE_EXPIRED:
-    case COREWEBVIEW2_WEB_ERROR_STATUS_CLIENT_CERTIFICATE_CONTAINS_ERRORS:
-    case COREWEBVIEW2_WEB_ERROR_STATUS_CERTIFICATE_REVOKED:
-    case COREWEBVIEW2_WEB_ERROR_STATUS_CERTIFICATE_IS_INVALID:
-      return LoadFailure::tls;
-    case COREWEBVIEW2_WEB_ERROR_STATUS_SERVER_UNREACHABLE:
-    case COREWEBVIEW2_WEB_ERROR_STATUS_DISCONNECTED:
-      return LoadFailure::unreachable;
-    case COREWEBVIEW2_WEB_ERROR_STATUS_TIMEOUT:
-      return LoadFailure::timed_out;
-    case COREWEBVIEW2_WEB_ERROR_STATUS_CONNECTION_ABORTED:
-    case COREWEBVIEW2_WEB_ERROR_STATUS_CONNECTION_RESET:
-      return LoadFailure::reset;
-    case COREWEBVIEW2_WEB_ERROR_STATUS_CANNOT_CONNECT:
-      return LoadFailure::refused;
-    case COREWEBVIEW2_WEB_ERROR_STATUS_HOST_NAME_NOT_RESOLVED:
-      return LoadFailure::name_not_resolved;
-    case COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED:
-      return LoadFailure::cancelled;
-    case COREWEBVIEW2_WEB_ERROR_STATUS_VALID_AUTHENTICATION_CREDENTIALS_REQUIRED:
-    case COREWEBVIEW2_WEB_ERROR_STATUS_VALID_PROXY_AUTHENTICATION_REQUIRED:
-      return LoadFailure::http_status;  // the server (or proxy) answered 401 or 407
-    default:
-      return LoadFailure::other;  // a broken answer, a failed redirect, statuses added later
+namespace {
+
+// What each status the engine reports means here: how the load failed, and
+// what it says of the certificate (certificate_page.hpp). A status not in
+// the table (a broken answer, a failed redirect, statuses added later) is
+// another failure, naming no certificate.
+struct StatusMeaning {
+  COREWEBVIEW2_WEB_ERROR_STATUS status;
+  LoadFailure failure;
+  unsigned problems;
+};
+
+constexpr StatusMeaning kStatuses[] = {
+    {COREWEBVIEW2_WEB_ERROR_STATUS_CERTIFICATE_COMMON_NAME_IS_INCORRECT, LoadFailure::tls, kWrongHost},
+    {COREWEBVIEW2_WEB_ERROR_STATUS_CERTIFICATE_EXPIRED, LoadFailure::tls, kExpired},
+    {COREWEBVIEW2_WEB_ERROR_STATUS_CLIENT_CERTIFICATE_CONTAINS_ERRORS, LoadFailure::tls, 0},
+    {COREWEBVIEW2_WEB_ERROR_STATUS_CERTIFICATE_REVOKED, LoadFailure::tls, kRevoked},
+    {COREWEBVIEW2_WEB_ERROR_STATUS_CERTIFICATE_IS_INVALID, LoadFailure::tls, kUncheckable},
+    {COREWEBVIEW2_WEB_ERROR_STATUS_SERVER_UNREACHABLE, LoadFailure::unreachable, 0},
+    {COREWEBVIEW2_WEB_ERROR_STATUS_DISCONNECTED, LoadFailure::unreachable, 0},
+    {COREWEBVIEW2_WEB_ERROR_STATUS_TIMEOUT, LoadFailure::timed_out, 0},
+    {COREWEBVIEW2_WEB_ERROR_STATUS_CONNECTION_ABORTED, LoadFailure::reset, 0},
+    {COREWEBVIEW2_WEB_ERROR_STATUS_CONNECTION_RESET, LoadFailure::reset, 0},
+    {COREWEBVIEW2_WEB_ERROR_STATUS_CANNOT_CONNECT, LoadFailure::refused, 0},
+    {COREWEBVIEW2_WEB_ERROR_STATUS_HOST_NAME_NOT_RESOLVED, LoadFailure::name_not_resolved, 0},
+    {COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED, LoadFailure::cancelled, 0},
+    // The server (or a proxy) answered 401 or 407.
+    {COREWEBVIEW2_WEB_ERROR_STATUS_VALID_AUTHENTICATION_CREDENTIALS_REQUIRED, LoadFailure::http_status, 0},
+    {COREWEBVIEW2_WEB_ERROR_STATUS_VALID_PROXY_AUTHENTICATION_REQUIRED, LoadFailure::http_status, 0},
+};
+
+const StatusMeaning* meaning_of(COREWEBVIEW2_WEB_ERROR_STATUS status) {
+  for (const StatusMeaning& m : kStatuses) {
+    if (m.status == status) return &m;
   }
+  return nullptr;
+}
+
+}  // namespace
+
+LoadFailure load_failure(COREWEBVIEW2_WEB_ERROR_STATUS status) {
+  const StatusMeaning* m = meaning_of(status);
+  return m != nullptr ? m->failure : LoadFailure::other;
 }
 
 unsigned certificate_problems(COREWEBVIEW2_WEB_ERROR_STATUS status) {
-  switch (status) {
-    case COREWEBVIEW2_WEB_ERROR_STATUS_CERTIFICATE_COMMON_NAME_IS_INCORRECT:
-      return kWrongHost;
-    case COREWEBVIEW2_WEB_ERROR_STATUS_CERTIFICATE_EXPIRED:
-      return kExpired;
-    case COREWEBVIEW2_WEB_ERROR_STATUS_CERTIFICATE_REVOKED:
-      return kRevoked;
-    case COREWEBVIEW2_WEB_ERROR_STATUS_CERTIFICATE_IS_INVALID:
-      return kUncheckable;
-    default:
-      return 0;  // the client certificate, or no certificate named
-  }
+  const StatusMeaning* m = meaning_of(status);
+  return m != nullptr ? m->problems : 0;
 }
 
-void OfflinePage::started(std::uint64_t navigation, std::string uri) {
-  if (navigation != navigation_) off_web_ = false;
-  navigation_ = navigation;
-  uri_ = std::move(uri);
-}
-
-void OfflinePage::redirected_off_web(std::uint64_t navigation) {
-  if (navigation == navigation_) off_web_ = true;
-}
-
-std::optional<std::string> OfflinePage::completed(std::uint64_t navigation, bool success,
-                                                  COREWEBVIEW2_WEB_ERROR_STATUS status) {
-  if (navigation != navigation_) return std::nullopt;  // one the engine started without telling
-  const std::string uri = std::exchange(uri_, std::string());
-  navigation_ = 0;
-  if (std::exchange(off_web_, false)) {
-    if (!web_app_ || !shows_offline_page(LoadFailure::redirected_off_web, true, uri, *web_app_)) return std::nullopt;
-    return retries_.next_page(assets_, uri, product_name_);
-  }
-  if (success) {
-    retries_.committed(assets_, uri);  // anything but the offline page answered
-    return std::nullopt;
-  }
-  if (!web_app_) return std::nullopt;
-  switch (failure_page(load_failure(status), true, uri, *web_app_)) {
-    case FailurePage::offline:
-      return retries_.next_page(assets_, uri, product_name_);
-    case FailurePage::certificate:
-      return certificate_page_address(assets_, uri, certificate_problems(status), *web_app_, product_name_);
-    case FailurePage::engine:
-      break;
-  }
-  return std::nullopt;
-}
-
-std::wstring OfflinePage::replace_script(std::string_view address) {
+std::wstring replace_script(std::string_view address) {
   // The address is the shell's own: its query is percent-encoded, so it
   // holds no quote or backslash that could end the string.
   return L"location.replace(\"" + widen(address) + L"\");";
@@ -111,13 +80,13 @@ Result<void> WebView::watch_navigations() {
     // download of the page shown go unasked.
     if (CoString page; user && SUCCEEDED(webview_->get_Source(page.put()))) download_user_action(narrow(page.view()));
     if (!keeps_page_from(target, user != FALSE)) {
-      offline_->started(id, target);
+      rules_->load_started(id, target);
       return;
     }
     args->put_Cancel(TRUE);
     // A redirect off the web fails the address the load was for: for the
     // web application's, the offline page, never a wait.
-    if (redirected) offline_->redirected_off_web(id);
+    if (redirected) rules_->load_redirected_off_web(id);
   };
   HRESULT hr = listen(&ICoreWebView2::add_NavigationStarting, &ICoreWebView2::remove_NavigationStarting, on);
   if (SUCCEEDED(hr)) {
@@ -127,19 +96,28 @@ Result<void> WebView::watch_navigations() {
   return setup_step(hr, "the web view's navigations could not be followed");
 }
 
+// A navigation ended: the page in place of a failed one, then the origin
+// bar for the document it leaves.
 void WebView::on_navigation_completed(ICoreWebView2NavigationCompletedEventArgs* args) {
+  replace_failed_document(args);
+  show_origin();
+}
+
+void WebView::replace_failed_document(ICoreWebView2NavigationCompletedEventArgs* args) {
   BOOL success = FALSE;
   COREWEBVIEW2_WEB_ERROR_STATUS status = COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN;
   UINT64 id = 0;
   if (FAILED(args->get_IsSuccess(&success)) || FAILED(args->get_NavigationId(&id))) return;
   if (!success && FAILED(args->get_WebErrorStatus(&status))) return;
-  std::optional<std::string> page = offline_->completed(id, success != FALSE, status);
+  std::optional<view::LoadError> error;
+  if (!success) error = view::LoadError{load_failure(status), certificate_problems(status), "", ""};
+  std::optional<view::ShellPage> page = rules_->load_ended(id, error);
   if (!page || !webview_) return;
   // From the failed document, so that the page takes its history entry; a
   // document that runs no script gets the page as a new entry instead.
   ComPtr<ICoreWebView2> webview = webview_;
-  const std::wstring address = widen(*page);
-  webview_->ExecuteScript(OfflinePage::replace_script(*page).c_str(),
+  const std::wstring address = widen(page->address);
+  webview_->ExecuteScript(replace_script(page->address).c_str(),
                           Handler<ICoreWebView2ExecuteScriptCompletedHandler, HRESULT, LPCWSTR>::make(
                               [webview, address](HRESULT hr, LPCWSTR) {
                                 if (FAILED(hr)) webview->Navigate(address.c_str());

@@ -197,24 +197,34 @@ LRESULT CALLBACK OriginBarView::proc(HWND hwnd, UINT message, WPARAM wparam, LPA
 
 // The bar follows the document the window shows: its address is read when
 // a document starts loading (ContentLoading: it has committed) and when a
-// navigation ends (a failed or cancelled one leaves the last document).
-// Same-document navigations keep the origin, and so the bar.
+// navigation ends (offline.cpp: a failed or cancelled one leaves the last
+// document). Same-document navigations keep the origin, and so the bar.
 Result<void> WebView::follow_origin() {
   if (!origin_bar_) return {};
   HRESULT hr = listen(&ICoreWebView2::add_ContentLoading, &ICoreWebView2::remove_ContentLoading,
                       [this](ICoreWebView2ContentLoadingEventArgs*) { show_origin(); });
-  if (SUCCEEDED(hr)) {
-    hr = listen(&ICoreWebView2::add_NavigationCompleted, &ICoreWebView2::remove_NavigationCompleted,
-                [this](ICoreWebView2NavigationCompletedEventArgs*) { show_origin(); });
-  }
   return setup_step(hr, "the web view's origin could not be followed");
 }
 
 void WebView::show_origin() {
-  if (!origin_bar_ || !webview_ || !web_app_) return;
+  if (!origin_bar_ || !webview_) return;
   CoString source;
   if (FAILED(webview_->get_Source(source.put()))) return;
-  origin_bar_->show(origin_bar(narrow(source.view()), *web_app_, assets_));
+  // The shell's pages stand at their own addresses here, and the runtime
+  // says nothing of a document's certificate (a failed one is replaced by
+  // the certificate page, at the shell's origin).
+  const std::string document = narrow(source.view());
+  const view::OriginBarChange change = rules_->document_shown(document, document, true);
+  switch (change.kind) {
+    case view::OriginBarChange::Kind::show:
+      origin_bar_->show(change.bar);
+      break;
+    case view::OriginBarChange::Kind::hide:
+      origin_bar_->show(std::nullopt);
+      break;
+    case view::OriginBarChange::Kind::none:
+      break;
+  }
 }
 
 void WebView::back_to_web_app() {

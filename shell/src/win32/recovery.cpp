@@ -1,11 +1,11 @@
-// A process of the engine failing while the client runs: each web view
-// reports it, and the core's failure policy says what the shell does (reload
-// the page, show the failure page, make the engine again, or give up).
+// A process of the engine failing while the client runs. A web view's render
+// process is its own: its rules (view/rules.hpp) say whether the page loads
+// again or the failure page shows. The browser process is behind every web
+// view: the core's failure policy says whether the shell makes the engine
+// again or gives up.
 #include <chrono>
 
 #include "start/clock.hpp"
-#include "web_app/origin_bar.hpp"
-#include "serving/pages.hpp"
 #include "win32/shell.hpp"
 #include "text/utf16.hpp"
 #include "win32/webview.hpp"
@@ -21,11 +21,15 @@ EngineFailure engine_failure(COREWEBVIEW2_PROCESS_FAILED_KIND kind) {
   }
 }
 
+// A render process's failure is the web view's own (its rules count them);
+// the browser process's is the shell's, behind every web view.
 Result<void> WebView::report_process_failures() {
   const auto on = [this](ICoreWebView2ProcessFailedEventArgs* args) {
     COREWEBVIEW2_PROCESS_FAILED_KIND kind{};
-    if (endpoint_ == nullptr || FAILED(args->get_ProcessFailedKind(&kind))) return;
-    endpoint_->engine_failed(window_label_, engine_failure(kind), environment_.get());
+    if (FAILED(args->get_ProcessFailedKind(&kind))) return;
+    const EngineFailure failure = engine_failure(kind);
+    if (failure == EngineFailure::render_process) return recover();
+    if (endpoint_ != nullptr) endpoint_->engine_failed(window_label_, failure, environment_.get());
   };
   HRESULT hr = listen(&ICoreWebView2::add_ProcessFailed, &ICoreWebView2::remove_ProcessFailed, on);
   return setup_step(hr, "the engine's failures could not be watched");
@@ -37,15 +41,24 @@ Result<void> WebView::report_process_failures() {
 // "Back to <product>" pressed on it lands through this same path once the
 // runtime reports the process unresponsive. The runtime starts the new
 // document in a new render process.
-void WebView::reload_after_failure() {
+void WebView::recover() {
   if (!webview_) return;
-  CoString source;
-  std::optional<std::string> address;
-  if (web_app_ && SUCCEEDED(webview_->get_Source(source.put()))) {
-    address = recovery_address(narrow(source.view()), *web_app_, assets_);
+  std::string address;
+  if (CoString source; SUCCEEDED(webview_->get_Source(source.put()))) address = narrow(source.view());
+  const view::ProcessAnswer answer = rules_->process_ended(monotonic_now(), address);
+  switch (answer.kind) {
+    case view::ProcessAnswer::Kind::reload:
+      reload();
+      break;
+    case view::ProcessAnswer::Kind::load:
+      webview_->Navigate(widen(answer.address).c_str());
+      break;
+    case view::ProcessAnswer::Kind::failure_page:
+      webview_->Navigate(widen(answer.page->address).c_str());
+      break;
+    default:
+      break;  // the runtime ends no process for the shell, nor asks
   }
-  if (!address) return reload();
-  webview_->Navigate(widen(*address).c_str());
 }
 
 void Shell::engine_failed(std::string_view label, EngineFailure failure,
@@ -61,13 +74,9 @@ void Shell::engine_failed(std::string_view label, EngineFailure failure,
   MainWindow* window = find(label);
   switch (policy_.on_failure(failure, now)) {
     case Recovery::none:
-      break;
     case Recovery::reload:
-      if (window && window->webview()) window->webview()->reload_after_failure();
-      break;
     case Recovery::show_failure_page:
-      if (window && window->webview()) window->webview()->show_shell_page(kProcessFailedPage);
-      break;
+      break;  // a render process's failure, which its web view's rules answer
     case Recovery::recreate_engine:
       if (window) PostMessageW(window->hwnd(), kRecreateEngine, 0, 0);
       break;

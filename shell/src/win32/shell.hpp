@@ -110,7 +110,7 @@ class Shell final : public bridge::Host, public BridgeEndpoint, public WindowOwn
   ComPtr<ICoreWebView2Environment> environment_;
   bool browser_process_ended_ = false;  // environment_'s browser process has been reported ended
   bool runtime_missing_ = false;
-  FailurePolicy policy_;
+  FailurePolicy policy_;  // the browser process's failures (a render process's are its web view's)
   std::optional<std::string> failure_;
   int open_windows_ = 0;  // of the configured windows; destroying the last one ends the loop
   // The configuration's windows in the order they opened, and the windows

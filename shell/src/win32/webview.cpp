@@ -34,7 +34,7 @@ Result<std::unique_ptr<WebView>> attach_webview(App& app, const WindowSpec& spec
   if (FAILED(hr) || !view->webview_) return Error{"the web view has no core object (" + hresult_text(hr) + ")"};
   const AppConfig& config = app.config();
   view->web_app_ = web_app_address(config);
-  view->offline_.emplace(view->assets_, view->web_app_, app_name(config));
+  view->rules_.emplace(view->assets_, view->web_app_, app_name(config));
   view->parent_ = hwnd;
   const auto lay_out = [raw = view.get()] {
     RECT client{};
@@ -141,12 +141,6 @@ void WebView::close() {
 
 void WebView::reload() {
   if (webview_) webview_->Reload();
-}
-
-void WebView::show_shell_page(std::string_view path) {
-  if (!webview_) return;
-  const std::wstring address = widen(asset_origin().serialize()) + widen(path);
-  webview_->Navigate(address.c_str());
 }
 
 }  // namespace shell::win32

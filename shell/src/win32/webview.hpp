@@ -21,6 +21,7 @@
 
 #include "start/app.hpp"
 #include "bridge/bridge.hpp"
+#include "view/rules.hpp"
 #include "web_app/new_windows.hpp"
 #include "web_app/recovery.hpp"
 #include "shell/result.hpp"
@@ -57,7 +58,8 @@ class BridgeEndpoint {
   // The web view `label` now shows another document.
   virtual void document_replaced(std::string_view label) = 0;
   // A process of the engine behind the web view `label`, made in
-  // `environment`, failed.
+  // `environment`, failed (other than its render process, which is the web
+  // view's own).
   virtual void engine_failed(std::string_view label, EngineFailure failure,
                              const ICoreWebView2Environment* environment) = 0;
   // How many windows pages have opened are open or on their way.
@@ -136,12 +138,6 @@ class WebView {
   void post(std::string_view text);
   // Loads the page shown now again.
   void reload();
-  // After its render process failed or stopped answering: the page shown
-  // again, or the web application's address where that page is another
-  // origin's; recovery.cpp.
-  void reload_after_failure();
-  // Shows one of the shell's own pages (a path under kShellPagePrefix).
-  void show_shell_page(std::string_view path);
   // Puts the next waiting permission request to the user (kPermissionQuestion
   // arrived); permissions.cpp.
   void ask_next_question();
@@ -204,8 +200,8 @@ class WebView {
   // browser or mail program, when the core lets one more out; a burst is
   // said once.
   void ask_to_open(std::string address, bool user_initiated);
-  // A request dropped for another reason, said once until the next open.
-  void say_dropped(std::string_view text);
+  // The notice of an open's answer, if it has one.
+  void say(const view::OpenAnswer& answer);
   // Whether the window's document stays where it is rather than go to
   // `target` (NavigationStarting): an address off the web never replaces
   // it, and a mail address a user action asked for goes out.
@@ -226,8 +222,14 @@ class WebView {
   // offline.cpp
   Result<void> watch_navigations();
   void on_navigation_completed(ICoreWebView2NavigationCompletedEventArgs* args);
+  // The shell's page in place of a failed navigation, if the rules say so.
+  void replace_failed_document(ICoreWebView2NavigationCompletedEventArgs* args);
   // recovery.cpp
   Result<void> report_process_failures();
+  // After its render process failed or stopped answering: what its rules
+  // say (the page again, the web application in place of another origin's
+  // page, the failure page).
+  void recover();
   // origin_bar.cpp
   Result<void> follow_origin();
   // The bar for the document shown now: shown, changed or hidden.
@@ -243,13 +245,11 @@ class WebView {
   ComPtr<ICoreWebView2Controller> controller_;
   ComPtr<ICoreWebView2> webview_;
   std::optional<Url> web_app_;  // the web application's address, when there is one
-  std::optional<OfflinePage> offline_;
+  std::optional<view::Rules> rules_;  // made with the web view: what its events call for
   HWND parent_ = nullptr;
   std::unique_ptr<OriginBarView> origin_bar_;  // while another origin's document is shown; none without a web app
   std::unique_ptr<NoticeColumn> notice_;       // the notices above the page, below the origin bar
   std::unique_ptr<Downloads> downloads_;       // none where the runtime has no DownloadStarting
-  ExternalOpens opens_;             // addresses handed to other programs, and windows opened
-  bool opened_any_ = false;         // one has gone out
   bool page_window_ = false;        // a page opened this web view's window
   HWND opener_ = nullptr;           // then: the opener's window
   std::string shown_;               // then: the address of the last document it committed

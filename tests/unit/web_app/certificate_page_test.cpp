@@ -17,20 +17,18 @@ TEST(CertificatePage, ATlsFailureOfAnotherOriginGetsTheCertificatePage) {
   const Url web_app = *parse_url("http://localhost:3001/");
   struct Case {
     LoadFailure failure;
-    bool top_level;
     const char* uri;
     FailurePage page;
   } cases[] = {
-      {LoadFailure::tls, true, "https://self-signed.example/", FailurePage::certificate},
-      {LoadFailure::tls, true, "https://localhost:3001/", FailurePage::certificate},  // another scheme: another origin
-      {LoadFailure::tls, true, "http://localhost:3001/app", FailurePage::offline},    // the web application's own
-      {LoadFailure::tls, false, "https://self-signed.example/", FailurePage::engine},  // a frame
-      {LoadFailure::refused, true, "https://elsewhere.example/", FailurePage::engine},
-      {LoadFailure::refused, true, "http://localhost:3001/", FailurePage::offline},
-      {LoadFailure::cancelled, true, "https://self-signed.example/", FailurePage::engine},
-      {LoadFailure::http_status, true, "https://self-signed.example/", FailurePage::engine},
+      {LoadFailure::tls, "https://self-signed.example/", FailurePage::certificate},
+      {LoadFailure::tls, "https://localhost:3001/", FailurePage::certificate},  // another scheme: another origin
+      {LoadFailure::tls, "http://localhost:3001/app", FailurePage::offline},    // the web application's own
+      {LoadFailure::refused, "https://elsewhere.example/", FailurePage::engine},
+      {LoadFailure::refused, "http://localhost:3001/", FailurePage::offline},
+      {LoadFailure::cancelled, "https://self-signed.example/", FailurePage::engine},
+      {LoadFailure::http_status, "https://self-signed.example/", FailurePage::engine},
   };
-  for (const Case& c : cases) EXPECT_EQ(failure_page(c.failure, c.top_level, c.uri, web_app), c.page) << c.uri;
+  for (const Case& c : cases) EXPECT_EQ(failure_page(c.failure, c.uri, web_app), c.page) << c.uri;
 }
 
 TEST(CertificatePage, SaysWhyInPlainWords) {

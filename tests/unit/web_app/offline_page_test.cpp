@@ -16,40 +16,38 @@
 namespace shell {
 namespace {
 
-TEST(OfflinePage, OnlyNetworkFailuresOfTopLevelLoadsOfTheWebApplication) {
+TEST(OfflinePage, OnlyNetworkFailuresOfLoadsOfTheWebApplication) {
   struct Case {
     LoadFailure failure;
-    bool top_level;
     const char* uri;
     bool shown;
   } cases[] = {
-      {LoadFailure::refused, true, "http://localhost:3001/", true},
-      {LoadFailure::reset, true, "http://localhost:3001/chat/7?x=1#y", true},
-      {LoadFailure::timed_out, true, "http://LOCALHOST:3001/", true},
-      {LoadFailure::unreachable, true, "http://localhost:3001/", true},
-      {LoadFailure::name_not_resolved, true, "http://localhost:3001/", true},
-      {LoadFailure::tls, true, "http://localhost:3001/", true},
+      {LoadFailure::refused, "http://localhost:3001/", true},
+      {LoadFailure::reset, "http://localhost:3001/chat/7?x=1#y", true},
+      {LoadFailure::timed_out, "http://LOCALHOST:3001/", true},
+      {LoadFailure::unreachable, "http://localhost:3001/", true},
+      {LoadFailure::name_not_resolved, "http://localhost:3001/", true},
+      {LoadFailure::tls, "http://localhost:3001/", true},
       // An error status is the web application's own page.
-      {LoadFailure::http_status, true, "http://localhost:3001/", false},
-      {LoadFailure::cancelled, true, "http://localhost:3001/", false},
-      {LoadFailure::interrupted, true, "http://localhost:3001/file.zip", false},
-      {LoadFailure::other, true, "http://localhost:3001/", false},
-      // Frames, and loads of other origins (a sign-in on another site).
-      {LoadFailure::refused, false, "http://localhost:3001/", false},
-      {LoadFailure::refused, true, "http://localhost:3002/", false},
-      {LoadFailure::refused, true, "https://localhost:3001/", false},
-      {LoadFailure::refused, true, "http://127.0.0.1:3001/", false},
-      {LoadFailure::name_not_resolved, true, "https://login.example.com/", false},
+      {LoadFailure::http_status, "http://localhost:3001/", false},
+      {LoadFailure::cancelled, "http://localhost:3001/", false},
+      {LoadFailure::interrupted, "http://localhost:3001/file.zip", false},
+      {LoadFailure::other, "http://localhost:3001/", false},
+      // Loads of other origins (a sign-in on another site).
+      {LoadFailure::refused, "http://localhost:3002/", false},
+      {LoadFailure::refused, "https://localhost:3001/", false},
+      {LoadFailure::refused, "http://127.0.0.1:3001/", false},
+      {LoadFailure::name_not_resolved, "https://login.example.com/", false},
       // Addresses without an origin never match one another.
-      {LoadFailure::refused, true, "data:text/html,x", false},
-      {LoadFailure::refused, true, "not an address", false},
+      {LoadFailure::refused, "data:text/html,x", false},
+      {LoadFailure::refused, "not an address", false},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(shows_offline_page(c.failure, c.top_level, c.uri, web_app()), c.shown)
-        << c.uri << " failure " << static_cast<int>(c.failure) << " top " << c.top_level;
+    EXPECT_EQ(shows_offline_page(c.failure, c.uri, web_app()), c.shown)
+        << c.uri << " failure " << static_cast<int>(c.failure);
   }
   Url opaque = *parse_url("x-app:whatever");
-  EXPECT_FALSE(shows_offline_page(LoadFailure::refused, true, "x-app:other", opaque));
+  EXPECT_FALSE(shows_offline_page(LoadFailure::refused, "x-app:other", opaque));
 }
 
 TEST(OfflinePage, RetriesDoubleFromOneSecondToThirty) {
@@ -130,10 +128,9 @@ TEST(OfflinePage, ItsAddressCarriesTheFailedAddressTheDelayAndTheName) {
 
 TEST(OfflinePage, ARedirectOffTheWebIsAFailureOfTheWebApplication) {
   Url web_app = *parse_url("http://localhost:3001/");
-  EXPECT_TRUE(shows_offline_page(LoadFailure::redirected_off_web, true, "http://localhost:3001/", web_app));
-  EXPECT_FALSE(shows_offline_page(LoadFailure::redirected_off_web, true, "http://example.com/", web_app));
-  EXPECT_FALSE(shows_offline_page(LoadFailure::redirected_off_web, false, "http://localhost:3001/", web_app));
-  EXPECT_FALSE(shows_offline_page(LoadFailure::interrupted, true, "http://localhost:3001/", web_app));
+  EXPECT_TRUE(shows_offline_page(LoadFailure::redirected_off_web, "http://localhost:3001/", web_app));
+  EXPECT_FALSE(shows_offline_page(LoadFailure::redirected_off_web, "http://example.com/", web_app));
+  EXPECT_FALSE(shows_offline_page(LoadFailure::interrupted, "http://localhost:3001/", web_app));
 }
 
 TEST(OfflinePage, NeverShowsCredentials) {

@@ -1,0 +1,91 @@
+// The origin bar as one web view's Rules keeps it: each document the window
+// shows in turn, and what the bar does then.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "serving/pages.hpp"
+#include "view/rules.hpp"
+#include "table.hpp"
+#include "web_app/certificate_page.hpp"
+
+namespace shell::view {
+namespace {
+
+const AssetOrigin kAssets{"http", "vanto.localhost"};
+
+// A document shown (its address, its main resource's, whether its
+// certificate was verified), and what the bar does: "" nothing, "hide", or
+// "show <origin> secure|not secure".
+struct Shown {
+  std::string document;
+  std::string main_resource;
+  bool verified;
+  std::string bar;
+};
+
+Shown shown(std::string document, std::string bar, bool verified = true) {
+  std::string main_resource = document;
+  return {std::move(document), std::move(main_resource), verified, std::move(bar)};
+}
+
+using Case = Table<Shown>;
+
+std::string described(const OriginBarChange& change) {
+  switch (change.kind) {
+    case OriginBarChange::Kind::none: return "";
+    case OriginBarChange::Kind::hide: return "hide";
+    case OriginBarChange::Kind::show: return "show " + change.bar.origin + (change.bar.secure ? " secure" : " not secure");
+  }
+  return "?";
+}
+
+std::string certificate_page() {
+  return certificate_page_address(kAssets, "https://bad.example/", kExpired, *parse_url("http://localhost:3001/"),
+                                  "Vanto");
+}
+
+class OriginBarTable : public testing::TestWithParam<Case> {};
+
+TEST_P(OriginBarTable, ChangesOnlyWhenTheOriginShownDoes) {
+  Rules rules(kAssets, GetParam().web_app ? std::optional<Url>(*parse_url("http://localhost:3001/")) : std::nullopt,
+              "Vanto");
+  int n = 0;
+  for (const Shown& d : GetParam().steps) {
+    EXPECT_EQ(described(rules.document_shown(d.document, d.main_resource, d.verified)), d.bar) << "document " << n;
+    ++n;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, OriginBarTable,
+    testing::Values(
+        Case{"TheLoaderAndTheWebApplicationHaveNone",
+             {shown("", ""), shown("http://vanto.localhost/index.html", ""), shown("http://localhost:3001/", ""),
+              shown("http://localhost:3001/inbox#2", "")}},
+        Case{"AnotherOriginShowsItOnceAndGoesBackToNone",
+             {shown("http://localhost:3001/", ""),
+              shown("https://accounts.example.com/login", "show https://accounts.example.com secure"),
+              shown("https://accounts.example.com/consent", ""),
+              shown("http://127.0.0.2:3002/", "show http://127.0.0.2:3002 not secure"),
+              shown("http://localhost:3001/", "hide"), shown("http://localhost:3001/", "")}},
+        Case{"AnUnverifiedCertificateIsNeverCalledSecure",
+             {shown("https://bad.example/", "show https://bad.example not secure", false),
+              shown("https://bad.example/", "show https://bad.example secure", true)}},
+        Case{"TheCertificatePageStandingAtTheFailedAddressIsNotSecure",
+             {shown("http://localhost:3001/", ""),
+              Shown{"https://bad.example/", certificate_page(), true, "show https://bad.example not secure"}}},
+        Case{"TheOfflinePageStandsAtTheWebApplicationsAddress",
+             {shown("https://accounts.example.com/", "show https://accounts.example.com secure"),
+              Shown{"http://localhost:3001/",
+                    offline_page_address(kAssets, "http://localhost:3001/", std::chrono::seconds{1}, "Vanto"), true,
+                    "hide"}}},
+        Case{"WithoutAWebApplicationThereIsNone",
+             {shown("https://accounts.example.com/", ""), shown("http://localhost:3001/", "")},
+             false}),
+    TableName());
+
+}  // namespace
+}  // namespace shell::view
