@@ -13,13 +13,13 @@ namespace shell::gtk {
 namespace fs = std::filesystem;
 
 std::string Window::title() const {
-  const char* t = gtk_window_get_title(window);
+  const char* t = gtk_window_get_title(window_);
   return t ? t : "";
 }
-double Window::scale_factor() const { return gtk_widget_get_scale_factor(GTK_WIDGET(window)); }
+double Window::scale_factor() const { return gtk_widget_get_scale_factor(GTK_WIDGET(window_)); }
 bridge::PhysicalSize Window::inner_size() const {
   int w = 0, h = 0;
-  gtk_window_get_size(window, &w, &h);
+  gtk_window_get_size(window_, &w, &h);
   return physical_size(w, h);
 }
 namespace {
@@ -37,40 +37,40 @@ std::optional<GdkRectangle> frame_extents(GtkWindow* window) {
 }  // namespace
 
 bridge::PhysicalSize Window::outer_size() const {
-  const std::optional<GdkRectangle> frame = frame_extents(window);
+  const std::optional<GdkRectangle> frame = frame_extents(window_);
   return frame ? physical_size(frame->width, frame->height) : inner_size();
 }
 bridge::PhysicalPosition Window::inner_position() const {
-  GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window));
+  GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window_));
   int x = 0, y = 0;
   if (gdk != nullptr) gdk_window_get_origin(gdk, &x, &y);
   return physical_position(x, y);
 }
 bridge::PhysicalPosition Window::outer_position() const {
-  const std::optional<GdkRectangle> frame = frame_extents(window);
+  const std::optional<GdkRectangle> frame = frame_extents(window_);
   return frame ? physical_position(frame->x, frame->y) : inner_position();
 }
 bridge::WindowStates Window::states() const {
-  GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window));
+  GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window_));
   GdkWindowState state = gdk != nullptr ? gdk_window_get_state(gdk) : GdkWindowState(0);
   bridge::WindowStates s;
   s.fullscreen = (state & GDK_WINDOW_STATE_FULLSCREEN) != 0;
   s.minimized = (state & GDK_WINDOW_STATE_ICONIFIED) != 0;
   s.maximized = (state & GDK_WINDOW_STATE_MAXIMIZED) != 0;
-  s.focused = gtk_window_is_active(window);
-  s.decorated = gtk_window_get_decorated(window);
-  s.resizable = gtk_window_get_resizable(window);
+  s.focused = gtk_window_is_active(window_);
+  s.decorated = gtk_window_get_decorated(window_);
+  s.resizable = gtk_window_get_resizable(window_);
   const WindowAbilities abilities = window_abilities(spec_);
   s.maximizable = abilities.maximizable;
   s.minimizable = abilities.minimizable;
-  s.closable = gtk_window_get_deletable(window);
-  s.visible = gtk_widget_get_visible(GTK_WIDGET(window));
-  s.enabled = gtk_widget_get_sensitive(GTK_WIDGET(window));
+  s.closable = gtk_window_get_deletable(window_);
+  s.visible = gtk_widget_get_visible(GTK_WIDGET(window_));
+  s.enabled = gtk_widget_get_sensitive(GTK_WIDGET(window_));
   s.always_on_top = spec_.always_on_top || (state & GDK_WINDOW_STATE_ABOVE) != 0;
   return s;
 }
 Theme Window::theme() const {
-  GtkSettings* settings = gtk_widget_get_settings(GTK_WIDGET(window));
+  GtkSettings* settings = gtk_widget_get_settings(GTK_WIDGET(window_));
   gboolean prefer_dark = FALSE;
   gchar* name = nullptr;
   g_object_get(settings, "gtk-application-prefer-dark-theme", &prefer_dark, "gtk-theme-name", &name, nullptr);
@@ -106,7 +106,7 @@ bridge::Monitor describe(GdkMonitor* monitor) {
 }
 
 std::optional<bridge::Monitor> Window::current_monitor() const {
-  GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window));
+  GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window_));
   if (gdk == nullptr) return std::nullopt;
   GdkMonitor* monitor = gdk_display_get_monitor_at_window(gdk_window_get_display(gdk), gdk);
   if (monitor == nullptr) return std::nullopt;
@@ -146,7 +146,7 @@ bridge::UserDirs user_dirs() {
 std::vector<std::string> Shell::window_labels() const {
   std::vector<std::string> labels;
   for (const auto& w : windows_) {
-    if (!w->closed) labels.push_back(w->label());
+    if (!w->closed()) labels.push_back(w->label());
   }
   return labels;
 }
@@ -185,7 +185,7 @@ std::optional<bridge::PhysicalPosition> Shell::cursor_position() const {
 
 Window* Shell::find(std::string_view label) const {
   for (const auto& w : windows_) {
-    if (!w->closed && w->label() == label) return w.get();
+    if (!w->closed() && w->label() == label) return w.get();
   }
   return nullptr;
 }

@@ -13,6 +13,17 @@
 #include "shell.hpp"
 
 namespace shell::gtk {
+
+struct Navigations {
+  std::string committed_uri;  // the web view's address at its last commit
+  unsigned document = 0;      // counts commits, so that a late answer finds its document
+  bool painted = false;       // the committed document has been painted once
+  // A navigation away from one of the shell's pages, held until that page
+  // has been painted once, and the limit's timer.
+  WebKitPolicyDecision* held = nullptr;
+  guint hold_limit = 0;
+};
+
 namespace {
 
 // Long enough for a loaded machine to paint the page, short enough that a
@@ -21,6 +32,10 @@ constexpr guint kHoldLimitMs = 1000;
 
 }  // namespace
 
+const std::string& Window::committed_uri() const { return navigations_->committed_uri; }
+
+void Shell::keep_navigations(Window* w) { w->navigations().make(); }
+
 void Shell::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
   auto* w = static_cast<Window*>(data);
   if (event == WEBKIT_LOAD_FINISHED) {
@@ -28,15 +43,17 @@ void Shell::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer
     return;
   }
   if (event != WEBKIT_LOAD_COMMITTED) return;
+  Navigations& kept = *w->navigations();
   const char* uri = webkit_web_view_get_uri(view);
-  w->committed_uri = uri ? uri : "";
-  ++w->document;
-  w->painted = false;
-  if (w->shell_.bridge_) w->shell_.bridge_->document_replaced(w->label());
+  kept.committed_uri = uri ? uri : "";
+  ++kept.document;
+  kept.painted = false;
+  Shell& shell = w->shell();
+  if (shell.bridge_) shell.bridge_->document_replaced(w->label());
 }
 
 void Shell::watch_first_paint(Window* w) {
-  if (!asset_request_path(w->shell_.facts_.assets, w->committed_uri)) return;
+  if (!asset_request_path(w->shell().facts_.assets, w->committed_uri())) return;
   // One of the shell's pages: learn when it has been painted, so that a
   // navigation away from it may go on (see hold_navigation). The answer
   // leaves from the next frame's animation callback, before that frame's
@@ -47,7 +64,7 @@ void Shell::watch_first_paint(Window* w) {
     unsigned document;
   };
   webkit_web_view_call_async_javascript_function(
-      w->view, "await new Promise(r => requestAnimationFrame(r));", -1, nullptr, kBridgeWorld, nullptr,
+      w->view(), "await new Promise(r => requestAnimationFrame(r));", -1, nullptr, kBridgeWorld, nullptr,
       nullptr,
       [](GObject* source, GAsyncResult* result, gpointer data) {
         std::unique_ptr<Ask> ask(static_cast<Ask*>(data));
@@ -59,11 +76,12 @@ void Shell::watch_first_paint(Window* w) {
           g_error_free(error);  // the page is gone or never painted: the limit lets a held navigation go
           return;
         }
-        if (ask->window->document != ask->document) return;
-        ask->window->painted = true;
+        Navigations& kept = *ask->window->navigations();
+        if (kept.document != ask->document) return;
+        kept.painted = true;
         release_held(ask->window);
       },
-      new Ask{w, w->document});
+      new Ask{w, w->navigations()->document});
 }
 
 // Every navigation of a window's web view is decided here, by the first
@@ -91,17 +109,18 @@ gboolean Shell::on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* deci
 // been painted once (see hold_navigation): one frame after its load has
 // finished, and never longer than kHoldLimitMs.
 bool Shell::hold(Window* w, WebKitPolicyDecision* decision, WebKitNavigationAction* action) {
-  if (w->held != nullptr) return false;
+  Navigations& kept = *w->navigations();
+  if (kept.held != nullptr) return false;
   const char* target = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-  if (target == nullptr || !hold_navigation(w->shell_.facts_.assets, w->committed_uri, target, w->painted)) {
+  if (target == nullptr || !hold_navigation(w->shell().facts_.assets, kept.committed_uri, target, kept.painted)) {
     return false;
   }
-  w->held = WEBKIT_POLICY_DECISION(g_object_ref(decision));
+  kept.held = WEBKIT_POLICY_DECISION(g_object_ref(decision));
   // WebKit does not say which frame a navigation is for: a frame's load
   // held here would keep its page from finishing, so the hold is short.
-  w->hold_limit = g_timeout_add(kHoldLimitMs, [](gpointer data) -> gboolean {
+  kept.hold_limit = g_timeout_add(kHoldLimitMs, [](gpointer data) -> gboolean {
     auto* w = static_cast<Window*>(data);
-    w->hold_limit = 0;
+    w->navigations()->hold_limit = 0;
     release_held(w);
     return G_SOURCE_REMOVE;
   }, w);
@@ -109,18 +128,19 @@ bool Shell::hold(Window* w, WebKitPolicyDecision* decision, WebKitNavigationActi
 }
 
 void Shell::release_held(Window* w) {
-  if (w->held == nullptr) return;
-  if (w->hold_limit != 0) {
-    g_source_remove(w->hold_limit);
-    w->hold_limit = 0;
+  Navigations& kept = *w->navigations();
+  if (kept.held == nullptr) return;
+  if (kept.hold_limit != 0) {
+    g_source_remove(kept.hold_limit);
+    kept.hold_limit = 0;
   }
-  if (w->closed) {
-    g_object_unref(w->held);
-    w->held = nullptr;
+  if (w->closed()) {
+    g_object_unref(kept.held);
+    kept.held = nullptr;
     return;
   }
-  WebKitPolicyDecision* decision = w->held;
-  w->held = nullptr;
+  WebKitPolicyDecision* decision = kept.held;
+  kept.held = nullptr;
   webkit_policy_decision_use(decision);
   g_object_unref(decision);
 }

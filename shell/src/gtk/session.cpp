@@ -26,22 +26,22 @@ void Shell::close_all() {
   g_list_foreach(toplevels, [](gpointer window, gpointer) { g_object_ref(window); }, nullptr);
   for (GList* t = toplevels; t != nullptr; t = t->next) {
     auto* window = GTK_WINDOW(t->data);
-    const bool ours = std::any_of(windows_.begin(), windows_.end(), [&](const auto& w) { return w->window == window; });
+    const bool ours = std::any_of(windows_.begin(), windows_.end(), [&](const auto& w) { return w->window() == window; });
     if (!ours && GTK_IS_DIALOG(window)) gtk_dialog_response(GTK_DIALOG(window), GTK_RESPONSE_CANCEL);
   }
   g_list_free_full(toplevels, g_object_unref);
   // Destroying a window is what a close the window manager asked for ends
   // in; the web view goes with it and the engine writes what it holds.
   for (const auto& w : windows_) {
-    if (!w->closed) gtk_widget_destroy(GTK_WIDGET(w->window));
+    if (!w->closed()) gtk_widget_destroy(GTK_WIDGET(w->window()));
   }
 }
 
 void Shell::present() {
   for (const auto& w : windows_) {
-    if (w->closed) continue;
-    gtk_window_deiconify(w->window);
-    gtk_window_present(w->window);
+    if (w->closed()) continue;
+    gtk_window_deiconify(w->window());
+    gtk_window_present(w->window());
     return;
   }
 }

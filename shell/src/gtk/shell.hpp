@@ -20,12 +20,18 @@
 #include "start/app.hpp"
 #include "bridge/bridge.hpp"
 #include "behaviours.hpp"
+#include "view.hpp"
 
 namespace shell::gtk {
 
 class Shell;
 
+// What a window's navigations keep: what its commits record and the
+// navigation held for the loader page's paint (navigations.cpp).
+struct Navigations;
+
 // One window of the application with its one web view, labelled alike.
+// Each part of its state is changed by the file whose concept it is.
 class Window final : public bridge::WindowQueries {
  public:
   // One of the application's windows, as defined.
@@ -35,27 +41,31 @@ class Window final : public bridge::WindowQueries {
   Window(Shell& shell, std::unique_ptr<const WindowSpec> spec)
       : shell_(shell), page_spec_(std::move(spec)), spec_(*page_spec_) {}
 
-  Shell& shell_;
-
- private:
-  std::unique_ptr<const WindowSpec> page_spec_;
-
- public:
-  const WindowSpec& spec_;
-  GtkWindow* window = nullptr;
-  WebKitWebView* view = nullptr;
-  WebKitWebView* opener = nullptr;  // of a window a page opened, while it is there (a weak pointer)
-  std::string committed_uri;  // the web view's address at its last commit
-  unsigned document = 0;      // counts commits, so that a late answer finds its document
-  bool painted = false;       // the committed document has been painted once
-  bool closed = false;        // destroyed; the object stays for late callbacks
-  // A navigation away from one of the shell's pages, held until that page
-  // has been painted once, and the limit's timer.
-  WebKitPolicyDecision* held = nullptr;
-  guint hold_limit = 0;
-
+  [[nodiscard]] Shell& shell() const { return shell_; }
+  [[nodiscard]] const WindowSpec& spec() const { return spec_; }
   [[nodiscard]] const std::string& label() const { return spec_.label; }
   [[nodiscard]] bool opened_by_page() const { return page_spec_ != nullptr; }
+
+  // The window and its web view, made once (window.cpp).
+  [[nodiscard]] GtkWindow* window() const { return window_; }
+  [[nodiscard]] WebKitWebView* view() const { return view_; }
+  void made(GtkWindow* window, WebKitWebView* view) {
+    window_ = window;
+    view_ = view;
+  }
+  // Destroyed (window.cpp); the object stays for late callbacks.
+  [[nodiscard]] bool closed() const { return closed_; }
+  void destroyed() { closed_ = true; }
+
+  // The web view of the window that opened this one, while it is there
+  // (new_windows.cpp).
+  [[nodiscard]] WebKitWebView* opener() const { return opener_; }
+  void follow_opener(WebKitWebView* opener);
+
+  // The web view's address at its last commit, and the rest of what its
+  // navigations keep (navigations.cpp).
+  [[nodiscard]] const std::string& committed_uri() const;
+  [[nodiscard]] Part<Navigations>& navigations() { return navigations_; }
 
   // bridge::WindowQueries (host_queries.cpp)
   std::string title() const override;
@@ -71,6 +81,15 @@ class Window final : public bridge::WindowQueries {
  private:
   bridge::PhysicalSize physical_size(int w, int h) const;
   bridge::PhysicalPosition physical_position(int x, int y) const;
+
+  Shell& shell_;
+  std::unique_ptr<const WindowSpec> page_spec_;
+  const WindowSpec& spec_;
+  GtkWindow* window_ = nullptr;
+  WebKitWebView* view_ = nullptr;
+  WebKitWebView* opener_ = nullptr;  // a weak pointer
+  bool closed_ = false;
+  Part<Navigations> navigations_;
 };
 
 class Shell final : public bridge::Host, public PageWindows {
@@ -115,6 +134,8 @@ class Shell final : public bridge::Host, public PageWindows {
   static void on_scheme_request(WebKitURISchemeRequest* request, gpointer data);
   static gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
                              gpointer data);
+  // Makes what the window's navigations keep (navigations.cpp).
+  static void keep_navigations(Window* w);
   static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data);
   static void watch_first_paint(Window* w);
   static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,

@@ -39,7 +39,7 @@ void Shell::deliver(const std::vector<bridge::Delivery>& deliveries) {
     g_variant_builder_add(&args, "{sv}", "message", g_variant_new_string(d.message.c_str()));
     // Runs in the shell's world of the top-level document, which hands the
     // event on only if it is the document that listened.
-    webkit_web_view_call_async_javascript_function(w->view, "__shellDeliver(target, message);", -1,
+    webkit_web_view_call_async_javascript_function(w->view(), "__shellDeliver(target, message);", -1,
                                                    g_variant_builder_end(&args), kBridgeWorld, nullptr,
                                                    nullptr, nullptr, nullptr);
   }
@@ -48,7 +48,7 @@ void Shell::deliver(const std::vector<bridge::Delivery>& deliveries) {
 gboolean Shell::on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
                            gpointer data) {
   auto* w = static_cast<Window*>(data);
-  Shell& shell = w->shell_;
+  Shell& shell = w->shell();
   std::string answer;
   if (!jsc_value_is_string(value)) {
     answer = bridge::malformed_reply("the message is not a text");
@@ -64,7 +64,7 @@ gboolean Shell::on_message(WebKitUserContentManager*, JSCValue* value, WebKitScr
       bridge::Sender sender{.window_label = w->label(),
                             .webview_label = w->label(),
                             .origin = bridge::sender_origin(shell.facts_.assets, envelope.url, envelope.top,
-                                                            w->committed_uri),
+                                                            w->committed_uri()),
                             .document = envelope.document};
       bridge::Outcome outcome = shell.bridge_->handle(sender, envelope.request, shell);
       answer = std::move(outcome.reply);

@@ -139,25 +139,24 @@ bool on_wayland([[maybe_unused]] GtkWindow* window) {
 Result<Window*> Shell::create_window(const WindowSpec& spec) {
   if (find(spec.label) != nullptr) return Error{"two windows are labelled \"" + spec.label + "\""};
   Window* w = build_window(std::make_unique<Window>(*this, spec), nullptr);
-  GtkWindow* window = w->window;
+  GtkWindow* window = w->window();
   gtk_window_set_title(window, spec.title.c_str());
   const std::optional<Opening> opening = placement(spec);
   const PixelSize size = apply_size(window, spec, opening);
   apply_states(window, spec, opening);
   if (spec.parent) {
-    if (Window* parent = find(*spec.parent)) gtk_window_set_transient_for(window, parent->window);
+    if (Window* parent = find(*spec.parent)) gtk_window_set_transient_for(window, parent->window());
   }
-  if (!spec.resizable) gtk_widget_set_size_request(GTK_WIDGET(w->view), size.width, size.height);
-  webkit_web_view_load_uri(w->view, page_address(facts_.assets, spec.url).c_str());
+  if (!spec.resizable) gtk_widget_set_size_request(GTK_WIDGET(w->view()), size.width, size.height);
+  webkit_web_view_load_uri(w->view(), page_address(facts_.assets, spec.url).c_str());
   if (spec.visible) gtk_widget_show(GTK_WIDGET(window));
   return w;
 }
 
 Window* Shell::build_window(std::unique_ptr<Window> owned, WebKitWebView* related) {
   Window* w = owned.get();
-  const WindowSpec& spec = w->spec_;
-  w->window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
-  GtkWindow* window = w->window;
+  const WindowSpec& spec = w->spec();
+  GtkWindow* window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
   if (icon_ != nullptr) gtk_window_set_icon(window, icon_);
   if (spec.window_classname) {
     G_GNUC_BEGIN_IGNORE_DEPRECATIONS
@@ -173,20 +172,22 @@ Window* Shell::build_window(std::unique_ptr<Window> owned, WebKitWebView* relate
   // window a page opens shares its opener's engine process and session.
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   add_bridge_scripts(content, w);
-  w->view = WEBKIT_WEB_VIEW(
+  auto* view = WEBKIT_WEB_VIEW(
       related != nullptr
           ? g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related, "user-content-manager", content, nullptr)
           : g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "user-content-manager", content, "is-ephemeral",
                          spec.incognito ? TRUE : FALSE, nullptr));
   g_object_unref(content);  // the web view holds it
-  apply_view_settings(w->view, spec);
-  gtk_container_add(GTK_CONTAINER(window), attach(facts_, window, w->view));
-  if (spec.zoom_hotkeys_enabled) enable_zoom_keys(w->view);
-  g_signal_connect(w->view, "load-changed", G_CALLBACK(on_load_changed), w);
-  guard_against_file_drops(w->view, facts_.assets, w->committed_uri, kBridgeWorld);
-  g_signal_connect(w->view, "decide-policy", G_CALLBACK(on_decide_policy), w);  // the one decide-policy handler
+  w->made(window, view);
+  keep_navigations(w);
+  apply_view_settings(view, spec);
+  gtk_container_add(GTK_CONTAINER(window), attach(facts_, window, view));
+  if (spec.zoom_hotkeys_enabled) enable_zoom_keys(view);
+  g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), w);
+  guard_against_file_drops(view, facts_.assets, w->committed_uri(), kBridgeWorld);
+  g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), w);  // the one decide-policy handler
   windows_.push_back(std::move(owned));
-  gtk_widget_show(GTK_WIDGET(w->view));
+  gtk_widget_show(GTK_WIDGET(view));
   return w;
 }
 
@@ -194,28 +195,28 @@ Window* Shell::build_window(std::unique_ptr<Window> owned, WebKitWebView* relate
 // destroys the window once it may close.
 gboolean Shell::on_delete(GtkWidget*, GdkEvent*, gpointer data) {
   auto* w = static_cast<Window*>(data);
-  if (w->spec_.closable) close_by_user(w->view);
+  if (w->spec().closable) close_by_user(w->view());
   return TRUE;
 }
 
 void Shell::on_destroy(GtkWidget*, gpointer data) {
   auto* w = static_cast<Window*>(data);
-  Shell& shell = w->shell_;
-  w->closed = true;
+  Shell& shell = w->shell();
+  w->destroyed();
   release_held(w);
   // The windows pages opened go with the last of the application's own.
   bool open = std::any_of(shell.windows_.begin(), shell.windows_.end(),
-                          [](const auto& p) { return !p->closed && !p->opened_by_page(); });
+                          [](const auto& p) { return !p->closed() && !p->opened_by_page(); });
   if (open) return;
   for (const auto& p : shell.windows_) {
-    if (!p->closed) gtk_widget_destroy(GTK_WIDGET(p->window));
+    if (!p->closed()) gtk_widget_destroy(GTK_WIDGET(p->window()));
   }
   gtk_main_quit();
 }
 
 void Shell::on_realize(GtkWidget* widget, gpointer data) {
   auto* w = static_cast<Window*>(data);
-  const WindowAbilities can = window_abilities(w->spec_);
+  const WindowAbilities can = window_abilities(w->spec());
   if (can == WindowAbilities{}) return;
   int functions = GDK_FUNC_MOVE;
   if (can.resizable) functions |= GDK_FUNC_RESIZE;
