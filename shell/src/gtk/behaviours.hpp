@@ -106,10 +106,10 @@ bool new_windows_decide(WebKitWebView* view, WebKitPolicyDecision* decision, Web
 // client's own widgets (a notice's buttons, the find bar, the origin bar)
 // never reaches the view, and is no action of the page's.
 void count_user_action(WebKitWebView* view, const GdkEvent* event);
-void handle_permissions(const Facts& facts, GtkWindow* window, WebKitWebView* view);
+void handle_permissions(GtkWindow* window, WebKitWebView* view);
 void handle_context_menu(WebKitWebView* view);
 void handle_renderer(WebKitWebView* view);
-void handle_notifications(const Facts& facts, WebKitWebView* view);
+void handle_notifications(WebKitWebView* view);
 // Pasted images reach the page as files (paste.cpp).
 void handle_paste(WebKitWebView* view);
 // A key pressed in the web view, which the shell did not take (keys.cpp):
@@ -124,7 +124,7 @@ GtkWidget* add_find_bar(WebKitWebView* view, GtkWidget* page);
 // The origin bar above `page` (what holds the web view and the find bar),
 // shown while the window's document is not the web application's: the
 // returned widget holds both. Without a web application there is none.
-GtkWidget* add_origin_bar(const Facts& facts, WebKitWebView* view, GtkWidget* page);
+GtkWidget* add_origin_bar(WebKitWebView* view, GtkWidget* page);
 
 // Shows what the web view's rules say of the origin bar (origin_bar.cpp).
 void show_origin(WebKitWebView* view, const view::OriginBarChange& change);
@@ -145,7 +145,7 @@ void handle_spelling(WebKitWebView* view);
 
 // The keys and buttons the shell acts on, the page having them first
 // (keys.cpp: the view's one key handler calls each behaviour's part in order).
-void handle_keys(const Facts& facts, WebKitWebView* view);
+void handle_keys(WebKitWebView* view);
 // The zoom keys, for a window whose definition enables them.
 void enable_zoom_keys(WebKitWebView* view);
 // What the view shows, as the keys' and the close's rules ask.
@@ -153,7 +153,7 @@ Showing showing(WebKitWebView* view);
 
 // The leave question (the shell's words over the engine's beforeunload)
 // and the close of a user's request (leave.cpp).
-void handle_leaving(const Facts& facts, WebKitWebView* view);
+void handle_leaving(WebKitWebView* view);
 // The user asks to close the window that holds `view` (the window manager's
 // close): the page's beforeunload decides, unless the page cannot answer.
 void close_by_user(WebKitWebView* view);

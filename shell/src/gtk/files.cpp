@@ -1,35 +1,36 @@
 #include "files.hpp"
 
+#include "behaviours.hpp"
 #include "gtk_scripts.hpp"
 #include "view.hpp"
 #include "web_app/files.hpp"
 
 namespace shell::gtk {
 
-// What the guard of one web view reads: both outlive the view.
+// What the guard of one web view reads beside the view's facts: it outlives
+// the view.
 struct DropGuard {
-  const AssetOrigin* assets;
   const std::string* committed_uri;
 };
 
 namespace {
 
-bool takes_drops(gpointer data) {
+bool takes_drops(GtkWidget* view, gpointer data) {
   const auto* guard = static_cast<const DropGuard*>(data);
-  return page_takes_drops(*guard->assets, *guard->committed_uri);
+  return page_takes_drops(view_of(WEBKIT_WEB_VIEW(view)).facts.assets, *guard->committed_uri);
 }
 
 // On the shell's own pages a drag is refused before the engine sees it:
 // the window answers "no drop here" to each position and refuses a drop
 // all the same. Returning TRUE keeps WebKit's own handlers from running.
-gboolean on_drag_motion(GtkWidget*, GdkDragContext* context, gint, gint, guint time, gpointer data) {
-  if (takes_drops(data)) return FALSE;
+gboolean on_drag_motion(GtkWidget* view, GdkDragContext* context, gint, gint, guint time, gpointer data) {
+  if (takes_drops(view, data)) return FALSE;
   gdk_drag_status(context, GdkDragAction(0), time);
   return TRUE;
 }
 
-gboolean on_drag_drop(GtkWidget*, GdkDragContext* context, gint, gint, guint time, gpointer data) {
-  if (takes_drops(data)) return FALSE;
+gboolean on_drag_drop(GtkWidget* view, GdkDragContext* context, gint, gint, guint time, gpointer data) {
+  if (takes_drops(view, data)) return FALSE;
   gtk_drag_finish(context, FALSE, FALSE, time);
   return TRUE;
 }
@@ -47,9 +48,8 @@ bool refuse_local_file_load(WebKitPolicyDecision* decision, WebKitNavigationActi
   return true;
 }
 
-void guard_against_file_drops(WebKitWebView* view, const AssetOrigin& assets, const std::string& committed_uri,
-                              const char* world) {
-  DropGuard* guard = &view_of(view).drop_guard.make(&assets, &committed_uri);
+void guard_against_file_drops(WebKitWebView* view, const std::string& committed_uri, const char* world) {
+  DropGuard* guard = &view_of(view).drop_guard.make(&committed_uri);
   g_signal_connect(view, "drag-motion", G_CALLBACK(on_drag_motion), guard);
   g_signal_connect(view, "drag-drop", G_CALLBACK(on_drag_drop), guard);
   // What a drop of local files gives the page (scripts/drop_guard.js).

@@ -14,16 +14,13 @@
 
 #include <string>
 
-#include "serving/origin_rules.hpp"
-
 namespace shell::gtk {
 
 // Connects the drop refusal and the drop guard to `view`, whose committed
-// address `committed_uri` follows; the shell's own pages are those under
-// `assets` (both outlive the view); the drop guard runs in the script world
-// `world`, the shell's own.
-void guard_against_file_drops(WebKitWebView* view, const AssetOrigin& assets, const std::string& committed_uri,
-                              const char* world);
+// address `committed_uri` follows (it outlives the view); the shell's own
+// pages are those of the view's facts; the drop guard runs in the script
+// world `world`, the shell's own.
+void guard_against_file_drops(WebKitWebView* view, const std::string& committed_uri, const char* world);
 
 // The guard's part of a navigation's decision (navigations.cpp): no load of
 // a local file replaces the page. Whether it took the decision (ignored it).

@@ -40,7 +40,6 @@
 namespace shell::gtk {
 
 struct Keys {
-  const Facts* facts = nullptr;
   bool zoom_keys = false;  // the window's definition enables the zoom keys
   bool listening = true;   // the view is there to act on the keys its page let pass
 };
@@ -87,7 +86,7 @@ void step_history(WebKitWebView* view, ShellAction action) {
   WebKitBackForwardListItem* item = action == ShellAction::back ? webkit_back_forward_list_get_back_item(list)
                                                                 : webkit_back_forward_list_get_forward_item(list);
   const char* uri = item != nullptr ? webkit_back_forward_list_item_get_uri(item) : nullptr;
-  if (uri == nullptr || !may_step_history(state(view).facts->assets, uri)) return;
+  if (uri == nullptr || !may_step_history(view_of(view).facts.assets, uri)) return;
   webkit_web_view_go_to_back_forward_list_item(view, item);
 }
 
@@ -209,20 +208,19 @@ void listen_to_page(WebKitWebView* view) {
 }  // namespace
 
 Showing showing(WebKitWebView* view) {
-  const Keys& keys = state(view);
-  if (view_of(view).rules.process_gone() || !webkit_web_view_get_is_web_process_responsive(view)) {
+  const View& self = view_of(view);
+  if (self.rules.process_gone() || !webkit_web_view_get_is_web_process_responsive(view)) {
     return Showing::no_process;
   }
   const gchar* uri = webkit_web_view_get_uri(view);
-  const bool loader = uri != nullptr && asset_request_path(keys.facts->assets, uri).has_value();
+  const bool loader = uri != nullptr && asset_request_path(self.facts.assets, uri).has_value();
   return loader || offline_page_shown(view) || failure_page_shown(view) ? Showing::shell_page : Showing::web_page;
 }
 
 void enable_zoom_keys(WebKitWebView* view) { state(view).zoom_keys = true; }
 
-void handle_keys(const Facts& facts, WebKitWebView* view) {
-  Keys* keys = &view_of(view).keys.make();
-  keys->facts = &facts;
+void handle_keys(WebKitWebView* view) {
+  view_of(view).keys.make();
   g_signal_connect(view, "key-press-event", G_CALLBACK(on_key_press), nullptr);
   g_signal_connect(view, "button-press-event", G_CALLBACK(on_button_press), nullptr);
   listen_to_page(view);

@@ -15,7 +15,6 @@
 namespace shell::gtk {
 
 struct Leaving {
-  const Facts* facts = nullptr;
   bool closing = false;           // the user asked to close; the page's answer is awaited
   GtkWidget* question = nullptr;  // the leave question while it is shown (a weak pointer)
 
@@ -67,7 +66,7 @@ gboolean on_script_dialog(WebKitWebView* view, WebKitScriptDialog* dialog, gpoin
   auto& leaving = *static_cast<Leaving*>(data);
   GtkWidget* toplevel = gtk_widget_get_toplevel(GTK_WIDGET(view));
   GtkWidget* question = leave_question(GTK_IS_WINDOW(toplevel) ? GTK_WINDOW(toplevel) : nullptr,
-                                       leaving.facts->product_name);
+                                       view_of(view).facts.product_name);
   auto* asked = new Asked{view, webkit_script_dialog_ref(dialog)};
   g_signal_connect(question, "response", G_CALLBACK(+[](GtkDialog* d, gint response, gpointer a) {
     auto& asked = *static_cast<Asked*>(a);
@@ -105,9 +104,8 @@ void close_by_user(WebKitWebView* view) {
   webkit_web_view_try_close(view);
 }
 
-void handle_leaving(const Facts& facts, WebKitWebView* view) {
+void handle_leaving(WebKitWebView* view) {
   Leaving* leaving = &view_of(view).leaving.make();
-  leaving->facts = &facts;
   g_signal_connect(view, "script-dialog", G_CALLBACK(on_script_dialog), leaving);
   // The engine closes only what the user asked to close: a page's own
   // window.close() leaves the window alone.

@@ -269,10 +269,10 @@ void on_commit(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
   committed_origin(view) = document_origin_text(uri != nullptr ? uri : "");
 }
 
-gboolean on_show(WebKitWebView* view, WebKitNotification* notification, gpointer data) {
+gboolean on_show(WebKitWebView* view, WebKitNotification* notification, gpointer) {
   GDBusConnection* connection = bus();
   if (connection == nullptr) return TRUE;
-  auto* pending = new Pending{static_cast<const Facts*>(data), WEBKIT_NOTIFICATION(g_object_ref(notification)),
+  auto* pending = new Pending{&view_of(view).facts, WEBKIT_NOTIFICATION(g_object_ref(notification)),
                               {}, committed_origin(view)};
   g_weak_ref_init(&pending->view, view);
   g_signal_connect(notification, "closed", G_CALLBACK(on_page_closed), nullptr);
@@ -283,10 +283,10 @@ gboolean on_show(WebKitWebView* view, WebKitNotification* notification, gpointer
 
 }  // namespace
 
-void handle_notifications(const Facts& facts, WebKitWebView* view) {
+void handle_notifications(WebKitWebView* view) {
   view_of(view).notifying.make();
   g_signal_connect(view, "load-changed", G_CALLBACK(on_commit), nullptr);
-  g_signal_connect(view, "show-notification", G_CALLBACK(on_show), const_cast<Facts*>(&facts));
+  g_signal_connect(view, "show-notification", G_CALLBACK(on_show), nullptr);
 }
 
 }  // namespace shell::gtk

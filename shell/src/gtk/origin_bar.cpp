@@ -22,7 +22,6 @@
 namespace shell::gtk {
 
 struct OriginBarState {
-  const Facts* facts = nullptr;
   WebKitWebView* view = nullptr;
   GtkWidget* bar = nullptr;
   GtkWidget* icon = nullptr;
@@ -52,7 +51,7 @@ GtkWidget* build(OriginBarState& state) {
   gtk_box_pack_start(GTK_BOX(content), state.icon, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(content), state.origin, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(content), state.security, FALSE, FALSE, 0);
-  std::string back = origin_bar_button_text(state.facts->product_name);
+  std::string back = origin_bar_button_text(view_of(state.view).facts.product_name);
   gtk_info_bar_add_button(GTK_INFO_BAR(state.bar), back.c_str(), GTK_RESPONSE_ACCEPT);
   gtk_widget_show_all(content);
   gtk_widget_set_no_show_all(state.bar, TRUE);  // hidden until a document of another origin commits
@@ -84,10 +83,9 @@ void show_origin(WebKitWebView* view, const view::OriginBarChange& change) {
   gtk_widget_show(state->bar);
 }
 
-GtkWidget* add_origin_bar(const Facts& facts, WebKitWebView* view, GtkWidget* page) {
-  if (!facts.web_app) return page;
+GtkWidget* add_origin_bar(WebKitWebView* view, GtkWidget* page) {
+  if (!view_of(view).facts.web_app) return page;
   OriginBarState* state = &view_of(view).origin_bar.make();
-  state->facts = &facts;
   state->view = view;
   GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   gtk_box_pack_start(GTK_BOX(box), build(*state), FALSE, FALSE, 0);

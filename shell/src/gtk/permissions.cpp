@@ -14,7 +14,6 @@
 namespace shell::gtk {
 
 struct Permissions {
-  const Facts* facts = nullptr;
   GtkWindow* window = nullptr;
 };
 
@@ -48,12 +47,13 @@ void answer(WebKitPermissionRequest* request, bool allow) {
 
 gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* request, gpointer data) {
   auto& self = *static_cast<Permissions*>(data);
+  const Facts& facts = view_of(view).facts;
   unsigned asks = what_it_asks(request);
   // Judged by the top-level document's origin; a frame asks with its page's
   // standing, within what the page delegates to it (which the engine keeps).
   const char* uri = webkit_web_view_get_uri(view);
   const std::string origin = top_level_origin(uri != nullptr ? uri : "");
-  const Url* web_app = self.facts->web_app ? &*self.facts->web_app : nullptr;
+  const Url* web_app = facts.web_app ? &*facts.web_app : nullptr;
   if (permission_rule(asks, origin, web_app) == PermissionRule::deny) {
     webkit_permission_request_deny(request);
     return TRUE;
@@ -68,7 +68,7 @@ gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* req
                                              permission_question(asks, origin).c_str());
   gtk_window_set_title(GTK_WINDOW(dialog), std::string(kPermissionQuestionTitle).c_str());
   gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s",
-                                           permission_question_detail(self.facts->product_name).c_str());
+                                           permission_question_detail(facts.product_name).c_str());
   gtk_dialog_add_buttons(GTK_DIALOG(dialog), mnemonic(kPermissionDenyLabel).c_str(), GTK_RESPONSE_REJECT,
                          mnemonic(kPermissionAllowLabel).c_str(), GTK_RESPONSE_ACCEPT, nullptr);
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_REJECT);
@@ -106,8 +106,8 @@ gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* req
 
 }  // namespace
 
-void handle_permissions(const Facts& facts, GtkWindow* window, WebKitWebView* view) {
-  Permissions* self = &view_of(view).permissions.make(&facts, window);
+void handle_permissions(GtkWindow* window, WebKitWebView* view) {
+  Permissions* self = &view_of(view).permissions.make(window);
   g_signal_connect(view, "permission-request", G_CALLBACK(on_permission_request), self);
   // Media capture is off in the engine unless asked for.
   webkit_settings_set_enable_media_stream(webkit_web_view_get_settings(view), TRUE);

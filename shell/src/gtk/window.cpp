@@ -184,7 +184,7 @@ Window* Shell::build_window(std::unique_ptr<Window> owned, WebKitWebView* relate
   gtk_container_add(GTK_CONTAINER(window), attach(facts_, window, view));
   if (spec.zoom_hotkeys_enabled) enable_zoom_keys(view);
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), w);
-  guard_against_file_drops(view, facts_.assets, w->committed_uri(), kBridgeWorld);
+  guard_against_file_drops(view, w->committed_uri(), kBridgeWorld);
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), w);  // the one decide-policy handler
   windows_.push_back(std::move(owned));
   gtk_widget_show(GTK_WIDGET(view));
