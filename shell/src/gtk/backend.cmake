@@ -4,12 +4,13 @@ include(${CMAKE_CURRENT_LIST_DIR}/render_policy.cmake)
 
 pkg_check_modules(SHELL_GTK REQUIRED IMPORTED_TARGET gtk+-3.0 webkit2gtk-4.1)
 
-# The backend's parts that need no GTK, for the unit tests: its decision on
-# held navigations, and naming finished downloads on the file system.
-add_library(shell_gtk_decisions STATIC ${CMAKE_CURRENT_LIST_DIR}/paint_hold.cpp
-                                       ${CMAKE_CURRENT_LIST_DIR}/download_files.cpp)
-target_include_directories(shell_gtk_decisions PUBLIC ${CMAKE_CURRENT_LIST_DIR})
-target_link_libraries(shell_gtk_decisions PUBLIC shell_internal)
+# The backend's parts that need no toolkit, tested without a window: its
+# decision on held navigations, and naming finished downloads on the file
+# system.
+add_library(shell_gtk_no_toolkit STATIC ${CMAKE_CURRENT_LIST_DIR}/paint_hold.cpp
+                                        ${CMAKE_CURRENT_LIST_DIR}/download_files.cpp)
+target_include_directories(shell_gtk_no_toolkit PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+target_link_libraries(shell_gtk_no_toolkit PUBLIC shell_internal)
 
 add_library(shell_backend STATIC
   ${CMAKE_CURRENT_LIST_DIR}/backend.cpp
@@ -38,7 +39,7 @@ add_library(shell_backend STATIC
   ${CMAKE_CURRENT_LIST_DIR}/notifications.cpp
   ${CMAKE_CURRENT_LIST_DIR}/paste.cpp)
 target_include_directories(shell_backend PRIVATE ${CMAKE_CURRENT_LIST_DIR} ${CMAKE_CURRENT_LIST_DIR}/..)
-target_link_libraries(shell_backend PUBLIC shell_core PRIVATE shell_bridge shell_gtk_decisions shell_render_policy PkgConfig::SHELL_GTK)
+target_link_libraries(shell_backend PUBLIC shell_core PRIVATE shell_bridge shell_gtk_no_toolkit shell_render_policy PkgConfig::SHELL_GTK)
 # Every file of the backend includes the engine's and the toolkit's headers,
 # which take most of its compile time: they are parsed once per build.
 target_precompile_headers(shell_backend PRIVATE <webkit2/webkit2.h>)

@@ -3,20 +3,20 @@
 # folder, and the rendering policy.
 
 # The navigation hold.
-if(TARGET shell_gtk_decisions)
+if(TARGET shell_gtk_no_toolkit)
   add_executable(paint_hold_test ${CMAKE_CURRENT_LIST_DIR}/paint_hold_test.cpp)
-  target_link_libraries(paint_hold_test PRIVATE shell_gtk_decisions GTest::gtest_main)
+  target_link_libraries(paint_hold_test PRIVATE shell_gtk_no_toolkit GTest::gtest_main)
   gtest_discover_tests(paint_hold_test DISCOVERY_TIMEOUT 30)
 endif()
 
 # Naming a finished download, on a real folder: as the file system is,
 # without hard links (FAT, some network mounts), and without an exclusive
 # rename either (no_hard_links.c gives those answers).
-if(TARGET shell_gtk_decisions)
+if(TARGET shell_gtk_no_toolkit)
   add_library(no_hard_links SHARED ${CMAKE_CURRENT_LIST_DIR}/no_hard_links.c)
 
   add_executable(download_files_test ${CMAKE_CURRENT_LIST_DIR}/download_files_test.cpp)
-  target_link_libraries(download_files_test PRIVATE shell_gtk_decisions GTest::gtest_main)
+  target_link_libraries(download_files_test PRIVATE shell_gtk_no_toolkit GTest::gtest_main)
   add_test(NAME download_files COMMAND download_files_test)
   add_test(NAME download_files_without_hard_links COMMAND download_files_test)
   add_test(NAME download_files_without_links_or_exclusive_rename COMMAND download_files_test)
