@@ -12,32 +12,15 @@ add_library(shell_gtk_no_toolkit STATIC ${CMAKE_CURRENT_LIST_DIR}/paint_hold.cpp
 target_include_directories(shell_gtk_no_toolkit PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(shell_gtk_no_toolkit PUBLIC shell_internal)
 
-add_library(shell_backend STATIC
-  ${CMAKE_CURRENT_LIST_DIR}/backend.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/host_queries.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/navigations.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/assets.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/session.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/transport.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/window.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/context_menu.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/behaviours.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/view.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/downloads.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/files.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/links.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/new_windows.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/notice.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/offline.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/origin_bar.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/permissions.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/recovery.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/find_bar.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/keys.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/leave.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/spelling.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/notifications.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/paste.cpp)
+shell_backend_library(
+  # Start-up, the running shell and its windows.
+  backend session window host_queries
+  # What the engine serves and carries: the shell's pages, the bridge, the
+  # order of a navigation's decision.
+  assets transport navigations
+  # What every web view gets around the web application.
+  behaviours view context_menu downloads files links new_windows notice offline origin_bar permissions recovery
+  find_bar keys leave spelling notifications paste)
 target_include_directories(shell_backend PRIVATE ${CMAKE_CURRENT_LIST_DIR} ${CMAKE_CURRENT_LIST_DIR}/..)
 target_link_libraries(shell_backend PUBLIC shell_core PRIVATE shell_bridge shell_gtk_no_toolkit shell_render_policy PkgConfig::SHELL_GTK)
 # Every file of the backend includes the engine's and the toolkit's headers,
