@@ -2,7 +2,7 @@
 // window and its bridge: the offline page and its retries, new windows (in
 // a window of the client or the user's browser), downloads into the Downloads folder, permission
 // questions, the context menu, the keys and the leave question. Every decision comes
-// from the portable core (shell/offline_page.hpp, new_windows.hpp,
+// from the portable core (web_app/: offline_page.hpp, new_windows.hpp,
 // downloads.hpp, permissions.hpp, context_menu.hpp); these files carry
 // them out with GTK, GIO and WebKitGTK. What each keeps for a web view is
 // its part of the view's View (view.hpp).

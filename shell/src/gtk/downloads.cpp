@@ -38,7 +38,7 @@ namespace fs = std::filesystem;
 
 constexpr std::string_view kEngineSuffix = ".wkdownload";
 constexpr const char* kShellWorld = "shell-downloads";  // the script world the page checks run in
-constexpr gint64 kProgressEveryUs = 250000;  // how often a running download's notice is redrawn
+constexpr std::chrono::milliseconds kProgressEvery{250};  // how often a running download's notice is redrawn
 
 struct Download {
   fs::path folder;
@@ -50,7 +50,7 @@ struct Download {
   bool cancelled = false;
   bool finished = false;
   Notices::Id notice = 0;  // its progress notice
-  gint64 drawn = 0;        // when its progress was last drawn
+  std::chrono::milliseconds drawn{0};  // when its progress was last drawn
   // The web view that shows its notices while it is there (a weak pointer):
   // the one it started in, or that one's opener when it started in a window
   // opened for it, which closes.
@@ -132,7 +132,7 @@ void show_progress(WebKitDownload* download, Download& d) {
   if (view == nullptr) return;
   std::string text =
       download_progress_text(d.name, webkit_download_get_received_data_length(download), stated_length(download));
-  d.drawn = g_get_monotonic_time();
+  d.drawn = monotonic_now();
   if (d.notice != 0) {
     update_notice(view, d.notice, std::move(text));
     return;
@@ -181,7 +181,7 @@ gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpoin
 
 void on_received(WebKitDownload* download, guint64, gpointer data) {
   auto& d = *static_cast<Download*>(data);
-  if (!d.name.empty() && g_get_monotonic_time() - d.drawn >= kProgressEveryUs) show_progress(download, d);
+  if (!d.name.empty() && monotonic_now() - d.drawn >= kProgressEvery) show_progress(download, d);
 }
 
 void on_failed(WebKitDownload*, GError* error, gpointer data) {

@@ -4,7 +4,7 @@
 // opens GTK's file chooser (WebKitGTK's default answer to run-file-chooser),
 // whose choice reaches the page and whose cancel gives it nothing. The shell
 // adds what keeps a drop from replacing the web application
-// (shell/files.hpp): the shell's own pages take no drop, and no load of a
+// (web_app/files.hpp): the shell's own pages take no drop, and no load of a
 // local file replaces the page; and what keeps a drop of local files from
 // naming them to the page (scripts/drop_guard.js): no listener of the page gets
 // such a drop, the engine's file input still takes its files.

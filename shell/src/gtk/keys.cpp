@@ -1,5 +1,5 @@
 // The keys and buttons the shell acts on, for every web view. The page has
-// every key first, as in a browser: the core's rule (shell/shortcuts.hpp)
+// every key first, as in a browser: the core's rule (web_app/shortcuts.hpp)
 // says what a key means and whether the shell acts on it now or only after
 // the page let it pass.
 //

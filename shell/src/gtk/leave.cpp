@@ -3,7 +3,7 @@
 // a page without a handler closes at once, one with a handler gets the
 // engine's question, and the engine's "close" follows only when the user
 // chose to leave. The question, for a close as for a reload or a navigation,
-// is the shell's dialog with the shell's own words (shell/shortcuts.hpp),
+// is the shell's dialog with the shell's own words (web_app/shortcuts.hpp),
 // never the page's text. The session's end closes the windows without
 // asking (session.cpp), so it never waits on a question.
 #include <string>

@@ -6,7 +6,7 @@
 // reads markup (it says so in its capabilities, asked for each
 // notification: the service may have been replaced since), and the body's
 // first line names the origin of the page that showed it (the core's rule,
-// shell/notifications.hpp).
+// web_app/notifications.hpp).
 #include <gdk/gdk.h>
 #ifdef GDK_WINDOWING_X11
 #include <gdk/gdkx.h>

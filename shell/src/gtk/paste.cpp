@@ -1,4 +1,4 @@
-// Pasted images (shell/paste.hpp): the engine's paste gives the page no file
+// Pasted images (web_app/paste.hpp): the engine's paste gives the page no file
 // for an image on the clipboard, so the shell reads the image itself. The
 // page's paste script (scripts/paste.js, in the shell's world of the top-level
 // document) learns only whether the clipboard holds an image, never what;
@@ -10,6 +10,7 @@
 
 #include "behaviours.hpp"
 #include "gtk_scripts.hpp"
+#include "start/clock.hpp"
 #include "view.hpp"
 #include "web_app/paste.hpp"
 
@@ -104,7 +105,7 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
   g_free(text);
   auto* pending = new Pending{WEBKIT_WEB_VIEW(g_object_ref(view)), webkit_script_message_reply_ref(reply),
                               JSC_CONTEXT(g_object_ref(jsc_value_get_context(value))), question == "paste"};
-  if (question == "paste" && !state(view).gate.take(PasteGate::Clock::now())) {
+  if (question == "paste" && !state(view).gate.take(monotonic_now())) {
     answer_image(pending, nullptr, 0);  // no paste key: the clipboard stays the user's
   } else if (question == "paste" || question == "state") {
     gtk_clipboard_request_targets(clipboard_of(view), on_targets, pending);
@@ -137,7 +138,7 @@ void paste_key_pressed(WebKitWebView* view, const GdkEventKey* event) {
   const bool ctrl = (event->state & GDK_CONTROL_MASK) != 0;
   const bool shift = (event->state & GDK_SHIFT_MASK) != 0;
   const bool alt = (event->state & GDK_MOD1_MASK) != 0;
-  if (name != nullptr && is_paste_key(name, ctrl, shift, alt)) state(view).gate.pressed(PasteGate::Clock::now());
+  if (name != nullptr && is_paste_key(name, ctrl, shift, alt)) state(view).gate.pressed(monotonic_now());
 }
 
 void handle_paste(WebKitWebView* view) {

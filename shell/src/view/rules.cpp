@@ -87,6 +87,13 @@ OriginBarChange Rules::document_committed(std::string_view document, std::string
   return document_shown(document, main_resource, verified);
 }
 
+LoadEnd Rules::load_completed(LoadId load, const std::optional<LoadError>& error, std::string_view document) {
+  LoadEnd end;
+  end.page = load_ended(load, error);
+  end.bar = document_shown(document, document, true);
+  return end;
+}
+
 OriginBarChange Rules::document_shown(std::string_view document, std::string_view main_resource, bool verified) {
   std::optional<OriginBar> bar;
   if (web_app_) {

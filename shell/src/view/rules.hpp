@@ -90,6 +90,15 @@ struct ProcessAnswer {
   bool operator==(const ProcessAnswer&) const = default;
 };
 
+// What the end of a load answers, for an engine that reports it with the
+// document it leaves shown: the page in place of a failed entry first, then
+// the origin bar for the document shown.
+struct LoadEnd {
+  std::optional<ShellPage> page;
+  OriginBarChange bar;
+  bool operator==(const LoadEnd&) const = default;
+};
+
 // Whether something a page asks for goes out (an address to another
 // program, a window of the client), and the notice to show either way
 // (empty: none).
@@ -136,6 +145,10 @@ class Rules {
   // top-level document at `document` committed (load_committed), and the
   // window shows it (document_shown); what the origin bar does.
   OriginBarChange document_committed(std::string_view document, std::string_view main_resource, bool verified);
+  // For an engine that reports a load's end with the document shown then
+  // (WebView2, whose shell pages stand at their own addresses and which
+  // says nothing of a certificate): load_ended, then document_shown.
+  LoadEnd load_completed(LoadId load, const std::optional<LoadError>& error, std::string_view document);
   // The window shows the top-level document at `document` (committed, or
   // left by a load that failed; main resource at `main_resource`;
   // `verified`: the engine verified its certificate, or says nothing of it).

@@ -22,7 +22,7 @@ bool is_paste_key(std::string_view key, bool ctrl, bool shift, bool alt) {
   return false;
 }
 
-bool PasteGate::take(Clock::time_point now) {
+bool PasteGate::take(std::chrono::milliseconds now) {
   const bool open = pressed_ && now >= *pressed_ && now - *pressed_ <= kPasteWindow;
   pressed_.reset();
   return open;

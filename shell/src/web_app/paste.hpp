@@ -33,18 +33,18 @@ std::optional<ClipboardImageRead> clipboard_image_read(std::span<const std::stri
 bool is_paste_key(std::string_view key, bool ctrl, bool shift, bool alt);
 
 // The user's paste keys: each lets the page read one image from the
-// clipboard, within kPasteWindow of the press; nothing else does.
+// clipboard, within kPasteWindow of the press; nothing else does. Times
+// are the core's "now" (start/clock.hpp's monotonic_now()).
 class PasteGate {
  public:
-  using Clock = std::chrono::steady_clock;
-  static constexpr std::chrono::seconds kPasteWindow{5};
+  static constexpr std::chrono::milliseconds kPasteWindow{5000};
 
-  void pressed(Clock::time_point at) { pressed_ = at; }
+  void pressed(std::chrono::milliseconds at) { pressed_ = at; }
   // Whether the image may be read now; a press lets one read through.
-  bool take(Clock::time_point now);
+  bool take(std::chrono::milliseconds now);
 
  private:
-  std::optional<Clock::time_point> pressed_;
+  std::optional<std::chrono::milliseconds> pressed_;
 };
 
 }  // namespace shell

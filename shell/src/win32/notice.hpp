@@ -1,7 +1,7 @@
 // A window's notices: short lines of text in a column across the top of the
 // window, above the web view (below the origin bar), for what the client
 // tells the user about the page (opens it dropped, say). What the column
-// holds is the core's Notices model (shell/notices.hpp): newest at the
+// holds is the core's Notices model (web_app/notices.hpp): newest at the
 // bottom, kMostNoticesShown at most, a burst of one kind one notice with a
 // count; this class only draws it. A notice may carry buttons of its own
 // (a question's Allow and Block, a download's Cancel); one of a kind that

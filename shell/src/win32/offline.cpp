@@ -96,22 +96,45 @@ Result<void> WebView::watch_navigations() {
   return setup_step(hr, "the web view's navigations could not be followed");
 }
 
-// A navigation ended: the page in place of a failed one, then the origin
-// bar for the document it leaves.
-void WebView::on_navigation_completed(ICoreWebView2NavigationCompletedEventArgs* args) {
-  replace_failed_document(args);
-  show_origin();
-}
+namespace {
 
-void WebView::replace_failed_document(ICoreWebView2NavigationCompletedEventArgs* args) {
+// What a NavigationCompleted reports, in the core's words; nothing when the
+// engine does not say.
+struct Completion {
+  view::LoadId load = 0;
+  std::optional<view::LoadError> error;
+};
+
+std::optional<Completion> completion_of(ICoreWebView2NavigationCompletedEventArgs* args) {
   BOOL success = FALSE;
   COREWEBVIEW2_WEB_ERROR_STATUS status = COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN;
   UINT64 id = 0;
-  if (FAILED(args->get_IsSuccess(&success)) || FAILED(args->get_NavigationId(&id))) return;
-  if (!success && FAILED(args->get_WebErrorStatus(&status))) return;
-  std::optional<view::LoadError> error;
-  if (!success) error = view::LoadError{load_failure(status), certificate_problems(status), "", ""};
-  std::optional<view::ShellPage> page = rules_->load_ended(id, error);
+  if (FAILED(args->get_IsSuccess(&success)) || FAILED(args->get_NavigationId(&id))) return std::nullopt;
+  if (!success && FAILED(args->get_WebErrorStatus(&status))) return std::nullopt;
+  Completion c{.load = id, .error = std::nullopt};
+  if (!success) c.error = view::LoadError{load_failure(status), certificate_problems(status), "", ""};
+  return c;
+}
+
+}  // namespace
+
+// A navigation ended: the rules answer for the page in place of a failed
+// one and for the origin bar of the document it leaves.
+void WebView::on_navigation_completed(ICoreWebView2NavigationCompletedEventArgs* args) {
+  const std::optional<Completion> completion = completion_of(args);
+  CoString source;
+  if (!completion || !webview_ || FAILED(webview_->get_Source(source.put()))) {
+    // Too little to go on for both: each part with what there is.
+    if (completion) replace_failed_document(rules_->load_ended(completion->load, completion->error));
+    show_origin();
+    return;
+  }
+  const view::LoadEnd end = rules_->load_completed(completion->load, completion->error, narrow(source.view()));
+  replace_failed_document(end.page);
+  change_origin_bar(end.bar);
+}
+
+void WebView::replace_failed_document(const std::optional<view::ShellPage>& page) {
   if (!page || !webview_) return;
   // From the failed document, so that the page takes its history entry; a
   // document that runs no script gets the page as a new entry instead.

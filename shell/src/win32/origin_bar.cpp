@@ -214,7 +214,11 @@ void WebView::show_origin() {
   // says nothing of a document's certificate (a failed one is replaced by
   // the certificate page, at the shell's origin).
   const std::string document = narrow(source.view());
-  const view::OriginBarChange change = rules_->document_shown(document, document, true);
+  change_origin_bar(rules_->document_shown(document, document, true));
+}
+
+void WebView::change_origin_bar(const view::OriginBarChange& change) {
+  if (!origin_bar_) return;
   switch (change.kind) {
     case view::OriginBarChange::Kind::show:
       origin_bar_->show(change.bar);

@@ -3,7 +3,7 @@
 // bar across the top of the window, above the web view, names its origin
 // and whether the connection is secure, with a button that loads the web
 // application again. The core decides when and with which words
-// (shell/origin_bar.hpp); the web view gives up the bar's height, the window
+// (web_app/origin_bar.hpp); the web view gives up the bar's height, the window
 // keeps its size.
 #pragma once
 

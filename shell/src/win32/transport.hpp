@@ -1,6 +1,6 @@
 // The bridge's transport over WebView2's message channel: what the shell
 // posts back to a document. The page's envelope and who sent it are the
-// core's (shell/envelope.hpp), as on Linux.
+// core's (bridge/envelope.hpp), as on Linux.
 #pragma once
 
 #include <string>

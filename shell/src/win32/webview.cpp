@@ -3,7 +3,7 @@
 #include <string>
 
 #include "start/app_identity.hpp"
-#include "serving/pages.hpp"
+#include "serving/origin_rules.hpp"
 #include "web_app/window_rules.hpp"
 #include "win32/environment.hpp"
 #include "text/utf16.hpp"

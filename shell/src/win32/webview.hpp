@@ -30,7 +30,6 @@
 #include "win32/com.hpp"
 #include "win32/downloads.hpp"
 #include "win32/notice.hpp"
-#include "win32/offline.hpp"
 #include "win32/origin_bar.hpp"
 #include "win32/webview2.hpp"
 
@@ -181,8 +180,6 @@ class WebView {
   // new_windows.cpp
   Result<void> answer_new_windows();
   void on_new_window(ICoreWebView2NewWindowRequestedEventArgs* args);
-  // Asks the shell for a window of the client for the request.
-  void order_window(ICoreWebView2NewWindowRequestedEventArgs* args);
   // What only a window a page opened does: its title is its page's, and
   // window.close() closes it.
   Result<void> act_as_page_window();
@@ -222,8 +219,8 @@ class WebView {
   // offline.cpp
   Result<void> watch_navigations();
   void on_navigation_completed(ICoreWebView2NavigationCompletedEventArgs* args);
-  // The shell's page in place of a failed navigation, if the rules say so.
-  void replace_failed_document(ICoreWebView2NavigationCompletedEventArgs* args);
+  // The shell's page in place of a failed navigation, when the rules give one.
+  void replace_failed_document(const std::optional<view::ShellPage>& page);
   // recovery.cpp
   Result<void> report_process_failures();
   // After its render process failed or stopped answering: what its rules
@@ -234,6 +231,8 @@ class WebView {
   Result<void> follow_origin();
   // The bar for the document shown now: shown, changed or hidden.
   void show_origin();
+  // Carries out the rules' answer for the bar.
+  void change_origin_bar(const view::OriginBarChange& change);
   // Loads the web application again (the bar's button).
   void back_to_web_app();
 

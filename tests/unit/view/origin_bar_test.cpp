@@ -87,5 +87,30 @@ INSTANTIATE_TEST_SUITE_P(
              false}),
     TableName());
 
+// An engine that reports a load's end with the document it leaves shown
+// (WebView2): one answer for the failed entry's page and for the bar.
+TEST(OriginBarAtALoadsEnd, ThePageInPlaceOfAFailedLoadComesWithTheBarOfTheDocumentShown) {
+  Rules rules(kAssets, *parse_url("http://localhost:3001/"), "Vanto");
+  rules.load_started(1, "https://accounts.example.com/login");
+  LoadEnd end = rules.load_completed(1, std::nullopt, "https://accounts.example.com/login");
+  EXPECT_EQ(end.page, std::nullopt) << "a load that succeeded keeps its document";
+  EXPECT_EQ(described(end.bar), "show https://accounts.example.com secure");
+
+  // The web application fails: the offline page stands in for it, and the
+  // engine still shows the failed entry's address, the web application's.
+  rules.load_started(2, "http://localhost:3001/");
+  end = rules.load_completed(2, LoadError{.failure = LoadFailure::refused}, "http://localhost:3001/");
+  ASSERT_TRUE(end.page.has_value());
+  EXPECT_EQ(end.page->path, kOfflinePage);
+  EXPECT_EQ(end.page->stands_for, "http://localhost:3001/");
+  EXPECT_EQ(described(end.bar), "hide");
+
+  // A load it was never told of ends: no page, and the bar follows the
+  // document all the same.
+  end = rules.load_completed(7, LoadError{.failure = LoadFailure::refused}, "https://accounts.example.com/");
+  EXPECT_EQ(end.page, std::nullopt);
+  EXPECT_EQ(described(end.bar), "show https://accounts.example.com secure");
+}
+
 }  // namespace
 }  // namespace shell::view

@@ -50,8 +50,7 @@ TEST(PastedImage, OnlyThePasteKeysAskForAPaste) {
 }
 
 TEST(PastedImage, EachPasteKeyLetsOneReadThroughSoon) {
-  using Clock = PasteGate::Clock;
-  const Clock::time_point t0{std::chrono::seconds{100}};
+  const std::chrono::milliseconds t0{std::chrono::seconds{100}};
   PasteGate gate;
   EXPECT_FALSE(gate.take(t0)) << "no key pressed";
   gate.pressed(t0);
