@@ -17,7 +17,7 @@
 #include "win32/session.hpp"
 #include "win32/window.hpp"
 #include "web_app/certificate_page.hpp"
-#include "win32/offline.hpp"
+#include "win32/loads.hpp"
 #include "win32/permissions.hpp"
 #include "win32/runtime.hpp"
 #include "win32/webview.hpp"

@@ -19,7 +19,7 @@ shell_backend_library(
   # order of a navigation's decision.
   assets transport navigations
   # What every web view gets around the web application.
-  behaviours view context_menu downloads files links new_windows notice offline origin_bar permissions recovery
+  behaviours view context_menu downloads files links new_windows notice loads origin_bar permissions recovery
   find_bar keys leave spelling notifications paste)
 target_include_directories(shell_backend PRIVATE ${CMAKE_CURRENT_LIST_DIR} ${CMAKE_CURRENT_LIST_DIR}/..)
 target_link_libraries(shell_backend PUBLIC shell_core PRIVATE shell_bridge shell_gtk_no_toolkit shell_render_policy PkgConfig::SHELL_GTK)

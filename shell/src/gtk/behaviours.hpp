@@ -72,7 +72,7 @@ void handle_downloads(const Facts& facts, WebKitWebContext* context);
 
 // Each behaviour's part of attach().
 // The engine's load events, into the web view's rules and out to the pages
-// and bars they call for (offline.cpp, where each has its one handler).
+// and bars they call for (loads.cpp, where each has its one handler).
 void handle_loads(WebKitWebView* view);
 // Addresses sent outside, navigations to addresses that are not on the
 // web, and the user's actions they may claim (links.cpp, whose state is the
@@ -137,7 +137,7 @@ void return_to_web_app(WebKitWebView* view);
 void follow_return_clock(WebKitWebView* view);
 
 // Shows one of the shell's pages in place of the document, at the address
-// it stands in for (offline.cpp).
+// it stands in for (loads.cpp).
 void show_shell_page(WebKitWebView* view, const view::ShellPage& page);
 
 // Spelling in the user's languages, from the end of the first page's load.
@@ -158,9 +158,9 @@ void handle_leaving(WebKitWebView* view);
 // close): the page's beforeunload decides, unless the page cannot answer.
 void close_by_user(WebKitWebView* view);
 
-// Reloads the page, or on the offline page tries again now (offline.cpp).
+// Reloads the page, or on the offline page tries again now (loads.cpp).
 void reload_page(WebKitWebView* view);
-// Whether the committed document is the offline page (offline.cpp), the
+// Whether the committed document is the offline page (loads.cpp), the
 // failure page (recovery.cpp).
 bool offline_page_shown(WebKitWebView* view);
 bool failure_page_shown(WebKitWebView* view);
@@ -169,7 +169,7 @@ bool failure_page_shown(WebKitWebView* view);
 bool find_in_page(WebKitWebView* view, ShellAction action);
 
 // The navigation under way in `view` was redirected to an address that is
-// not on the web, and is stopped: its load fails (offline.cpp).
+// not on the web, and is stopped: its load fails (loads.cpp).
 void redirected_off_web(WebKitWebView* view);
 
 // A key or button was pressed in `view` itself: one download of its page

@@ -3,7 +3,7 @@
 // bar above the page names its origin and whether the connection is secure,
 // with a button that loads the web application again. The core decides
 // (web_app/origin_bar.hpp), and the web view's rules say when it changes
-// (offline.cpp feeds them each commit); the bar takes its height from the
+// (loads.cpp feeds them each commit); the bar takes its height from the
 // page, never from the window.
 //
 // The address followed is the committed document's, read when a load

@@ -9,7 +9,7 @@ shell_backend_library(
   # The engine: found, started, and put into a window.
   runtime environment webview
   # What the web view does around its pages.
-  assets transport links new_windows downloads permissions offline recovery origin_bar notice)
+  assets transport links new_windows downloads permissions loads recovery origin_bar notice)
 target_include_directories(shell_backend PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
 target_link_libraries(shell_backend PUBLIC shell_core shell_bridge)
 # System DLLs only; comctl32's task dialog is looked up at run time.

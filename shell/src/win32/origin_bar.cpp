@@ -197,7 +197,7 @@ LRESULT CALLBACK OriginBarView::proc(HWND hwnd, UINT message, WPARAM wparam, LPA
 
 // The bar follows the document the window shows: its address is read when
 // a document starts loading (ContentLoading: it has committed) and when a
-// navigation ends (offline.cpp: a failed or cancelled one leaves the last
+// navigation ends (loads.cpp: a failed or cancelled one leaves the last
 // document). Same-document navigations keep the origin, and so the bar.
 Result<void> WebView::follow_origin() {
   if (!origin_bar_) return {};

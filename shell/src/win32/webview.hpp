@@ -3,7 +3,7 @@
 // file of its concept: assets.cpp (asset serving), transport.cpp (the
 // bridge), new_windows.cpp (the windows a page opens), links.cpp
 // (addresses off the web, launches outside),
-// permissions.cpp, offline.cpp (the offline page), recovery.cpp
+// permissions.cpp, loads.cpp (the top-level loads: the offline and certificate pages), recovery.cpp
 // (failed engine processes), origin_bar.cpp (the bar naming another
 // origin); notice.hpp is the column of notices above the page.
 #pragma once
@@ -216,7 +216,7 @@ class WebView {
     std::string origin;  // the top-level origin asked about
     unsigned asks = 0;
   };
-  // offline.cpp
+  // loads.cpp
   Result<void> watch_navigations();
   void on_navigation_completed(ICoreWebView2NavigationCompletedEventArgs* args);
   // The shell's page in place of a failed navigation, when the rules give one.

@@ -1,9 +1,11 @@
-// The offline page on Windows: when a top-level load of the web application
-// fails at the network level, the window shows the shell's own page in its
+// The web view's top-level loads on Windows, fed to its rules
+// (view/rules.hpp) as they start and end, and the rules' answers carried
+// out: when a top-level load of the web application fails at the network
+// level, the window shows the shell's own page in its
 // place, which counts down and tries again on a growing interval; a
 // top-level load of another origin that fails its certificate checks gets
-// the shell's certificate page the same way. The web view's Rules
-// (view/rules.hpp) decide; here the engine's reports become the core's
+// the shell's certificate page the same way; the origin bar follows the
+// document a load leaves shown. Here the engine's reports become the core's
 // words. The page replaces the failed entry and its retry replaces the
 // page, so the window's history keeps one entry.
 #pragma once

@@ -1,4 +1,4 @@
-#include "win32/offline.hpp"
+#include "win32/loads.hpp"
 
 #include <optional>
 
