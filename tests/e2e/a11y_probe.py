@@ -74,108 +74,121 @@ def until(what, look):
         time.sleep(0.1)
 
 
-def main():
-    command, title, button_name = sys.argv[1:4]
-    desktop = pyatspi.Registry.getDesktop(0)
-
-    def window():
-        for app in children(desktop):
-            for frame in children(app):
-                try:
-                    if frame.name == title and frame.getRole() in (pyatspi.ROLE_FRAME, pyatspi.ROLE_DIALOG,
-                                                                   pyatspi.ROLE_ALERT, pyatspi.ROLE_FILE_CHOOSER):
-                        return app, frame
-                except Exception:
-                    continue
-        return None
-
-    app, frame = until("a window titled " + title, window)
-    print("window " + app.name, flush=True)
-    if command == "text":
-        def holds(node):
-            if node.getRole() not in (pyatspi.ROLE_TEXT, pyatspi.ROLE_ENTRY):
-                return False
-            text = node.queryText()
-            return text.getText(0, text.characterCount) == button_name
-        until("a text field holding " + button_name, lambda: find(frame, holds))
-        print("text", flush=True)
-        return 0
-    if command == "focused-text":
-        # The text field that has the keyboard focus: once it shows, what is
-        # typed next goes there.
-        def focused(node):
-            if node.getRole() not in (pyatspi.ROLE_TEXT, pyatspi.ROLE_ENTRY):
-                return False
-            state = node.getState()
-            return state.contains(pyatspi.STATE_FOCUSED) and state.contains(pyatspi.STATE_SHOWING)
-        until("a text field with the focus", lambda: find(frame, focused))
-        print("focused-text", flush=True)
-        return 0
-    if command in ("label", "no-label"):
-        pattern = re.compile(button_name)
-
-        def labels():
-            found, level = [], [frame]
-            while level:
-                following = []
-                for node in level:
-                    try:
-                        if (node.getRole() == pyatspi.ROLE_LABEL and pattern.fullmatch(node.name or "")
-                                and node.getState().contains(pyatspi.STATE_SHOWING)):
-                            found.append(node.name)
-                    except Exception:
-                        continue
-                    following += children(node)
-                level = following
-            return found
-        if command == "no-label":
-            until("no label matching " + button_name, lambda: True if not labels() else None)
-            print("no-label", flush=True)
-            return 0
-        for text in until("a label matching " + button_name, lambda: labels() or None):
-            print("label " + text, flush=True)
-        return 0
-    if command == "page-text":
-        pattern = re.compile(button_name)
-
-        def shows(node):
-            # Not every node has a text (and a failed match would prune the
-            # node's children from the search).
+def window_titled(desktop, title):
+    """The application and its window titled `title`, or None."""
+    for app in children(desktop):
+        for frame in children(app):
             try:
-                text = node.queryText()
-            except NotImplementedError:
-                return False
-            return (node.getState().contains(pyatspi.STATE_SHOWING)
-                    and pattern.fullmatch(text.getText(0, text.characterCount)) is not None)
-        node = until("a text on show matching " + button_name, lambda: find(frame, shows))
+                if frame.name == title and frame.getRole() in (pyatspi.ROLE_FRAME, pyatspi.ROLE_DIALOG,
+                                                               pyatspi.ROLE_ALERT, pyatspi.ROLE_FILE_CHOOSER):
+                    return app, frame
+            except Exception:
+                continue
+    return None
+
+
+def text_field(frame, wanted, _extra):
+    def holds(node):
+        if node.getRole() not in (pyatspi.ROLE_TEXT, pyatspi.ROLE_ENTRY):
+            return False
         text = node.queryText()
-        print("page-text " + text.getText(0, text.characterCount), flush=True)
-        return 0
-    if command == "button-at":
-        pattern = re.compile(sys.argv[4])
+        return text.getText(0, text.characterCount) == wanted
+    until("a text field holding " + wanted, lambda: find(frame, holds))
+    print("text", flush=True)
+    return 0
 
-        def showing(node):
-            return node.getState().contains(pyatspi.STATE_SHOWING)
 
-        def beside(node):
-            if node.getRole() != pyatspi.ROLE_PUSH_BUTTON or node.name != button_name or not showing(node):
-                return False
-            return any(c.getRole() == pyatspi.ROLE_LABEL and pattern.fullmatch(c.name or "") and showing(c)
-                       for c in children(node.parent))
-        button = until("a button named %s beside a label matching %s" % (button_name, sys.argv[4]),
-                       lambda: find(frame, beside))
-        label = next(c.name for c in children(button.parent)
-                     if c.getRole() == pyatspi.ROLE_LABEL and pattern.fullmatch(c.name or ""))
-        box = button.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-        print("at %d %d %s" % (box.x + box.width // 2, box.y + box.height // 2, label), flush=True)
-        return 0
-    button = until("a button named " + button_name, lambda: find(
+def focused_text(frame, _name, _extra):
+    # The text field that has the keyboard focus: once it shows, what is
+    # typed next goes there.
+    def focused(node):
+        if node.getRole() not in (pyatspi.ROLE_TEXT, pyatspi.ROLE_ENTRY):
+            return False
+        state = node.getState()
+        return state.contains(pyatspi.STATE_FOCUSED) and state.contains(pyatspi.STATE_SHOWING)
+    until("a text field with the focus", lambda: find(frame, focused))
+    print("focused-text", flush=True)
+    return 0
+
+
+def labels_matching(frame, pattern):
+    """The names of the labels on show that match `pattern`, level by level."""
+    found, level = [], [frame]
+    while level:
+        following = []
+        for node in level:
+            try:
+                if (node.getRole() == pyatspi.ROLE_LABEL and pattern.fullmatch(node.name or "")
+                        and node.getState().contains(pyatspi.STATE_SHOWING)):
+                    found.append(node.name)
+            except Exception:
+                continue
+            following += children(node)
+        level = following
+    return found
+
+
+def label(frame, expression, _extra):
+    pattern = re.compile(expression)
+    for text in until("a label matching " + expression, lambda: labels_matching(frame, pattern) or None):
+        print("label " + text, flush=True)
+    return 0
+
+
+def no_label(frame, expression, _extra):
+    pattern = re.compile(expression)
+    until("no label matching " + expression, lambda: True if not labels_matching(frame, pattern) else None)
+    print("no-label", flush=True)
+    return 0
+
+
+def page_text(frame, expression, _extra):
+    pattern = re.compile(expression)
+
+    def shows(node):
+        # Not every node has a text (and a failed match would prune the
+        # node's children from the search).
+        try:
+            text = node.queryText()
+        except NotImplementedError:
+            return False
+        return (node.getState().contains(pyatspi.STATE_SHOWING)
+                and pattern.fullmatch(text.getText(0, text.characterCount)) is not None)
+    node = until("a text on show matching " + expression, lambda: find(frame, shows))
+    text = node.queryText()
+    print("page-text " + text.getText(0, text.characterCount), flush=True)
+    return 0
+
+
+def button_at(frame, button_name, extra):
+    pattern = re.compile(extra[0])
+
+    def showing(node):
+        return node.getState().contains(pyatspi.STATE_SHOWING)
+
+    def beside(node):
+        if node.getRole() != pyatspi.ROLE_PUSH_BUTTON or node.name != button_name or not showing(node):
+            return False
+        return any(c.getRole() == pyatspi.ROLE_LABEL and pattern.fullmatch(c.name or "") and showing(c)
+                   for c in children(node.parent))
+    button = until("a button named %s beside a label matching %s" % (button_name, extra[0]),
+                   lambda: find(frame, beside))
+    name = next(c.name for c in children(button.parent)
+                if c.getRole() == pyatspi.ROLE_LABEL and pattern.fullmatch(c.name or ""))
+    box = button.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    print("at %d %d %s" % (box.x + box.width // 2, box.y + box.height // 2, name), flush=True)
+    return 0
+
+
+def button(frame, button_name, command):
+    """`sensitive`: waits for the button to take input; else presses it."""
+    found = until("a button named " + button_name, lambda: find(
         frame, lambda n: n.getRole() == pyatspi.ROLE_PUSH_BUTTON and n.name == button_name))
-    action = button.queryAction()
+    action = found.queryAction()
     print("button " + action.getName(0), flush=True)
     if command == "sensitive":
         until("the button " + button_name + " to be sensitive",
-              lambda: True if button.getState().contains(pyatspi.STATE_SENSITIVE) else None)
+              lambda: True if found.getState().contains(pyatspi.STATE_SENSITIVE) else None)
         print("sensitive", flush=True)
         return 0
     if not action.doAction(0):
@@ -183,6 +196,26 @@ def main():
         return 1
     print("pressed", flush=True)
     return 0
+
+
+COMMANDS = {
+    "text": text_field,
+    "focused-text": focused_text,
+    "label": label,
+    "no-label": no_label,
+    "page-text": page_text,
+    "button-at": button_at,
+}
+
+
+def main():
+    command, title, name = sys.argv[1:4]
+    desktop = pyatspi.Registry.getDesktop(0)
+    app, frame = until("a window titled " + title, lambda: window_titled(desktop, title))
+    print("window " + app.name, flush=True)
+    if command in COMMANDS:
+        return COMMANDS[command](frame, name, sys.argv[4:])
+    return button(frame, name, command)
 
 
 if __name__ == "__main__":
