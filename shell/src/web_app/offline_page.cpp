@@ -37,11 +37,29 @@ std::chrono::seconds retry_delay(unsigned attempt) {
   return std::min(std::chrono::seconds{1u << attempt}, kLongestRetryDelay);
 }
 
+namespace {
+
+// The delays of the attempts after one that waited `delay`, as the page
+// reads them: the longer ones of retry_delay's, the last repeating.
+std::string later_delays(std::chrono::seconds delay) {
+  std::string later;
+  for (unsigned attempt = 0;; ++attempt) {
+    const std::chrono::seconds next = retry_delay(attempt);
+    if (next <= delay && next < kLongestRetryDelay) continue;
+    if (!later.empty()) later += ',';
+    later += std::to_string(next.count());
+    if (next == kLongestRetryDelay) return later;
+  }
+}
+
+}  // namespace
+
 std::string offline_page_address(const AssetOrigin& origin, std::string_view failed_uri, std::chrono::seconds delay,
                                  std::string_view product_name) {
   return origin.serialize() + std::string(kOfflinePage) +
          "?address=" + query_encoded(address_without_credentials(failed_uri)) +
-         "&retry=" + std::to_string(delay.count()) + "&name=" + query_encoded(product_name);
+         "&retry=" + std::to_string(delay.count()) + "&name=" + query_encoded(product_name) +
+         "&then=" + later_delays(delay);
 }
 
 std::string address_without_credentials(std::string_view address) {

@@ -42,9 +42,11 @@ std::chrono::seconds retry_delay(unsigned attempt);
 
 // The offline page's address under the shell's asset origin, shown for a
 // failed load of `failed_uri`: its query names the address, the seconds the
-// page counts down before it tries that address again, and the client's
-// name, each percent-encoded (all but letters, digits and "-._~"). The
-// address never carries credentials (see address_without_credentials).
+// page counts down before it tries that address again, the client's name,
+// each percent-encoded (all but letters, digits and "-._~"), and the delays
+// of the attempts after that one ("then=2,4,8,16,30", the last repeating),
+// for an attempt that leaves the page in place. The address never carries
+// credentials (see address_without_credentials).
 std::string offline_page_address(const AssetOrigin& origin, std::string_view failed_uri, std::chrono::seconds delay,
                                  std::string_view product_name);
 

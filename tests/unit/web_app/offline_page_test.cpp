@@ -99,7 +99,7 @@ TEST(OfflinePage, WhichDocumentIsTheOfflinePage) {
   for (const Case& c : cases) EXPECT_EQ(is_offline_page(kOrigin, c.address), c.offline) << c.address;
 }
 
-TEST(OfflinePage, ItsAddressCarriesTheFailedAddressTheDelayAndTheName) {
+TEST(OfflinePage, ItsAddressCarriesTheFailedAddressTheDelayTheNameAndTheLaterDelays) {
   const AssetOrigin kOrigin{"http", "vanto.localhost"};
   struct Case {
     std::string_view failed;
@@ -109,14 +109,15 @@ TEST(OfflinePage, ItsAddressCarriesTheFailedAddressTheDelayAndTheName) {
   };
   const Case cases[] = {
       {"http://localhost:3001/", 1, "VANTO AI",
-       "http://vanto.localhost/__shell/offline.html?address=http%3A%2F%2Flocalhost%3A3001%2F&retry=1&name=VANTO%20AI"},
+       "http://vanto.localhost/__shell/offline.html?address=http%3A%2F%2Flocalhost%3A3001%2F&retry=1&name=VANTO%20AI"
+       "&then=2,4,8,16,30"},
       // Query texts of the failed address cannot end the parameter or add one.
       {"http://localhost:3001/a?b=c&retry=0#x", 30, "x",
        "http://vanto.localhost/__shell/offline.html?address=http%3A%2F%2Flocalhost%3A3001%2Fa%3Fb%3Dc%26retry%3D0%23x"
-       "&retry=30&name=x"},
+       "&retry=30&name=x&then=30"},
       // Unreserved characters stay; bytes of other characters are encoded one by one.
-      {"-._~", 2, "Caf\xC3\xA9+", "http://vanto.localhost/__shell/offline.html?address=-._~&retry=2&name=Caf%C3%A9%2B"},
-      {"", 4, "", "http://vanto.localhost/__shell/offline.html?address=&retry=4&name="},
+      {"-._~", 2, "Caf\xC3\xA9+", "http://vanto.localhost/__shell/offline.html?address=-._~&retry=2&name=Caf%C3%A9%2B&then=4,8,16,30"},
+      {"", 4, "", "http://vanto.localhost/__shell/offline.html?address=&retry=4&name=&then=8,16,30"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(offline_page_address(kOrigin, c.failed, std::chrono::seconds{c.delay}, c.name), c.expected) << c.failed;
