@@ -99,7 +99,7 @@ TEST(OriginBarAtALoadsEnd, ThePageInPlaceOfAFailedLoadComesWithTheBarOfTheDocume
   // The web application fails: the offline page stands in for it, and the
   // engine still shows the failed entry's address, the web application's.
   rules.load_started(2, "http://localhost:3001/");
-  end = rules.load_completed(2, LoadError{.failure = LoadFailure::refused}, "http://localhost:3001/");
+  end = rules.load_completed(2, LoadError{LoadFailure::refused, 0, "", ""}, "http://localhost:3001/");
   ASSERT_TRUE(end.page.has_value());
   EXPECT_EQ(end.page->path, kOfflinePage);
   EXPECT_EQ(end.page->stands_for, "http://localhost:3001/");
@@ -107,7 +107,7 @@ TEST(OriginBarAtALoadsEnd, ThePageInPlaceOfAFailedLoadComesWithTheBarOfTheDocume
 
   // A load it was never told of ends: no page, and the bar follows the
   // document all the same.
-  end = rules.load_completed(7, LoadError{.failure = LoadFailure::refused}, "https://accounts.example.com/");
+  end = rules.load_completed(7, LoadError{LoadFailure::refused, 0, "", ""}, "https://accounts.example.com/");
   EXPECT_EQ(end.page, std::nullopt);
   EXPECT_EQ(described(end.bar), "show https://accounts.example.com secure");
 }
