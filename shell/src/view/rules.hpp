@@ -153,6 +153,9 @@ class Rules {
   // left by a load that failed; main resource at `main_resource`;
   // `verified`: the engine verified its certificate, or says nothing of it).
   OriginBarChange document_shown(std::string_view document, std::string_view main_resource, bool verified);
+  // The bar an answer showed could not be put up: the next document shown
+  // asks for it again.
+  void origin_bar_not_shown() { bar_.reset(); }
 
   // The page's web process ended (it crashed, or was ended) at `now`, with
   // the web view at `address` (a load's under way, or the document's).

@@ -110,14 +110,14 @@ void OriginBarView::dpi_changed(unsigned dpi) {
   font_ = font;
 }
 
-void OriginBarView::show(const std::optional<OriginBar>& bar) {
+bool OriginBarView::show(const std::optional<OriginBar>& bar) {
   if (!bar) {
-    if (!shown()) return;
+    if (!shown()) return true;
     ShowWindow(hwnd_, SW_HIDE);
     if (on_change_) on_change_();
-    return;
+    return true;
   }
-  if (hwnd_ == nullptr && !create()) return;
+  if (hwnd_ == nullptr && !create()) return false;
   secure_ = bar->secure;
   if (background_) DeleteObject(background_);
   background_ = CreateSolidBrush(secure_ ? kSecureBackground : kInsecureBackground);
@@ -131,6 +131,7 @@ void OriginBarView::show(const std::optional<OriginBar>& bar) {
   arrange();
   InvalidateRect(hwnd_, nullptr, TRUE);
   if (!was_shown && on_change_) on_change_();
+  return true;
 }
 
 RECT OriginBarView::layout(RECT client) {
@@ -221,7 +222,7 @@ void WebView::change_origin_bar(const view::OriginBarChange& change) {
   if (!origin_bar_) return;
   switch (change.kind) {
     case view::OriginBarChange::Kind::show:
-      origin_bar_->show(change.bar);
+      if (!origin_bar_->show(change.bar)) rules_->origin_bar_not_shown();
       break;
     case view::OriginBarChange::Kind::hide:
       origin_bar_->show(std::nullopt);

@@ -30,8 +30,9 @@ class OriginBarView {
   OriginBarView(const OriginBarView&) = delete;
   OriginBarView& operator=(const OriginBarView&) = delete;
 
-  // Shows `bar`, or hides the bar when there is none.
-  void show(const std::optional<OriginBar>& bar);
+  // Shows `bar`, or hides the bar when there is none; false when the bar's
+  // window could not be made.
+  bool show(const std::optional<OriginBar>& bar);
   // Lays the bar out across the top of `client`; the part left below it
   // (all of it when none is shown).
   RECT layout(RECT client);

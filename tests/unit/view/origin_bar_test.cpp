@@ -112,5 +112,17 @@ TEST(OriginBarAtALoadsEnd, ThePageInPlaceOfAFailedLoadComesWithTheBarOfTheDocume
   EXPECT_EQ(described(end.bar), "show https://accounts.example.com secure");
 }
 
+// A bar the window could not put up is asked for again by the next
+// document shown, though its origin is the same.
+TEST(OriginBarNotShown, TheNextDocumentAsksForItAgain) {
+  Rules rules(kAssets, *parse_url("http://localhost:3001/"), "Vanto");
+  EXPECT_EQ(described(rules.document_shown("https://accounts.example.com/", "https://accounts.example.com/", true)),
+            "show https://accounts.example.com secure");
+  rules.origin_bar_not_shown();
+  EXPECT_EQ(described(rules.document_shown("https://accounts.example.com/", "https://accounts.example.com/", true)),
+            "show https://accounts.example.com secure");
+  EXPECT_EQ(described(rules.document_shown("https://accounts.example.com/", "https://accounts.example.com/", true)), "");
+}
+
 }  // namespace
 }  // namespace shell::view
