@@ -251,6 +251,7 @@ def scenario_certificate(args, scene):
               and probe(args, bus, display, "label", "Not secure|Secure connection") == ["label Not secure"],
               "the bar names the site and says it is not secure")
         check(server.next_report("private") is None, "the site's page was never shown")
+        check(site.requests == 0, "no request reached the site through its refused connection (%d)" % site.requests)
         left, top, width, height = frame(display, window)
         check(pixel(display, left + 20, top + height - 20) == NAVY, "the shell's page is navy")
         probe(args, bus, display, "press", "Back to VANTO AI")

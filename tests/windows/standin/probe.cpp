@@ -1,7 +1,6 @@
 #include "probe.hpp"
 
 #include "log.hpp"
-#include "queue.hpp"
 #include "steps.hpp"
 
 namespace standin {
@@ -37,9 +36,9 @@ void start_probe(Run& run, HWND window) {
 }
 
 void wait_for_probe(const Step& step) {
-  if (step.run.probe == 0) return post_after(25, [step] { wait_for_probe(step); });
-  log_event("window_answered", {{"answered", step.run.probe == 1}});
-  step.next();
+  Run& run = step.run;
+  wait_until(step, "the window's answer to the probe", [&run] { return run.probe != 0; }, step.deadline(),
+             [&run] { log_event("window_answered", {{"answered", run.probe == 1}}); });
 }
 
 }  // namespace standin

@@ -990,6 +990,8 @@ def check_run(log, args, scenario, status, report, opened_path, dialogs):
     check(not overreleased, f"no object released more often than referenced ({overreleased})")
     waited = [e["for"] for e in log.events("wait_for_timed_out")]
     check(not waited, f"every step that waits saw what it waited for (in vain: {waited})")
+    unplayed = [e.get("do") or e.get("why") for e in log.events("step_unknown") + log.events("step_skipped")]
+    check(not unplayed, f"every step of the scenario was played (not: {unplayed})")
     check(status == expect.get("status", 0), f"exit status {status}, expected {expect.get('status', 0)}")
     for text in expect.get("stderr_contains", []):
         check(text in report, f"stderr has {text!r}")
