@@ -7,6 +7,11 @@
 
 namespace shell {
 
+bool is_shell_page(const AssetOrigin& origin, std::string_view address, std::string_view page) {
+  std::optional<std::string> path = asset_request_path(origin, address);
+  return path && std::string_view(*path).substr(0, path->find('?')) == page;
+}
+
 std::optional<std::string_view> shell_page(std::string_view request_path) {
   if (auto cut = request_path.find_first_of("?#"); cut != std::string_view::npos) {
     request_path = request_path.substr(0, cut);

@@ -7,6 +7,7 @@
 
 #include "shell/assets.hpp"
 #include "shell/config.hpp"
+#include "serving/origin_rules.hpp"
 
 namespace shell {
 
@@ -26,6 +27,10 @@ inline constexpr std::string_view kOfflinePage = "/__shell/offline.html";
 // web application. Its query carries the address, the reasons, the address
 // to go back to and the application's name.
 inline constexpr std::string_view kCertificatePage = "/__shell/certificate.html";
+
+// Whether `address` is the shell's page at `page` (kOfflinePage, ...) under
+// the asset origin, whatever its query and fragment.
+bool is_shell_page(const AssetOrigin& origin, std::string_view address, std::string_view page);
 
 // The HTML of the shell page at a request path (query and fragment ignored);
 // nothing for any other path.

@@ -47,9 +47,7 @@ bool is_unverified_stand_in(std::string_view document_uri, std::string_view main
 }
 
 bool is_certificate_page(const AssetOrigin& origin, std::string_view address) {
-  std::optional<std::string> path = asset_request_path(origin, address);
-  if (!path) return false;
-  return std::string_view(*path).substr(0, path->find('?')) == kCertificatePage;
+  return is_shell_page(origin, address, kCertificatePage);
 }
 
 }  // namespace shell

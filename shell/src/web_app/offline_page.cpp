@@ -71,9 +71,7 @@ std::string address_without_credentials(std::string_view address) {
 }
 
 bool is_offline_page(const AssetOrigin& origin, std::string_view address) {
-  std::optional<std::string> path = asset_request_path(origin, address);
-  if (!path) return false;
-  return std::string_view(*path).substr(0, path->find('?')) == kOfflinePage;
+  return is_shell_page(origin, address, kOfflinePage);
 }
 
 bool OfflineRetries::committed(const AssetOrigin& origin, std::string_view address) {

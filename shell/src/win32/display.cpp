@@ -121,7 +121,6 @@ FrameInsets frame_insets(WindowStyles styles, unsigned dpi) {
   return FrameInsets{-r.left, -r.top, r.right, r.bottom};
 }
 
-HFONT message_font(HWND hwnd) { return message_font_at(dpi_for_window(hwnd)); }
 
 HFONT message_font_at(unsigned dpi) {
   NONCLIENTMETRICSW metrics{};

@@ -32,10 +32,9 @@ unsigned dpi_for_monitor(HMONITOR monitor);
 // The frame around a client area of a window with `styles` at `dpi`.
 FrameInsets frame_insets(WindowStyles styles, unsigned dpi);
 
-// The system's message font at the window's DPI, for the shell's own
-// controls; the caller deletes it. Null when the system does not say.
-HFONT message_font(HWND hwnd);
-// The same at `dpi` (the one WM_DPICHANGED brings).
+// The system's message font at `dpi` (the window's, or the one
+// WM_DPICHANGED brings), for the shell's own controls; the caller deletes
+// it. Null when the system does not say.
 HFONT message_font_at(unsigned dpi);
 
 }  // namespace shell::win32
